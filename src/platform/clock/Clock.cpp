@@ -1,0 +1,185 @@
+#include "platform/clock/Clock.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace vt {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// A tick is 1/18.2065 s: 65536 PIT periods of 1.193182 MHz.
+constexpr double kTickSeconds = 65536.0 / 1193182.0;
+constexpr int kGraceMillis = 3;
+
+struct ClockState {
+  std::mutex mutex;
+  std::condition_variable changed;
+  uint64_t generation = 0;  // bumped by every notify, so waiters see activity
+  bool test = false;
+  bool autoAdvance = false;
+  uint64_t testMono = 0;
+  uint32_t testBase = 0;  // daily count at testMono == 0
+  Steady::time_point start = Steady::now();
+  uint32_t realBase = 0;  // daily count at start
+  int wakeFd = -1;
+};
+
+ClockState& State() {
+  static ClockState* state = [] {
+    auto* s = new ClockState;
+    s->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    auto now = std::chrono::system_clock::now();
+    auto t = std::chrono::system_clock::to_time_t(now);
+    struct tm local{};
+    localtime_r(&t, &local);
+    double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+    s->realBase = static_cast<uint32_t>(seconds / kTickSeconds) % kTicksPerDay;
+    return s;
+  }();
+  return *state;
+}
+
+uint64_t MonoLocked(ClockState& s) {
+  if (s.test) return s.testMono;
+  auto elapsed = std::chrono::duration<double>(Steady::now() - s.start).count();
+  return static_cast<uint64_t>(elapsed / kTickSeconds);
+}
+
+void SignalLocked(ClockState& s) {
+  ++s.generation;
+  s.changed.notify_all();
+  uint64_t one = 1;
+  [[maybe_unused]] auto n = write(s.wakeFd, &one, sizeof one);
+}
+
+}  // namespace
+
+uint64_t ClockMonoTicks() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return MonoLocked(s);
+}
+
+uint32_t ClockTicks() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  uint64_t base = s.test ? s.testBase : s.realBase;
+  return static_cast<uint32_t>((base + MonoLocked(s)) % kTicksPerDay);
+}
+
+void ClockUseTestClock(uint32_t ticksSinceMidnight) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.test = true;
+  s.testMono = 0;
+  s.testBase = ticksSinceMidnight % kTicksPerDay;
+  SignalLocked(s);
+}
+
+void ClockUseRealClock() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.test = false;
+  s.autoAdvance = false;
+  SignalLocked(s);
+}
+
+bool ClockIsTest() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.test;
+}
+
+void ClockSetAutoAdvance(bool on) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.autoAdvance = on;
+  SignalLocked(s);
+}
+
+void ClockAdvance(uint32_t ticks) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.testMono += ticks;
+  SignalLocked(s);
+}
+
+void ClockSet(uint32_t ticksSinceMidnight) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  // Keep the monotonic count: only the daily count jumps.
+  s.testBase = static_cast<uint32_t>(
+      (ticksSinceMidnight + kTicksPerDay - (s.testMono % kTicksPerDay)) % kTicksPerDay);
+  SignalLocked(s);
+}
+
+bool ClockWaitUntil(uint64_t deadline, const std::function<bool()>& pred) {
+  auto& s = State();
+  for (;;) {
+    if (pred()) return true;
+    std::unique_lock lock(s.mutex);
+    uint64_t now = MonoLocked(s);
+    if (now >= deadline) {
+      lock.unlock();
+      return pred();
+    }
+    uint64_t seen = s.generation;
+    if (s.test) {
+      bool woke = s.changed.wait_for(lock, std::chrono::milliseconds(kGraceMillis),
+                                     [&] { return s.generation != seen; });
+      if (!woke && s.autoAdvance && s.testMono < deadline) {
+        s.testMono = deadline;
+        SignalLocked(s);
+      }
+    } else {
+      auto wait = std::chrono::duration<double>((deadline - now) * kTickSeconds);
+      // Wake at least every 50 ms: a test may switch clocks under a waiter.
+      auto cap = std::chrono::milliseconds(50);
+      auto d = std::chrono::duration_cast<std::chrono::milliseconds>(wait) + std::chrono::milliseconds(1);
+      s.changed.wait_for(lock, d < cap ? d : cap, [&] { return s.generation != seen; });
+    }
+  }
+}
+
+void ClockNotify() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  SignalLocked(s);
+}
+
+int ClockWakeFd() { return State().wakeFd; }
+
+void ClockDrainWakeFd() {
+  uint64_t value;
+  [[maybe_unused]] auto n = read(State().wakeFd, &value, sizeof value);
+}
+
+int ClockMillisUntil(uint64_t deadline) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  uint64_t now = MonoLocked(s);
+  if (now >= deadline) return 0;
+  if (s.test) return s.autoAdvance ? kGraceMillis : -1;
+  double ms = (deadline - now) * kTickSeconds * 1000.0;
+  return static_cast<int>(ms) + 1;
+}
+
+void ClockPollTimedOut(uint64_t deadline) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  if (s.test && s.autoAdvance && s.testMono < deadline) {
+    s.testMono = deadline;
+    SignalLocked(s);
+  }
+}
+
+void ClockSleepRealMillis(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+}  // namespace vt

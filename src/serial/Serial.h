@@ -1,0 +1,41 @@
+// The serial port driver: one UART for the whole run, interrupt-driven receive and
+// transmit rings, RTS/CTS flow control, carrier tracking, DTR for the modem.
+// Failure convention: SerialGetChar returns -1 when nothing waits; SerialOpen ends the
+// program with exit code 99 when the port cannot be opened.
+#pragma once
+
+#include <cstdint>
+
+void SerialOpen(uint16_t irq, uint16_t base, uint32_t speed, uint16_t dataBits);
+void SerialClose();
+void SerialSetLine(uint16_t divisor, uint16_t dataBits);
+void SerialSetFifo(uint8_t trigger);
+void SerialPutChar(uint8_t b);
+void SerialWrite(const uint8_t* bytes, uint16_t n);
+int SerialGetChar();
+uint16_t SerialReadBlock(uint8_t* destination, uint16_t max);
+uint16_t SerialRead(uint8_t* destination, uint16_t size);
+uint8_t SerialCarrier();
+int SerialCarrierCheck();
+void SerialFlushInput();
+void SerialFlushOutput();
+void SerialSetDtr();
+void SerialHangup();
+void SerialSetRts(bool on);
+void SerialKick();
+void SerialWaitRoom(uint16_t n);
+void SerialDrain();
+
+// The counters and flag other subsystems read directly.
+uint16_t SerialTxPending();
+uint16_t SerialRxPending();
+bool SerialRtsDropped();
+bool SerialIsOpen();
+
+// Blocks until a received byte waits or `ticks` clock ticks pass; true when a byte waits.
+// The one blocking primitive for every "poll the ring until a timer runs out" loop.
+bool SerialWaitInput(uint32_t ticks);
+// Bytes written while secret is on appear masked in the trace (the login's password).
+void SerialMarkSecret(bool on);
+// One line naming the device behind the port, for the port window and messages.
+const char* SerialDeviceDescription();
