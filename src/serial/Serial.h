@@ -39,3 +39,10 @@ bool SerialWaitInput(uint32_t ticks);
 void SerialMarkSecret(bool on);
 // One line naming the device behind the port, for the port window and messages.
 const char* SerialDeviceDescription();
+
+// How SerialOpen ends the program when the port cannot be opened: the hook gets the exit
+// code (99) and a one-line message naming the port, the device and the reason. The
+// default prints the message on standard error and exits. A hook that returns leaves
+// the port closed. nullptr restores the default.
+using SerialExitHook = void (*)(int code, const char* message);
+void SerialSetExitHook(SerialExitHook hook);

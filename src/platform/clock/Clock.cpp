@@ -123,6 +123,13 @@ void ClockSet(uint32_t ticksSinceMidnight) {
 bool ClockWaitUntil(uint64_t deadline, const std::function<bool()>& pred) {
   auto& s = State();
   for (;;) {
+    // Take the generation before testing pred: a notify that lands between the test
+    // and the wait below must still end the wait.
+    uint64_t seen;
+    {
+      std::lock_guard lock(s.mutex);
+      seen = s.generation;
+    }
     if (pred()) return true;
     std::unique_lock lock(s.mutex);
     uint64_t now = MonoLocked(s);
@@ -130,7 +137,6 @@ bool ClockWaitUntil(uint64_t deadline, const std::function<bool()>& pred) {
       lock.unlock();
       return pred();
     }
-    uint64_t seen = s.generation;
     if (s.test) {
       bool woke = s.changed.wait_for(lock, std::chrono::milliseconds(kGraceMillis),
                                      [&] { return s.generation != seen; });

@@ -1,0 +1,70 @@
+// The PC as the serial driver sees it: port I/O, the interrupt flag, the interrupt
+// vector table, the UARTs at their base addresses and the interrupt controllers.
+//
+// A line device plugged into a UART gets a hardware thread that moves bytes between the
+// device and the UART, tracks the modem lines, and, when the UART raises its interrupt
+// line and the controller lets it through, calls the handler in the line's vector with
+// the interrupt flag held. "Interrupts disabled" on the program side is the same flag,
+// so a handler never runs inside such a section.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/line/LineDevice.h"
+#include "platform/pc/Uart.h"
+
+namespace vt {
+
+uint8_t PortIn(uint16_t port);
+void PortOut(uint16_t port, uint8_t value);
+
+// The interrupt flag. Nestable on one thread; an interrupt handler may release it for a
+// while (InterruptsEnable) and must take it back (InterruptsDisable) before it returns.
+void InterruptsDisable();
+void InterruptsEnable();
+class InterruptsOff {
+ public:
+  InterruptsOff() { InterruptsDisable(); }
+  ~InterruptsOff() { InterruptsEnable(); }
+  InterruptsOff(const InterruptsOff&) = delete;
+  InterruptsOff& operator=(const InterruptsOff&) = delete;
+};
+
+using InterruptHandler = void (*)();
+InterruptHandler PcGetVector(int vector);
+void PcSetVector(int vector, InterruptHandler handler);
+// The vector an interrupt line arrives on: 8 + irq, or 0x68 + irq for lines 8-15.
+int PcVectorOfIrq(int irq);
+
+// Which UART answers at a base address. By default a 16550 sits at each of the four
+// standard addresses and nothing anywhere else. Setting a kind puts a fresh chip there.
+void PcSetUartKind(uint16_t base, UartKind kind);
+UartKind PcUartKind(uint16_t base);
+// Back to the default machine (no line plugged in, empty vectors, controllers reset).
+void PcReset();
+
+// Plugs a line device into the UART at base with its interrupt wired to irq, and starts
+// the hardware thread. false (nothing plugged in) when no UART answers at base.
+bool PcConnectLine(uint16_t base, int irq, std::shared_ptr<LineDevice> device);
+// Stops the hardware thread and releases the device. Never call with interrupts disabled.
+void PcDisconnectLine();
+bool PcLineConnected();
+
+// What happened on the line, reported from the hardware thread.
+struct PcLineEvent {
+  enum Kind { Received, Break, Control, Status } kind = Received;
+  const uint8_t* bytes = nullptr;  // Received
+  size_t n = 0;
+  bool dtr = false, rts = false;  // Control
+  LineStatus status;              // Status
+};
+void PcSetLineObserver(std::function<void(const PcLineEvent&)> observer);
+
+// "COM1" .. "COM4" for the standard addresses, otherwise the address in hex.
+std::string PcPortName(uint16_t base);
+
+}  // namespace vt

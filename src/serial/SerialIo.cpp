@@ -1,0 +1,236 @@
+// Queuing, reading, the modem lines, the flushes and the waits of the serial driver.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/clock/Clock.h"
+#include "platform/pc/Pc.h"
+#include "serial/Serial.h"
+#include "serial/SerialPort.h"
+#include "serial/Timers.h"
+#include "serial/Trace.h"
+
+namespace {
+
+using vt::PortIn;
+using vt::PortOut;
+
+// Waits without a deadline re-check their condition at least this often (ticks).
+constexpr uint64_t kWaitSlice = 18;
+// SerialWrite splits a block of the ring's size or more, which could never find room.
+constexpr uint16_t kWriteChunk = 1024;
+
+bool secret = false;
+
+// A kick while the transmitter runs changes nothing; skipping it keeps the waiter off
+// the interrupt flag the handler is using.
+void KickIfIdle() {
+  if (vt::PortIn(SerialPort.ier) != 0x0F) SerialKick();
+}
+
+void WaitFor(bool (*done)(uint16_t), uint16_t n) {
+  while (!done(n)) {
+    SerialKick();
+    vt::ClockWaitUntil(vt::ClockMonoTicks() + kWaitSlice, [done, n] {
+      if (done(n)) return true;
+      KickIfIdle();
+      return false;
+    });
+  }
+}
+
+bool HasRoom(uint16_t n) {
+  return SerialPort.txCount + n < kTxRingSize;
+}
+bool IsDrained(uint16_t) {
+  return SerialPort.txCount == 0;
+}
+
+void AfterRead() {
+  auto& p = SerialPort;
+  if (p.rtsDropped && p.rxCount <= p.lowWater) SerialSetRts(true);
+}
+
+}  // namespace
+
+uint16_t SerialTxPending() {
+  return SerialPort.txCount;
+}
+uint16_t SerialRxPending() {
+  return SerialPort.rxCount;
+}
+bool SerialRtsDropped() {
+  return SerialPort.rtsDropped;
+}
+
+void SerialMarkSecret(bool on) {
+  secret = on;
+}
+
+void SerialStartTransmit(uint16_t added) {
+  auto& p = SerialPort;
+  vt::InterruptsOff off;
+  p.txCount += added;
+  uint8_t msr = PortIn(p.msr);
+  p.carrier = msr & 0x80;
+  if (p.flowControl) p.cts = msr & 0x10;
+  if (!p.flowControl || (msr & 0x10)) PortOut(p.ier, 0x0F);
+}
+
+void SerialPutChar(uint8_t b) {
+  auto& p = SerialPort;
+  SerialWaitRoom(1);
+  if (!p.txRing) return;  // the port is closed: the byte has nowhere to go
+  TraceBytes('>', &b, 1, secret);
+  uint16_t at = p.txWrite;
+  p.txRing[at] = b;
+  p.txWrite = static_cast<uint16_t>((at + 1) % kTxRingSize);
+  SerialStartTransmit(1);
+}
+
+void SerialWrite(const uint8_t* bytes, uint16_t n) {
+  auto& p = SerialPort;
+  while (n > 0) {
+    uint16_t part = n < kTxRingSize ? n : kWriteChunk;
+    SerialWaitRoom(part);
+    if (!p.txRing) return;
+    TraceBytes('>', bytes, part, secret);
+    uint16_t at = p.txWrite;
+    uint16_t first = std::min<uint16_t>(part, static_cast<uint16_t>(kTxRingSize - at));
+    std::memcpy(p.txRing + at, bytes, first);
+    std::memcpy(p.txRing, bytes + first, part - first);
+    p.txWrite = static_cast<uint16_t>((at + part) % kTxRingSize);
+    SerialStartTransmit(part);
+    bytes += part;
+    n = static_cast<uint16_t>(n - part);
+  }
+}
+
+int SerialGetChar() {
+  auto& p = SerialPort;
+  if (p.rxCount == 0) return -1;
+  uint16_t at = p.rxRead;
+  uint8_t b = p.rxRing[at];
+  p.rxRead = static_cast<uint16_t>((at + 1) % kRxRingSize);
+  {
+    vt::InterruptsOff off;
+    --p.rxCount;
+  }
+  AfterRead();
+  return b;
+}
+
+uint16_t SerialReadBlock(uint8_t* destination, uint16_t max) {
+  auto& p = SerialPort;
+  uint16_t at = p.rxRead;
+  uint16_t n = std::min<uint16_t>({p.rxCount.load(), max, static_cast<uint16_t>(kRxRingSize - at)});
+  if (n == 0) return 0;
+  std::memcpy(destination, p.rxRing + at, n);
+  p.rxRead = static_cast<uint16_t>((at + n) % kRxRingSize);
+  {
+    vt::InterruptsOff off;
+    p.rxCount -= n;
+  }
+  AfterRead();
+  return n;
+}
+
+uint16_t SerialRead(uint8_t* destination, uint16_t size) {
+  if (size <= 1) return 0;
+  uint16_t n = SerialReadBlock(destination, static_cast<uint16_t>(size - 1));
+  destination[n] = 0;
+  return n;
+}
+
+uint8_t SerialCarrier() {
+  auto& p = SerialPort;
+  uint8_t msr = PortIn(p.msr);
+  p.carrier = msr & 0x80;
+  p.cts = msr & 0x10;
+  return p.carrier;
+}
+
+int SerialCarrierCheck() {
+  auto& p = SerialPort;
+  if (p.carrier) return 1;
+  PortOut(p.ier, 0x0D);
+  for (int i = 0; i < 15; ++i) {
+    Delay(10);
+    uint8_t msr = PortIn(p.msr);
+    if (p.flowControl) p.cts = msr & 0x10;
+    p.carrier = msr & 0x80;
+    if (msr & 0x80) return 1;
+  }
+  SerialFlushOutput();
+  SerialFlushInput();
+  return 0;
+}
+
+void SerialFlushInput() {
+  auto& p = SerialPort;
+  {
+    vt::InterruptsOff off;
+    p.rxRead = p.rxWrite = p.rxCount = 0;
+    if (p.fifoPresent) PortOut(p.fcr, p.fifoTrigger | 0x07);
+  }
+  // An empty ring has room again: a far end stopped by the high-water mark may resume.
+  if (p.rtsDropped) SerialSetRts(true);
+}
+
+void SerialFlushOutput() {
+  auto& p = SerialPort;
+  vt::InterruptsOff off;
+  PortOut(p.ier, 0x0D);
+  p.txRead = p.txWrite = p.txCount = 0;
+  if (p.fifoPresent) {
+    PortOut(p.fcr, 0x47);
+    p.fifoTrigger = 0x40;
+  }
+}
+
+void SerialSetDtr() {
+  vt::InterruptsOff off;
+  PortOut(SerialPort.mcr, PortIn(SerialPort.mcr) | 0x01);
+}
+
+void SerialHangup() {
+  vt::InterruptsOff off;
+  PortOut(SerialPort.mcr, PortIn(SerialPort.mcr) & 0x1E);
+}
+
+void SerialSetRts(bool on) {
+  auto& p = SerialPort;
+  if (!p.flowControl) return;
+  vt::InterruptsOff off;
+  if (on) {
+    PortOut(p.mcr, PortIn(p.mcr) | 0x02);
+    p.rtsDropped = false;
+  } else {
+    PortOut(p.mcr, PortIn(p.mcr) & 0x1D);
+    p.rtsDropped = true;
+  }
+}
+
+void SerialKick() {
+  auto& p = SerialPort;
+  vt::InterruptsOff off;
+  if (p.txCount == 0) return;
+  uint8_t msr = PortIn(p.msr);
+  p.carrier = msr & 0x80;
+  if (p.flowControl) {
+    p.cts = msr & 0x10;
+    if (!(msr & 0x10)) return;
+  }
+  PortOut(p.ier, 0x0F);
+}
+
+void SerialWaitRoom(uint16_t n) {
+  WaitFor(HasRoom, n);
+}
+
+void SerialDrain() {
+  WaitFor(IsDrained, 0);
+}
+
+bool SerialWaitInput(uint32_t ticks) {
+  return vt::ClockWaitUntil(vt::ClockMonoTicks() + ticks, [] { return SerialPort.rxCount > 0; });
+}

@@ -1,0 +1,281 @@
+// The virtual modem against loopback peers: telnet and plain TCP servers opened here,
+// registered endpoints on socket pairs. Real time is used only for the network, with
+// short bounded waits.
+#include "platform/line/VirtualModem.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "LineTestUtil.h"
+
+namespace vt {
+namespace {
+
+using linetest::Collect;
+using linetest::PeerClosed;
+using linetest::ReadBytes;
+using linetest::Send;
+using linetest::Signalled;
+using linetest::TcpListener;
+using linetest::Type;
+
+std::string Bytes(std::initializer_list<int> v) {
+  std::string s;
+  for (int c : v) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+constexpr int IAC = 255, WILL = 251, DO = 253;
+const std::string kOffers = Bytes({IAC, WILL, 0, IAC, DO, 0, IAC, WILL, 3, IAC, DO, 3});
+const std::string kAgree = Bytes({IAC, DO, 0, IAC, WILL, 0, IAC, DO, 3, IAC, WILL, 3});
+
+class VirtualModemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LineSettings s;
+    s.bitsPerSecond = 38400;
+    modem.SetLine(s);
+    modem.SetControl(true, true);
+  }
+  void TearDown() override {
+    for (int fd : fds) close(fd);
+  }
+  // Dials and returns the server's side of the call.
+  int DialListener(TcpListener& server) {
+    Type(modem, "ATDT" + server.Address() + "\r");
+    int fd = server.Accept();
+    if (fd >= 0) fds.push_back(fd);
+    return fd;
+  }
+  VirtualModem modem;
+  std::vector<int> fds;
+};
+
+TEST_F(VirtualModemTest, CommandModeAnswersAndSettlesItsFd) {
+  EXPECT_EQ(modem.Describe(), "virtual modem");
+  EXPECT_FALSE(modem.Status().dcd);
+  EXPECT_TRUE(modem.Status().cts);
+  Type(modem, "ATE0\r");
+  EXPECT_TRUE(Signalled(modem));
+  EXPECT_EQ(Collect(modem, "OK\r\n"), "ATE0\r\r\nOK\r\n");
+  // Everything taken: the fd must not stay readable, or the hardware thread would spin.
+  EXPECT_FALSE(Signalled(modem));
+  Type(modem, "ATI\r");
+  EXPECT_EQ(Collect(modem, "OK\r\n"), "\r\nVantrel virtual modem\r\n\r\nOK\r\n");
+}
+
+TEST_F(VirtualModemTest, TelnetCallNegotiatesAndEscapesBothWays) {
+  TcpListener server;
+  int peer = DialListener(server);
+  ASSERT_GE(peer, 0);
+  std::string answer = Collect(modem, "V42\r\n");
+  EXPECT_NE(answer.find("\r\nCONNECT 38400/ARQ/V42\r\n"), std::string::npos) << answer;
+  EXPECT_TRUE(modem.Status().dcd);
+  EXPECT_EQ(ReadBytes(peer, kOffers.size()), kOffers);
+
+  Send(peer, kAgree + Bytes({'A', IAC, IAC, 'B', '\r', 0}));
+  // Binary from the peer: the NUL after the CR is data.
+  EXPECT_EQ(Collect(modem, Bytes({'\r', 0})), Bytes({'A', 0xFF, 'B', '\r', 0}));
+
+  Type(modem, Bytes({'x', 0xFF, 'y', '\r'}));
+  EXPECT_EQ(ReadBytes(peer, 5), Bytes({'x', 0xFF, 0xFF, 'y', '\r'}));
+}
+
+TEST_F(VirtualModemTest, PlainServerThatNeverNegotiatesWorks) {
+  TcpListener server;
+  int peer = DialListener(server);
+  ASSERT_GE(peer, 0);
+  EXPECT_NE(Collect(modem, "CONNECT").find("CONNECT"), std::string::npos);
+  EXPECT_EQ(ReadBytes(peer, kOffers.size()), kOffers);  // our offers, unanswered
+  Send(peer, "Welcome\r\n");
+  EXPECT_NE(Collect(modem, "Welcome\r\n").find("Welcome\r\n"), std::string::npos);
+  Type(modem, "guest\r");
+  EXPECT_EQ(ReadBytes(peer, 6), "guest\r");
+}
+
+TEST_F(VirtualModemTest, FarEndClosingDropsCarrierAfterItsLastBytes) {
+  TcpListener server;
+  int peer = DialListener(server);
+  ASSERT_GE(peer, 0);
+  Collect(modem, "V42\r\n");
+  Send(peer, "bye");
+  close(peer);
+  fds.clear();
+  std::string got = Collect(modem, "NO CARRIER\r\n");
+  EXPECT_NE(got.find("bye\r\nNO CARRIER\r\n"), std::string::npos) << got;
+  EXPECT_FALSE(modem.Status().dcd);
+  Type(modem, "AT\r");  // back in command mode
+  EXPECT_NE(Collect(modem, "OK").find("AT\r\r\nOK"), std::string::npos);
+}
+
+TEST_F(VirtualModemTest, DtrDropHangsUp) {
+  TcpListener server;
+  int peer = DialListener(server);
+  ASSERT_GE(peer, 0);
+  Collect(modem, "V42\r\n");
+  ASSERT_TRUE(modem.Status().dcd);
+  modem.SetControl(false, true);
+  EXPECT_TRUE(PeerClosed(peer));
+  EXPECT_NE(Collect(modem, "NO CARRIER").find("NO CARRIER"), std::string::npos);
+  EXPECT_FALSE(modem.Status().dcd);
+  modem.SetControl(true, true);
+  Type(modem, "AT\r");
+  EXPECT_NE(Collect(modem, "OK").find("OK"), std::string::npos);
+}
+
+TEST_F(VirtualModemTest, RefusedConnectionIsBusy) {
+  int port;
+  {
+    TcpListener gone;  // a port that nobody listens on any more
+    port = gone.Port();
+  }
+  Type(modem, "ATDT127.0.0.1:" + std::to_string(port) + "\r");
+  EXPECT_NE(Collect(modem, "BUSY\r\n").find("\r\nBUSY\r\n"), std::string::npos);
+  EXPECT_FALSE(modem.Status().dcd);
+}
+
+TEST_F(VirtualModemTest, UnresolvableNameIsNoCarrierWithinTheConnectTime) {
+  // S7 bounds the whole dial, name look-up included.
+  Type(modem, "ATS7=3\r");
+  Collect(modem, "OK\r\n");
+  auto start = linetest::steady_clock::now();
+  Type(modem, "ATDTno-such-host.invalid\r");
+  EXPECT_NE(Collect(modem, "NO CARRIER", 6000).find("\r\nNO CARRIER\r\n"), std::string::npos);
+  EXPECT_LT(linetest::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(VirtualModemTest, TelephoneNumbersAreNoCarrierAtOnce) {
+  Type(modem, "ATDT555-1234\r");
+  EXPECT_EQ(Collect(modem, "NO CARRIER\r\n", 500), "ATDT555-1234\r\r\nNO CARRIER\r\n");
+}
+
+TEST_F(VirtualModemTest, NumericResultsAndEchoOffThroughTheDevice) {
+  TcpListener server;
+  Type(modem, "ATE0V0\r");
+  EXPECT_EQ(Collect(modem, "0\r"), "ATE0V0\r0\r");
+  int peer = DialListener(server);
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(Collect(modem, "28\r"), "28\r");  // CONNECT 38400
+}
+
+TEST_F(VirtualModemTest, EndpointIsDialledByNameWithoutTelnet) {
+  int far = -1;
+  VirtualModemRegisterEndpoint("TestPoint", [&far] {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    far = sv[1];
+    return sv[0];
+  });
+  Type(modem, "ATDT testpoint\r");
+  EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos);
+  ASSERT_GE(far, 0);
+  fds.push_back(far);
+  Type(modem, Bytes({'h', 0xFF, '\r'}));
+  EXPECT_EQ(ReadBytes(far, 3), Bytes({'h', 0xFF, '\r'}));  // no offers, no doubling
+  Send(far, Bytes({IAC, DO, 0}));
+  EXPECT_EQ(Collect(modem, "", 200), Bytes({IAC, DO, 0}));
+  VirtualModemRegisterEndpoint("TestPoint", nullptr);
+}
+
+TEST_F(VirtualModemTest, EndpointThatFailsIsNoCarrier) {
+  VirtualModemRegisterEndpoint("NOWHERE", [] { return -1; });
+  Type(modem, "ATDTNOWHERE\r");
+  EXPECT_NE(Collect(modem, "NO CARRIER").find("NO CARRIER"), std::string::npos);
+  VirtualModemRegisterEndpoint("NOWHERE", nullptr);
+}
+
+// An endpoint that connects only when the test lets it, to hold the modem in the dial.
+struct SlowEndpoint {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool entered = false, release = false;
+  int far = -1;
+  int Connect() {
+    std::unique_lock lock(mutex);
+    entered = true;
+    cv.notify_all();
+    cv.wait(lock, [this] { return release; });
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    far = sv[1];
+    cv.notify_all();
+    return sv[0];
+  }
+  int WaitFar() {
+    std::unique_lock lock(mutex);
+    cv.wait_for(lock, std::chrono::seconds(3), [this] { return far >= 0; });
+    return far;
+  }
+  void WaitEntered() {
+    std::unique_lock lock(mutex);
+    cv.wait_for(lock, std::chrono::seconds(3), [this] { return entered; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex);
+    release = true;
+    cv.notify_all();
+  }
+};
+
+TEST_F(VirtualModemTest, KeyPressOrDtrDropAbandonsTheDialAndTheLateCallIsClosed) {
+  for (bool byDtr : {false, true}) {
+    SlowEndpoint slow;
+    VirtualModemRegisterEndpoint("SLOW", [&slow] { return slow.Connect(); });
+    modem.SetControl(true, true);
+    Type(modem, "ATDTSLOW\r\n");  // the LF after the CR does not abort
+    slow.WaitEntered();
+    EXPECT_EQ(Collect(modem, "", 50), "ATDTSLOW\r");
+    if (byDtr) {
+      modem.SetControl(false, true);
+    } else {
+      Type(modem, "x");
+    }
+    EXPECT_EQ(Collect(modem, "NO CARRIER\r\n", 1000), "\r\nNO CARRIER\r\n");
+    slow.Release();
+    // The connection that arrives after the hang-up is closed, never reported.
+    int far = slow.WaitFar();
+    ASSERT_GE(far, 0);
+    EXPECT_TRUE(PeerClosed(far));
+    close(far);
+    EXPECT_FALSE(modem.Status().dcd);
+    EXPECT_EQ(Collect(modem, "", 50), "");
+    VirtualModemRegisterEndpoint("SLOW", nullptr);
+  }
+}
+
+TEST_F(VirtualModemTest, CtsFallsWhenTheNetworkFallsBehind) {
+  int far = -1;
+  VirtualModemRegisterEndpoint("SINK", [&far] {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    far = sv[1];
+    return sv[0];
+  });
+  Type(modem, "ATDTSINK\r");
+  Collect(modem, "V42\r\n");
+  ASSERT_GE(far, 0);
+  fds.push_back(far);
+  // Nobody reads the far end: once the socket is full, our queue grows and CTS falls.
+  std::string block(4096, 'z');
+  bool ctsFell = false;
+  for (int i = 0; i < 1024 && !ctsFell; ++i) {
+    Type(modem, block);
+    ctsFell = !modem.Status().cts;
+  }
+  EXPECT_TRUE(ctsFell);
+  // Reading the far end drains the queue and CTS comes back.
+  auto deadline = linetest::steady_clock::now() + std::chrono::seconds(5);
+  bool ctsBack = false;
+  while (!ctsBack && linetest::steady_clock::now() < deadline) {
+    ReadBytes(far, 65536, 50);
+    ctsBack = modem.Status().cts;
+  }
+  EXPECT_TRUE(ctsBack);
+  VirtualModemRegisterEndpoint("SINK", nullptr);
+}
+
+}  // namespace
+}  // namespace vt
