@@ -1,0 +1,160 @@
+// The pure readers of the host's bytes: fed one byte at a time, no clock, no line, so
+// they are tested and fuzzed directly. The engine (HostLink.cpp, HostQueries.cpp) adds
+// the timers and the serial driver around them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr size_t kScratchText = 79;  // longest frame text kept
+
+// Parses the frame at `text` (which begins with the 4-byte marker) up to `length`
+// bytes: the number, or 0 when no digit follows or the digits end in anything but STX
+// or ETX (or the end). After ETX the text up to STX (at most 79) goes to *frameText
+// and *hadText is set. Values beyond 65535 saturate.
+uint16_t ParsePromptFrame(std::string_view text, std::string* frameText, bool* hadText);
+
+// Marker search, number and text of one prompt frame.
+class PromptFrameReader {
+ public:
+  enum class Result { Pending, Frame, Abandoned };
+
+  void Reset();
+  Result Feed(uint8_t b);
+  // The marker has been seen and the frame is not complete yet.
+  bool InFrame() const { return state_ != State::Search; }
+  uint16_t Number() const { return number_; }
+  bool HasText() const { return hasText_; }
+  const std::string& Text() const { return text_; }
+
+  // Bytes inside one frame before it is given up as garbage (a frame never ends).
+  static constexpr size_t kFrameBudget = 512;
+
+ private:
+  enum class State { Search, Number, Text };
+  State state_ = State::Search;
+  char window_[80] = {};
+  size_t windowLength_ = 0;
+  std::string digits_;
+  std::string text_;
+  bool hasText_ = false;
+  bool digitsValid_ = true;
+  uint16_t number_ = 0;
+  size_t frameBytes_ = 0;
+
+  uint16_t DigitsValue() const;
+};
+
+// The line assembly of HostReadLine.
+class LineAssembler {
+ public:
+  LineAssembler(const char* stop, uint16_t max);
+  // Feeds one byte; true when the read has ended (the line is in Line()).
+  bool Feed(uint8_t b);
+  // No more bytes (time-out or carrier loss): ends with what is stored.
+  void Finish();
+  bool Done() const { return state_ == State::Done; }
+  // The result: at most max characters.
+  std::string Line() const;
+
+  // Bytes dropped after an over-long line or after a stop text before giving up.
+  static constexpr size_t kDropBudget = 4096;
+
+ private:
+  enum class State { Collect, SwallowBlank, SwallowBs, StopTail, DropToCr, Done };
+  enum class End { None, LineEnd, Overflow, Stop, Cut };
+  std::string stop_;
+  size_t max_;
+  std::string line_;
+  State state_ = State::Collect;
+  End end_ = End::None;
+  size_t dropped_ = 0;
+
+  void AfterAppend();
+};
+
+// The reply to the status request: "[", the record, "]", a check byte.
+class StatusReplyReader {
+ public:
+  enum class Result { Pending, Valid, Invalid };
+  static constexpr size_t kMaxRecord = 36;
+
+  void Reset();
+  Result Feed(uint8_t b);
+  bool SawBracket() const { return state_ != State::Bracket; }
+  const std::string& Record() const { return record_; }
+
+ private:
+  enum class State { Bracket, Record, Check };
+  State state_ = State::Bracket;
+  std::string record_;
+  bool overlong_ = false;
+  uint8_t sum_ = 0;
+};
+
+// The five fields of a status record, as received (fixed-width text).
+struct StatusRecord {
+  std::string conference;  // 13
+  std::string number;      // 5
+  std::string fromYou;     // 5
+  std::string forYou;      // 5
+  std::string found;       // 5
+};
+StatusRecord StatusRecordFields(const std::string& record);
+// The decimal value of the conference number field; -1 when it holds no number.
+int StatusConferenceNumber(const std::string& numberField);
+
+// The reply to the time-left request: SOH "SEC" seconds STX, other bytes before it.
+class TimeLeftReader {
+ public:
+  static constexpr size_t kMaxReply = 79;
+  // True when the reply is complete.
+  bool Feed(uint8_t b);
+  bool Full() const { return reply_.size() >= kMaxReply; }
+  bool Complete() const { return complete_; }
+  int32_t Seconds() const;
+
+ private:
+  std::string reply_;
+  bool complete_ = false;
+};
+
+// The reply to the conference count request: digits, no frame.
+class ConferenceCountReader {
+ public:
+  void Reset() { reply_.clear(); }
+  void Feed(uint8_t b);
+  bool Empty() const { return reply_.empty(); }
+  // The count; false when the reply is not a number of 0..65535.
+  bool Value(uint16_t* n) const;
+
+ private:
+  std::string reply_;
+};
+
+// Builds the lines of a listing capture.
+class CaptureLineBuilder {
+ public:
+  enum class Kind { None, Frame, Text };
+  explicit CaptureLineBuilder(uint16_t limit) : limit_(limit) {}
+  // Feeds one byte; a completed line is in Line() until Clear().
+  Kind Feed(uint8_t b);
+  std::string& Line() { return line_; }
+  void Clear() { line_.clear(); }
+  // Dropping the rest of a cut line; ends at its LF, at a new frame's SOH, or by
+  // StopSkipping() (the capture's silence time-out).
+  bool Skipping() const { return skipping_; }
+  void StopSkipping() { skipping_ = false; }
+
+ private:
+  uint16_t limit_;
+  std::string line_;
+  bool skipping_ = false;
+};
+
+// The prompt number of a capture line that contains SOH: up to three digits from four
+// bytes after the SOH; -1 when the line holds no SOH. The frame's text (after ETX) goes
+// to *frameText when given.
+int CaptureLinePrompt(const std::string& line, std::string* frameText);

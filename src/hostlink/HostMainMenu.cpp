@@ -1,0 +1,187 @@
+// "Orvalis Main Menu": the menu bar of host functions, the idle poll and its notices.
+#include "hostlink/HostMainMenu.h"
+
+#include <string>
+
+#include "hostlink/HostFrames.h"
+#include "hostlink/HostLink.h"
+#include "hostlink/HostNotice.h"
+#include "hostlink/HostQueries.h"
+#include "hostlink/HostSession.h"
+#include "hostlink/HostTerminal.h"
+#include "hostlink/LoginWindow.h"
+#include "hostlink/NewsViewer.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/MenuBar.h"
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "shell/Configuration.h"
+#include "shell/File.h"
+#include "shell/Globals.h"
+#include "shell/WindowRegistry.h"
+
+namespace {
+
+constexpr uint32_t kIdleRecheck = 9;
+
+// The "N" answer at start-up: the host's lines up to its main prompt (or 594, a door).
+// Ends also after 10 s of silence, so a host that never gets there cannot hold it.
+void AnswerStartUp() {
+  HostSendCommand("N");
+  HostSendCr();
+  char drop[80];
+  HostReadLine(drop, nullptr, 79);
+  CaptureLineBuilder lines(79);
+  TimerStart(kPollTimer, 182);
+  while (SerialCarrier() && TimerLeft(kPollTimer) > 0) {
+    uint8_t block[127];
+    const uint16_t n = SerialRead(block, sizeof block);
+    if (n == 0) {
+      SerialWaitInput(static_cast<uint32_t>(std::max<int32_t>(1, TimerLeft(kPollTimer))));
+      continue;
+    }
+    TimerStart(kPollTimer, 182);
+    for (uint16_t i = 0; i < n; ++i) {
+      if (lines.Feed(block[i]) != CaptureLineBuilder::Kind::Frame) {
+        lines.Clear();
+        continue;
+      }
+      const int number = CaptureLinePrompt(lines.Line(), nullptr);
+      lines.Clear();
+      if (number == 196) {
+        HostSendCommand("N");
+        HostSendCr();
+      } else if (number == 418) {
+        HostSendCr();
+      } else if (number == 396) {
+        return;
+      } else if (number == 594) {
+        HostSession.mainMenuSaw594 = true;
+        return;
+      }
+    }
+  }
+}
+
+class HostMainMenuWindow : public ui::Window {
+ public:
+  HostMainMenuWindow()
+      : ui::Window(0, 0, CentreColumn + 8, 14, "Orvalis Main Menu",
+                   ui::kBorder | ui::kMinimizeButton | ui::kMaximizeButton) {
+    SetHelpTopic(16);
+    BuildMenu();
+  }
+
+  bool HandleEvent(const ui::Event& ev) override {
+    const bool poll = ev.IsCommand(kHostPollEvent);
+    if (!poll || MayPoll()) {
+      const int result = HostPollNotices();
+      if (result != 0 && !HostSession.carrierLostSeen) {
+        if (result == 175) {
+          HostOpenTerminal(1);
+        } else {
+          WarningWindowOpen(result, HostSession.chatNode);
+        }
+      }
+    }
+    if (HostSession.carrierLostSeen && !HostSession.carrierNoticeOpen) {
+      HostSession.carrierNoticeOpen = true;
+      CarrierLostNoticeOpen();
+    }
+    if (poll) {
+      if (!HostSession.carrierLostSeen) {
+        if (MayPoll()) {
+          HostPostPoll(this, kHostPollEvent);
+        } else {
+          PostAfter(kHostPollEvent, kIdleRecheck);
+        }
+      }
+      return true;
+    }
+    return ui::Window::HandleEvent(ev);
+  }
+
+  void OnDestroyed() override { WindowRegistryRelease(kHostMainMenuSlot, this); }
+
+ private:
+  // Only one reader takes the host's bytes: the poll waits while another window is in
+  // front (a host dialogue, a notice).
+  bool MayPoll() const {
+    ui::Window* front = ui::Windows().Front();
+    return front == this || (front && front == WindowRegistry[kSystemInfoSlot]);
+  }
+
+  static ui::MenuItem Later(const char* text, const char* what) {
+    return {text, [what] { HostNotAvailableNotice(what); }};
+  }
+
+  void BuildMenu() {
+    ui::MenuBar* bar = AddMenuBar();
+    bar->AddMenu(" ~Files ",
+                 {Later(" ~File Listing ", "File listing"),
+                  Later(" ~Search for filename", "File name search"),
+                  Later(" Search for te~Xt ", "File text search"),
+                  Later(" List ~New Files ", "The new files scan"),
+                  Later(" ~Download a file ", "Downloading"), Later(" ~Upload files ", "Uploading"),
+                  Later(" ~Choose upload files", "The upload list"),
+                  Later(" ~Select transfer type", "The protocol selection")});
+    bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"),
+                             Later(" ~Enter message ", "Entering a message"),
+                             Later(" ~Comment to Sysop ", "A comment to the sysop"),
+                             Later(" ~Join a conference ", "Joining a conference"),
+                             Later(" ~Abandon conference ", "Abandoning a conference"),
+                             Later(" ~Select conferences ", "Selecting conferences")});
+    bar->AddMenu(" ~Doors ", {Later(" ~Open door", "Opening a door")});
+    bar->AddMenu(" ~Other ", {Later(" ~Bulletins ", "The bulletin listing"),
+                              {" ~Internode Chat ", [] { InternodeChat(); }},
+                              {" ~Read news ", [] { ReadNews(); }},
+                              Later(" ~Page sysop ", "Paging the sysop"),
+                              Later(" ~Script questionnaire ", "The script questionnaire"),
+                              Later(" ~Users list ", "The users list"),
+                              Later(" ~View Settings ", "The user statistics"),
+                              Later(" ~Write user info ", "The user settings editor"),
+                              Later(" ~Other users online ", "Who's online"),
+                              {" ~Terminal Mode ", [] { TerminalMode(); }}});
+    bar->AddMenu(" ~Goodbye ", {{" ~Hang up ", [] { HostHangUpStart(); }}});
+  }
+
+  static void InternodeChat() {
+    if (HostSession.chatDenied) {
+      HostNoticeOpen(
+          -1, CentreColumn - 23, CentreRow - 4, 46, 8, "Request Failed",
+          {{1, -1, "Your request has been denied.  That user"}, {2, -1, "is unavailable."}}, 19, 4);
+      return;
+    }
+    HostNotAvailableNotice("Internode chat");
+  }
+
+  static void ReadNews() {
+    const std::string path = std::string(Config.workDir) + "NEWS.$$$";
+    if (!FileExists(path.c_str())) {
+      NewsCaptureOpen();
+    } else {
+      NewsViewerOpen(NewsSize);
+    }
+  }
+
+  static void TerminalMode() {
+    HostSendRaw(kRequestFrontEndOff);
+    HostSendCommand("M");
+    HostSendCr();
+    HostOpenTerminal(2);
+  }
+};
+
+}  // namespace
+
+void HostMainMenuOpen(bool startUpAnswer) {
+  HostSession.captureRunning = false;
+  HostQueryConferenceCount();
+  HostSessionClearFlags();
+  HostSession.currentConference = 0;
+  if (SerialCarrier() && startUpAnswer) AnswerStartUp();
+  if (WindowRegistry[kHostMainMenuSlot]) return;
+  auto* w = ui::Windows().Open<HostMainMenuWindow>();
+  WindowRegistry[kHostMainMenuSlot] = w;
+  w->PostAfter(kHostPollEvent, 1);
+}

@@ -1,0 +1,45 @@
+// The small fixed windows of the host link: a border, a title, text lines and one
+// " ~Ok "-style button; each is kept in its registry slot while open.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Window.h"
+
+struct NoticeLine {
+  int row;
+  int col;  // -1: centred across the window
+  std::string text;
+};
+
+class HostNotice : public ui::Window {
+ public:
+  HostNotice(int slot, int col, int row, int width, int height, std::string title,
+             const std::vector<NoticeLine>& lines, int okCol, int okRow,
+             std::string okText = "~Ok");
+  // What the button does; by default the window closes.
+  std::function<void()> onOk;
+  // Runs when the window is gone (after its slot is emptied).
+  std::function<void()> onGone;
+  void OnDestroyed() override;
+  int Slot() const { return slot_; }
+
+ private:
+  int slot_;
+};
+
+// Opens a notice in the window manager and its slot (replacing nothing: when the slot
+// is taken the old window stays and nullptr is returned).
+HostNotice* HostNoticeOpen(int slot, int col, int row, int width, int height, std::string title,
+                           const std::vector<NoticeLine>& lines, int okCol, int okRow,
+                           std::string okText = "~Ok");
+
+// A small unregistered "please wait" pop-up with one centred line, shown at once.
+ui::Window* HostPopupOpen(int col, int row, int width, int height, const std::string& text);
+void HostPopupClose(ui::Window*& popup);
+
+// Posts a window's poll event: at once when bytes wait, else not before the next tick,
+// so that an idle host window costs almost nothing.
+void HostPostPoll(ui::Window* window, int event);

@@ -1,0 +1,83 @@
+// The session-wide notices: carrier lost, "Sorry!", "Attention!", not available.
+#include <string>
+
+#include "hostlink/HostLink.h"
+#include "hostlink/HostMainMenu.h"
+#include "hostlink/HostNotice.h"
+#include "hostlink/HostSession.h"
+#include "platform/ui/Kit.h"
+#include "serial/Serial.h"
+#include "shell/Globals.h"
+#include "shell/MainMenuWindow.h"
+#include "shell/WindowRegistry.h"
+
+namespace {
+
+// Back to the program's main menu after a session ended: work files gone, every
+// registered window closed.
+void ReturnToMainMenu() {
+  DeleteWorkFiles();
+  WindowRegistryCloseAll();
+  if (WindowRegistry[SlotMainMenu] == nullptr) MainMenuWindowOpen();
+}
+
+}  // namespace
+
+void CarrierLostNoticeOpen() {
+  if (WindowRegistry[kCarrierLostSlot] != nullptr) return;
+  SetBusyPointer(false);
+  HostNotice* n = HostNoticeOpen(kCarrierLostSlot, CentreColumn - 20, CentreRow - 4, 40, 8,
+                                 "NOTICE!", {{1, -1, "Carrier has been lost!!"}}, 18, 3);
+  if (!n) return;
+  n->onGone = [] {
+    ReturnToMainMenu();
+    HostSession.carrierNoticeOpen = false;
+  };
+}
+
+bool HostCheckCarrier() {
+  if (SerialCarrier()) return true;
+  if (!HostSession.carrierLostSeen && !HostSession.hangingUp) {
+    HostSession.carrierLostSeen = true;
+    CarrierLostNoticeOpen();
+    HostSession.carrierNoticeOpen = true;
+  }
+  return false;
+}
+
+void SorryNoticeOpen(ui::Window* asker) {
+  SetBusyPointer(false);
+  HostNotice* n = HostNoticeOpen(
+      kSorrySlot, CentreColumn - 22, CentreRow - 5, 44, 10, "Sorry!",
+      {{1, 1, "This BBS will not allow you to perform"}, {2, 1, "that particular function."}}, 18,
+      4);
+  if (!n) return;
+  n->onGone = [asker] {
+    if (asker && ui::Windows().Contains(asker)) asker->Post(kSorryClosedEvent);
+  };
+}
+
+void WarningWindowOpen(int result, int node) {
+  std::string l1, l2, l3;
+  if (result == 76) {
+    l1 = std::string("WARNING!  You have ") + PromptScratch + " minutes remaining!";
+    l2 = "You will be kicked off of the system at that time!";
+  } else if (result == 225) {
+    l1 = std::string(PromptScratch) + " wants to chat with you!";
+    l2 = " To chat with them, select Internode Chat under the 'Others' menu";
+    l3 = " item and select Chat With User, and enter node number " + std::to_string(node) + ".";
+  } else if (result == 566) {
+    l1 = "You have some new mail!";
+    l2 = std::string(" To read it, join the ") + PromptScratch + " conference, and ";
+    l3 = " select read new mail.";
+  } else {
+    return;
+  }
+  HostNoticeOpen(kWarningSlot, CentreColumn - 35, CentreRow - 5, 70, 10, "Attention!",
+                 {{1, -1, l1}, {2, -1, l2}, {3, -1, l3}}, 33, 6);
+}
+
+void HostNotAvailableNotice(const char* function) {
+  HostNoticeOpen(-1, CentreColumn - 25, CentreRow - 4, 50, 8, "Not available",
+                 {{1, -1, std::string(function)}, {2, -1, "is not available yet."}}, 22, 4);
+}

@@ -1,0 +1,221 @@
+// The orderly end of a session (" ~Hang up "), the host-window quit and the
+// resynchronisation with a host still connected at start-up.
+#include <cstring>
+#include <string>
+
+#include "hostlink/HostFrames.h"
+#include "hostlink/HostLink.h"
+#include "hostlink/HostMainMenu.h"
+#include "hostlink/HostNotice.h"
+#include "hostlink/HostQueries.h"
+#include "hostlink/HostSession.h"
+#include "hostlink/HostTerminal.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/StaticText.h"
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "shell/Globals.h"
+#include "shell/MainMenuWindow.h"
+#include "shell/WindowRegistry.h"
+
+namespace {
+
+constexpr int kUploadListSlot = 33;
+constexpr int kDownloadListSlot = 42;
+constexpr int kMessageInfoSlot = 25;
+// Requests the quit sends to a host that never reaches its main prompt before it stops.
+constexpr int kQuitRequests = 6;
+
+int NextByte(int timer) {
+  for (;;) {
+    const int c = SerialGetChar();
+    if (c >= 0) return c;
+    const int32_t left = TimerLeft(timer);
+    if (left <= 0 || !SerialCarrier()) return -1;
+    SerialWaitInput(static_cast<uint32_t>(left));
+  }
+}
+
+}  // namespace
+
+void HostHangUpStart() {
+  SetBusyPointer(true);
+  ui::Window* popup =
+      HostPopupOpen(CentreColumn - 20, CentreRow - 1, 41, 4, "Disconnecting from system...");
+  HostSendCommand("BYE");
+  HostSendCr();
+  while (HostReadPrompt(192) != 192) {
+  }
+  char message[128];
+  std::snprintf(message, sizeof message, "You were connected for %s minutes.", PromptScratch);
+  while (HostReadPrompt(166) != 166) {
+  }
+  HostPopupClose(popup);
+  WindowRegistryClose(kUploadListSlot);
+  WindowRegistryClose(kDownloadListSlot);
+  SetBusyPointer(false);
+  HostNotice* done = HostNoticeOpen(kHangUpSlot, CentreColumn - 30, CentreRow - 4, 61, 10,
+                                    "Hang up successful!", {{1, -1, message}}, 27, 5, " ~Ok ");
+  HostSession.hangingUp = true;
+  if (!done) return;
+  done->SetHelpTopic(36);
+  done->onOk = [done] {
+    SetBusyPointer(true);
+    done->Close();
+    SerialHangup();
+    WaitTicks(18);
+    SerialSetDtr();
+    SetBusyPointer(false);
+  };
+  done->onGone = [] {
+    DeleteWorkFiles();
+    WindowRegistryCloseAll();
+    if (WindowRegistry[SlotMainMenu] == nullptr) MainMenuWindowOpen();
+  };
+}
+
+void HostWindowQuit() {
+  ui::Window* popup = HostPopupOpen(CentreColumn - 20, CentreRow - 1, 40, 3, "Please wait...");
+  SetBusyPointer(true);
+  TimerStart(kPollTimer, 91);
+  HostSendCommand("QUIT");
+  HostSendCr();
+  std::string line;
+  int requests = 0;
+  bool done = false;
+  while (!done) {
+    if (TimerLeft(kPollTimer) < 1) {
+      if (++requests > kQuitRequests) break;
+      HostSendRaw(kRequestPrompt);
+      TimerStart(kPollTimer, 91);
+    }
+    const int c = NextByte(kPollTimer);
+    if (c < 0) {
+      if (!SerialCarrier()) break;
+      continue;
+    }
+    TimerStart(kPollTimer, 91);
+    if (c == kBs) {
+      if (!line.empty()) line.pop_back();
+      continue;
+    }
+    if (c != kStx && c != kFf) line.push_back(static_cast<char>(c));
+    if (line.size() < 79 && c != kCr && c != kStx) continue;
+    const int n = CaptureLinePrompt(line, nullptr);
+    line.clear();
+    if (n == 196) {
+      HostSendCommand("N");
+      HostSendCr();
+    } else if (n == 418 || n == 425 || n == 584) {
+      HostSendCr();
+    } else if (n == 396) {
+      done = true;
+    }
+  }
+  SetBusyPointer(false);
+  HostPopupClose(popup);
+  WindowRegistryClose(kMessageInfoSlot);
+  SystemInfoRefresh();
+}
+
+namespace {
+
+class ResyncWindow : public ui::Window {
+ public:
+  ResyncWindow() : ui::Window(CentreColumn - 30, CentreRow - 1, 60, 3, {}, ui::kBorder) {
+    Add<ui::StaticText>(0, 0, 58, "Already connected... attempting to synchronize...",
+                        ui::Align::Centre);
+  }
+  bool HandleEvent(const ui::Event& ev) override {
+    if (ev.IsCommand(kHostPollEvent)) {
+      Run();
+      return true;
+    }
+    return ui::Window::HandleEvent(ev);
+  }
+  void OnDestroyed() override {
+    WindowRegistryRelease(kResyncSlot, this);
+    SetBusyPointer(false);
+    if (synchronised_) {
+      HostMainMenuOpen(false);
+      SystemInfoWindowOpen();
+      SystemInfoRefresh();
+    } else {
+      HostSendRaw(kRequestFrontEndOff);
+      HostOpenTerminal(3);
+    }
+  }
+
+ private:
+  // Any other prompt: answer it away, let the host settle, and ask where it stands.
+  bool SettleAndAsk() {
+    for (int i = 0; i < 3; ++i) SerialPutChar(kCr);
+    SerialDrain();
+    char drop[80];
+    for (int i = 0; i < 3; ++i) HostReadLine(drop, nullptr, 79);
+    Delay(50);
+    // Bytes still coming: wait 100 ms more for each block, up to 10 s in all.
+    for (int i = 0; i < 100; ++i) {
+      uint8_t block[79];
+      if (SerialRead(block, sizeof block) == 0) break;
+      Delay(10);
+    }
+    HostSendCr();
+    return HostReadPrompt(0) == 396;
+  }
+
+  void Run() {
+    SetBusyPointer(true);
+    HostSendCr();
+    TimerStart(kPromptTimer, 182);
+    for (;;) {
+      if (TimerLeft(kPromptTimer) < 0 || !SerialCarrier()) break;
+      char line[80];
+      HostReadLine(line, kFrameMarker, 79);
+      const char* marker = std::strstr(line, kFrameMarker);
+      if (!marker) continue;
+      std::string frame(marker);
+      TimerStart(kPromptTimer, 54);
+      bool complete = frame.find(static_cast<char>(kStx)) != std::string::npos;
+      while (!complete) {
+        const int c = NextByte(kPromptTimer);
+        if (c < 0) break;
+        frame.push_back(static_cast<char>(c));
+        complete = c == kStx;
+      }
+      if (!complete) break;
+      const uint16_t n = HostParsePrompt(frame.c_str());
+      if (n == 161) {
+        HostSendCommand("/VANTREL ERROR!");
+        SerialPutChar(kCr);
+        HostSendCr();
+      } else if (n == 196) {
+        HostSendCommand("N");
+        HostSendCr();
+      } else if (n == 396) {
+        synchronised_ = true;
+        break;
+      } else if (n == 612) {
+        HostSendCommand("QUIT");
+        HostSendCr();
+      } else {
+        synchronised_ = SettleAndAsk();
+        break;
+      }
+      TimerStart(kPromptTimer, 182);
+    }
+    Close();
+  }
+
+  bool synchronised_ = false;
+};
+
+}  // namespace
+
+void ResyncWindowOpen() {
+  if (WindowRegistry[kResyncSlot]) return;
+  auto* w = ui::Windows().Open<ResyncWindow>();
+  WindowRegistry[kResyncSlot] = w;
+  ui::Refresh();
+  w->Post(kHostPollEvent);
+}

@@ -1,0 +1,345 @@
+// The login's news ("NEWS.$$$" from the login messages), "No news!", and the news
+// capture that " ~Read news " starts.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hostlink/HostCapture.h"
+#include "hostlink/HostFrames.h"
+#include "hostlink/HostLink.h"
+#include "hostlink/HostMainMenu.h"
+#include "hostlink/HostNotice.h"
+#include "hostlink/HostQueries.h"
+#include "hostlink/HostSession.h"
+#include "hostlink/HostTerminal.h"
+#include "hostlink/LoginInternal.h"
+#include "hostlink/LoginWindow.h"
+#include "hostlink/NewsViewer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/StaticText.h"
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "shell/Configuration.h"
+#include "shell/File.h"
+#include "shell/Globals.h"
+#include "shell/WindowRegistry.h"
+
+long NewsSize = 0;
+
+namespace {
+
+const char kNodeHeader[] = " (#)   Status                  User                         ";
+const char kNodeRule[] = " ---   ---------------------   -----------------------------";
+
+// The text that stands for a news frame, or nullptr.
+const char* NewsText(uint16_t n) {
+  switch (n) {
+    case 116:
+      return "Your time has been adjusted to the event.";
+    case 137:
+      return "bulletins have been updated:  ";
+    case 501:
+      return "New Bulletin(s):  ";
+    case 566:
+      return "You have mail waiting in these conference(s):  ";
+    case 279:
+      return kNodeRule;
+    case 286:
+      return kNodeHeader;
+    default:
+      return nullptr;
+  }
+}
+
+void Blank(std::string& text, size_t at, size_t n) {
+  for (size_t i = at; i < at + n && i < text.size(); ++i) text[i] = ' ';
+}
+
+class NewsWindow : public ui::Window {
+ public:
+  NewsWindow(bool login, int slot)
+      : ui::Window(CentreColumn - 25, CentreRow - 4, 50, 8, "System News", ui::kBorder),
+        login_(login),
+        slot_(slot) {
+    Add<ui::StaticText>(0, 1, 48, "Downloading news... please wait...", ui::Align::Centre);
+    counter_ = Add<ui::StaticText>(23, 2, 4, login ? "0" : "  0");
+    Add<ui::StaticText>(27, 2, 3, "k");
+    auto* cancel = Add<ui::Button>(22, 4, 8, "~Cancel", [this] {
+      for (int i = 0; i < 4; ++i) SerialPutChar(kCtrlK);
+      SerialDrain();
+      SetBusyPointer(true);
+      cancelled_ = true;
+    });
+    cancel->SetSkipsLeaveCheck(true);
+    SetDefaultControl(cancel);
+    const std::string path = std::string(Config.workDir) + "NEWS.$$$";
+    FileDelete(path.c_str());
+    open_ = FileOpen(path.c_str(), FileModeWrite | FileModeCreate, &file_) == 0;
+  }
+
+  // The login's received text: frames become readable texts; true when it already
+  // holds the news's closing frame.
+  bool TakeLoginText(const std::string& received) {
+    std::string text = received.substr(0, 2000);
+    for (size_t at; (at = text.find(static_cast<char>(kBs))) != std::string::npos;) {
+      text.erase(at, 4);
+    }
+    for (size_t at; (at = text.find(static_cast<char>(kFf))) != std::string::npos;) {
+      text.erase(at, 1);
+    }
+    bool closed = false;
+    size_t from = 0;
+    while (!closed && text.find(static_cast<char>(kStx), from) != std::string::npos) {
+      const size_t at = text.find(kFrameMarker, from);
+      if (at == std::string::npos) break;
+      const size_t stx = text.find(static_cast<char>(kStx), at);
+      if (stx == std::string::npos) break;
+      const size_t length = stx - at + 1;
+      const uint16_t n =
+          ParsePromptFrame(std::string_view(text).substr(at, length), nullptr, nullptr);
+      if (const char* t = NewsText(n)) {
+        text.replace(at, length, t);
+        from = at + std::strlen(t);
+      } else if (n == 400) {
+        text.replace(at, std::min(text.size() - at, std::max<size_t>(length, 10)), "Main Board");
+        from = at + 10;
+      } else if (n == 594) {
+        const size_t second = text.find(static_cast<char>(kStx), stx + 1);
+        const std::string name = text.substr(
+            stx + 1, second == std::string::npos ? std::string::npos : second - stx - 1);
+        text.replace(at, (second == std::string::npos ? text.size() : second + 1) - at,
+                     "Loading door:  " + name);
+        from = at + 15 + name.size();
+      } else if (n == 196 || n == 418) {
+        if (n == 196) {
+          HostSendCommand("NS");
+          SerialDrain();
+        }
+        owedCr_ = true;
+        Blank(text, at, std::max<size_t>(length, 9));
+        from = at + length;
+      } else if (n == 396 || n == 296) {
+        Blank(text, at, std::max<size_t>(length, n == 396 ? 9 : 12));
+        answerN_ = n == 296;
+        closed = true;
+      } else {
+        text.erase(at, length);  // a frame of no meaning for the news
+        from = at;
+      }
+    }
+    Write(text);
+    TimerStart(kPollTimer, 182);
+    return closed;
+  }
+
+  bool HandleEvent(const ui::Event& ev) override {
+    if (ev.IsCommand(kHostPollEvent)) {
+      if (HostCheckCarrier()) Poll();
+      return true;
+    }
+    if (ev.IsCommand(kNoticeAcknowledgedEvent)) {
+      TimerStart(kPollTimer, 91);
+      SetBusyPointer(true);
+      Post(kHostPollEvent);
+      return true;
+    }
+    return ui::Window::HandleEvent(ev);
+  }
+
+  void OnDestroyed() override {
+    WindowRegistryRelease(slot_, this);
+    if (open_) FileClose(&file_);
+    SetBusyPointer(false);
+    NewsSize = count_;
+    if (login_) {
+      WindowRegistryClose(kLoginSlot);
+      if (!HostSession.carrierLostSeen) LoginContinue(answerN_, true);
+    } else if (finished_) {
+      NewsViewerOpen(NewsSize);
+    }
+  }
+
+  void Finish() {
+    finished_ = true;
+    Close();
+  }
+
+ private:
+  void Write(const std::string& text) {
+    if (text.empty()) return;
+    HostPauseOutput();
+    if (open_) {
+      FileWrite(text.data(), static_cast<int>(text.size()), &file_);
+      FileFlush(&file_);
+    }
+    HostResumeOutput();
+    const long before = count_ / 1024;
+    count_ += static_cast<long>(text.size());
+    if (count_ / 1024 > before) {
+      char shown[24];
+      std::snprintf(shown, sizeof shown, "%3ld", count_ / 1024);
+      counter_->SetText(shown);
+    }
+  }
+
+  // A complete line; false when the news has ended.
+  bool Line() {
+    const size_t soh = line_.find(static_cast<char>(kSoh));
+    if (soh == std::string::npos) {
+      size_t stx;
+      while ((stx = line_.find(static_cast<char>(kStx))) != std::string::npos) line_.erase(stx, 1);
+      Write(line_);
+      line_.clear();
+      return true;
+    }
+    const int n = CaptureLinePrompt(line_, nullptr);
+    if (!login_) {
+      line_.clear();
+      if (n == 196) {
+        HostSendCommand("NS");
+        HostSendCr();
+      } else if (n == 418) {
+        HostSendCr();
+      }
+      return n != 396;
+    }
+    const size_t stx = line_.find(static_cast<char>(kStx), soh);
+    const size_t frameEnd = stx == std::string::npos ? line_.size() : stx + 1;
+    if (n == 116 || n == 137 || n == 501) {
+      line_.replace(soh, frameEnd - soh, NewsText(static_cast<uint16_t>(n)));
+      return true;  // the line goes on
+    }
+    if (n == 400) {
+      line_.replace(soh, frameEnd - soh, "Main Board");
+      return true;
+    }
+    line_.clear();
+    switch (n) {
+      case 566:
+        Write("You have mail waiting in these conferences(s):  ");
+        return true;
+      case 286:
+        Write(std::string(kNodeHeader) + "\r\n");
+        return true;
+      case 279:
+        Write(std::string(kNodeRule) + "\r\n");
+        return true;
+      case 196:
+        HostSendCommand("NS");
+        HostSendCr();
+        return true;
+      case 418:
+        HostSendCr();
+        return true;
+      case 296:
+        answerN_ = true;
+        return false;
+      case 396:
+        return false;
+      default:
+        SetBusyPointer(false);
+        UnexpectedPromptNotice(n);
+        return true;
+    }
+  }
+
+  void Poll() {
+    if (first_ && !login_) {
+      HostSendCommand("NEWS");
+      HostSendCr();
+      char drop[80];
+      HostReadLine(drop, nullptr, 79);
+    }
+    first_ = false;
+    if (owedCr_) {
+      owedCr_ = false;
+      HostSendCr();
+      char drop[80];
+      HostReadLine(drop, nullptr, 79);
+    }
+    if (login_ && TimerLeft(kPollTimer) < 0) {
+      HostSendCr();
+      TimerStart(kPollTimer, 182);
+    }
+    uint8_t block[127];
+    const uint16_t n = SerialRead(block, sizeof block);
+    if (n > 0) TimerStart(kPollTimer, 182);
+    for (uint16_t i = 0; i < n; ++i) {
+      const uint8_t b = block[i];
+      if (b == kBs) {
+        if (!line_.empty()) line_.pop_back();
+        continue;
+      }
+      if (b == kFf) continue;
+      line_.push_back(static_cast<char>(b));
+      if (line_.size() < 79 && b != kLf && b != kStx) continue;
+      if (!Line()) {
+        Finish();
+        return;
+      }
+    }
+    HostPostPoll(this, kHostPollEvent);
+  }
+
+  bool login_;
+  int slot_;
+  bool open_ = false;
+  bool first_ = true;
+  bool owedCr_ = false;
+  bool answerN_ = false;
+  bool cancelled_ = false;
+  bool finished_ = false;
+  long count_ = 0;
+  std::string line_;
+  BufferedFile file_;
+  ui::StaticText* counter_;
+};
+
+}  // namespace
+
+void LoginContinue(bool answerN, bool showNews) {
+  HostMainMenuOpen(answerN);
+  SystemInfoWindowOpen();
+  if (showNews) NewsViewerOpen(NewsSize);
+  if (HostSession.mainMenuSaw594) {
+    HostOpenTerminal(0);
+  } else {
+    SystemInfoRefresh();
+  }
+}
+
+void LoginNewsOpen(const std::string& received) {
+  if (WindowRegistry[kLoginNewsSlot]) return;
+  auto* w = ui::Windows().Open<NewsWindow>(true, kLoginNewsSlot);
+  WindowRegistry[kLoginNewsSlot] = w;
+  if (w->TakeLoginText(received)) {
+    w->Finish();
+  } else {
+    w->Post(kHostPollEvent);
+  }
+}
+
+void NoNewsOpen(bool endedOn296) {
+  HostNotice* n = HostNoticeOpen(kNoNewsSlot, CentreColumn - 20, CentreRow - 5, 40, 10, "No news!",
+                                 {{1, -1, "No login news file is present.  You"},
+                                  {2, -1, "can check for system news from the"},
+                                  {3, -1, "main menu."}},
+                                 17, 5, " ~Ok ");
+  if (!n) return;
+  n->SetHelpTopic(15);
+  n->onGone = [endedOn296] {
+    WindowRegistryClose(kLoginSlot);
+    if (SerialCarrier() && !HostSession.carrierLostSeen) LoginContinue(endedOn296, false);
+  };
+}
+
+void NewsCaptureOpen() {
+  if (WindowRegistry[kNewsCaptureSlot]) return;
+  auto* w = ui::Windows().Open<NewsWindow>(false, kNewsCaptureSlot);
+  WindowRegistry[kNewsCaptureSlot] = w;
+  uint8_t block[20];
+  while (SerialRead(block, sizeof block) > 0) {
+  }
+  w->Post(kHostPollEvent);
+}

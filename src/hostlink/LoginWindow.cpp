@@ -1,0 +1,597 @@
+// The login window: pre-login questions, the probe, name and password, the outcome.
+#include "hostlink/LoginWindow.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "hostlink/HostFrames.h"
+#include "hostlink/HostLink.h"
+#include "hostlink/HostMainMenu.h"
+#include "hostlink/HostNotice.h"
+#include "hostlink/HostSession.h"
+#include "hostlink/HostTerminal.h"
+#include "hostlink/LoginInternal.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputLine.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/StaticText.h"
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "shell/Configuration.h"
+#include "shell/Dialogs.h"
+#include "shell/File.h"
+#include "shell/Globals.h"
+#include "shell/MainMenuWindow.h"
+#include "shell/WindowRegistry.h"
+
+namespace {
+
+enum LoginEvent {
+  kProbe = 10160,
+  kLanguageSeen,
+  kGraphicsSeen,
+  kSaw598,
+  kLoggedIn,
+  kPollQuestions,
+  kNameSeen,
+  kStart,
+  kNoQuestion,
+  kGiveUp,
+  kLoginPressed,
+  kUnknownName,
+  kWrongPassword,
+  kNameInUse,
+  kToTerminal,
+  kRefused,
+  kPasswordAsked
+};
+enum class Question { Language, Graphics, Name };
+constexpr size_t kReceivedMax = 4000;
+
+bool Contains(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
+
+std::string Frame(uint16_t n, uint8_t end = kStx) {
+  return HostMakeFrame(n, end);
+}
+
+void DropLine() {
+  char line[80];
+  HostReadLine(line, nullptr, 79);
+}
+
+void HangUpNow() {
+  SerialHangup();
+  Delay(200);
+  SerialSetDtr();
+}
+
+class LoginWindow : public ui::Window {
+ public:
+  explicit LoginWindow(bool local)
+      : ui::Window(CentreColumn - 20, 0, 40, 11, local ? "Vantrel (tm)" : "Orvalis login window",
+                   ui::kBorder),
+        local_(local) {
+    SetHelpTopic(13);
+    HostSession.carrierLostSeen = false;
+    noIdentity_ = !HostSession.firstName[0] && !HostSession.lastName[0] && !HostSession.password[0];
+    if (noIdentity_ && !local) return;
+    if (local) {
+      std::strcpy(HostSession.bbsName, "Local");
+      Add<ui::Button>(27 - 20, 2, 9, " ~Login ", [] { ExitRequested = true; });
+      Add<ui::Button>(47 - 20, 2, 7, " ~Exit ", [] { ExitRequested = true; });
+      return;
+    }
+    static const char* const kLabels[] = {
+        "System     : ", "First name : ", "Last name  : ", "Password   : "};
+    for (int row = 1; row <= 4; ++row) Add<ui::StaticText>(1, row, 13, kLabels[row - 1]);
+    auto* system = Add<ui::InputLine>(14, 1, 22, 20, ui::kReadOnly);
+    system->SetText(HostSession.bbsName);
+    first_ = Add<ui::InputLine>(14, 2, 22, 19, ui::kUpperCase);
+    first_->SetText(HostSession.firstName);
+    last_ = Add<ui::InputLine>(14, 3, 22, 19, ui::kUpperCase);
+    last_->SetText(HostSession.lastName);
+    password_ = Add<ui::InputLine>(14, 4, 15, 12, ui::kPassword);
+    password_->SetText(HostSession.password);
+    auto* login = Add<ui::Button>(5, 7, 9, " ~Login ", [this] { Post(kLoginPressed); });
+    Add<ui::Button>(25, 7, 9, "~Hangup", [this] { HangupPressed(); });
+    SetDefaultControl(login);
+    popup_ =
+        HostPopupOpen(CentreColumn - 20, CentreRow - 2, 40, 4, "Checking system... please wait...");
+    std::remove("TEMP.$$$");
+    std::remove("MAIL.$$$");
+    TimerStart(kPromptTimer, 364);
+    TimerStart(kPollTimer, 91);
+    SetBusyPointer(true);
+  }
+
+  bool HandleEvent(const ui::Event& ev) override {
+    if (noIdentity_ && !local_) {
+      noIdentity_ = false;
+      Post(kToTerminal);
+    }
+    if (!local_) HostCheckCarrier();
+    if (ev.kind != ui::EventKind::Command || ev.code < ui::kFirstProgramEvent) {
+      return ui::Window::HandleEvent(ev);
+    }
+    if (HostSession.carrierLostSeen && ev.code != kNoticeAcknowledgedEvent &&
+        ev.code != kToTerminal) {
+      return true;  // the carrier-lost notice takes over
+    }
+    switch (ev.code) {
+      case kStart:
+        received_.clear();
+        Post(kPollQuestions);
+        break;
+      case kPollQuestions:
+        PollQuestions();
+        break;
+      case kLanguageSeen:
+        question_ = Question::Language;
+        Post(kProbe);
+        break;
+      case kGraphicsSeen:
+        question_ = Question::Graphics;
+        Post(kProbe);
+        break;
+      case kNameSeen:
+        if (probed_) {
+          UsernameNotice();
+        } else {
+          question_ = Question::Name;
+          Post(kProbe);
+        }
+        break;
+      case kProbe:
+        Probe();
+        break;
+      case kNoQuestion:
+        NoQuestion();
+        break;
+      case kGiveUp:
+        SetBusyPointer(false);
+        HostOpenTerminal(3);
+        break;
+      case kLoginPressed:
+        LoginPressed();
+        break;
+      case kPasswordAsked:
+        SendPassword();
+        break;
+      case kSaw598:
+        SerialPutChar('Y');
+        HostSendCr();
+        DropLine();
+        TimerStart(kPromptTimer, 91);
+        received_.clear();
+        TimerStart(kPollTimer, 182);
+        Post(kHostPollEvent);
+        break;
+      case kHostPollEvent:
+        PollOutcome();
+        break;
+      case kLoggedIn:
+        LoggedIn();
+        break;
+      case kUnknownName:
+        UnknownName();
+        break;
+      case kWrongPassword:
+        WrongPassword();
+        break;
+      case kNameInUse:
+        NameInUse();
+        break;
+      case kRefused:
+        Refused(refusal_);
+        break;
+      case kNoticeAcknowledgedEvent:
+        endInMainMenu_ = true;
+        Close();
+        break;
+      case kToTerminal:
+        endInTerminal_ = true;
+        Close();
+        break;
+      default:
+        return ui::Window::HandleEvent(ev);
+    }
+    return true;
+  }
+
+  void OnDestroyed() override {
+    WindowRegistryRelease(kLoginSlot, this);
+    HostPopupClose(popup_);
+    if (endInTerminal_) {
+      SetBusyPointer(false);
+      HostOpenTerminal(3);
+    } else if (endInMainMenu_) {
+      SetBusyPointer(false);
+      if (WindowRegistry[SlotMainMenu] == nullptr) MainMenuWindowOpen();
+    }
+  }
+
+ private:
+  void Append(const uint8_t* bytes, size_t n) {
+    received_.append(reinterpret_cast<const char*>(bytes), n);
+    // Keep the newest text: the question or outcome is at its end.
+    if (received_.size() > kReceivedMax) received_.erase(0, received_.size() - kReceivedMax);
+  }
+
+  void PollQuestions() {
+    uint8_t block[127];
+    Append(block, SerialRead(block, sizeof block));
+    int found = 0;
+    if (Contains(received_, "ge #") || Contains(received_, Frame(387))) {
+      found = kLanguageSeen;
+    } else if (Contains(received_, "graphics") || Contains(received_, Frame(149))) {
+      found = kGraphicsSeen;
+    } else if (Contains(received_, "name?") || Contains(received_, Frame(259))) {
+      found = kNameSeen;
+    }
+    if (found) {
+      questionSeen_ = true;
+      Post(found);
+      return;
+    }
+    if (!questionSeen_ && TimerLeft(kPollTimer) <= 0) {
+      const uint8_t escapes[4] = {kEsc, kEsc, kEsc, kEsc};
+      SerialWrite(escapes, 4);
+      HostSendRaw(kRequestPrompt);
+      TimerStart(kPollTimer, 91);
+    }
+    if (TimerLeft(kPromptTimer) > 0) {
+      HostPostPoll(this, kPollQuestions);
+    } else {
+      Post(kNoQuestion);
+    }
+  }
+
+  void AnswerLanguage() {
+    HostSendCr();
+    DropLine();
+    TimerStart(kPromptTimer, 364);
+    Post(kPollQuestions);
+  }
+  void AnswerGraphics() {
+    HostSendCommand("NQ NS");
+    HostSendCr();
+    DropLine();
+    TimerStart(kPromptTimer, 364);
+    Post(kPollQuestions);
+  }
+
+  void Probe() {
+    probed_ = true;
+    if (!HostProbeFrontEnd()) {
+      Post(kGiveUp);
+      return;
+    }
+    received_.clear();
+    switch (question_) {
+      case Question::Language:
+        AnswerLanguage();
+        break;
+      case Question::Graphics:
+        AnswerGraphics();
+        break;
+      case Question::Name:
+        UsernameNotice();
+        break;
+    }
+  }
+
+  void NoQuestion() {
+    probed_ = true;
+    if (!HostProbeFrontEnd()) {
+      Post(kGiveUp);
+      return;
+    }
+    HostDiscardInput();
+    std::string reply;
+    TimerStart(kPromptTimer, 364);
+    HostSendRaw(kRequestPrompt);
+    size_t marker = std::string::npos, stx = std::string::npos;
+    while (TimerLeft(kPromptTimer) > 0 && SerialCarrier()) {
+      uint8_t block[79];
+      const uint16_t n = SerialRead(block, sizeof block);
+      if (n == 0) {
+        SerialWaitInput(static_cast<uint32_t>(std::max<int32_t>(1, TimerLeft(kPromptTimer))));
+        continue;
+      }
+      reply.append(reinterpret_cast<const char*>(block), n);
+      if (reply.size() > kReceivedMax) reply.erase(0, reply.size() - kReceivedMax);
+      marker = reply.find(kFrameMarker);
+      stx = marker == std::string::npos ? marker : reply.find(static_cast<char>(kStx), marker);
+      if (stx != std::string::npos) break;
+    }
+    uint16_t n = 0;
+    if (stx != std::string::npos)
+      n = HostParsePrompt(reply.substr(marker, stx - marker + 1).c_str());
+    if (n == 387 || n == 149) {
+      if (n == 149) HostSendCommand("NQ NS");
+      questionSeen_ = true;
+      HostSendCr();
+      DropLine();
+      TimerStart(kPromptTimer, 364);
+      Post(kPollQuestions);
+    } else if (n == 259) {
+      UsernameNotice();
+    } else {
+      SetBusyPointer(false);
+      HostOpenTerminal(3);
+    }
+  }
+
+  void UsernameNotice() {
+    SetBusyPointer(false);
+    HostPopupClose(popup_);
+    popup_ = ui::Windows().Open<HostNotice>(
+        -1, CentreColumn - 30, CentreRow, 60, 8, std::string(),
+        std::vector<NoticeLine>{{1, 1, "The system is asking for your username.  You may edit"},
+                                {2, 1, "the listed information to reflect the correct login"},
+                                {3, 1, "information."},
+                                {5, -1, "Press LOGIN to log into this system."}},
+        25, 6, " ~Ok ");
+    static_cast<HostNotice*>(popup_)->onOk = [this] { ui::Windows().BringToFront(this); };
+    ui::Windows().BringToFront(this);
+    Post(ui::NextFieldEvent);
+  }
+
+  void StartOutcomePoll() {
+    DropLine();
+    TimerStart(kPromptTimer, 91);
+    TimerStart(kPollTimer, 182);
+    Post(kHostPollEvent);
+    received_.clear();
+  }
+
+  void LoginPressed() {
+    SetBusyPointer(true);
+    HostDiscardInput();
+    if (wrongPasswords_ != 0) {
+      SendPassword();
+      return;
+    }
+    const std::string name = first_->Text() + " " + last_->Text();
+    HostSendCommand(name.c_str());
+    HostSendCr();
+    StartOutcomePoll();
+  }
+
+  void SendPassword() {
+    const std::string password = password_->Text();
+    SerialMarkSecret(true);
+    SerialWrite(reinterpret_cast<const uint8_t*>(password.data()),
+                static_cast<uint16_t>(password.size()));
+    SerialDrain();
+    SerialMarkSecret(false);
+    HostSendCr();
+    StartOutcomePoll();
+  }
+
+  void PollOutcome() {
+    if (TimerLeft(kPollTimer) < 0) {
+      HostSendCr();
+      TimerStart(kPollTimer, 182);
+    }
+    uint8_t block[79];
+    const uint16_t n = SerialRead(block, sizeof block);
+    if (n > 0) {
+      TimerStart(kPollTimer, 182);
+      Append(block, n);
+      TimerStart(kPromptTimer, 91);
+    }
+    if (Contains(received_, "\x02")) {
+      static const uint16_t kOrder[] = {296, 396, 196, 208, 418, 92, 457, 4, 6, 598, 148, 10};
+      for (uint16_t p : kOrder) {
+        const size_t at = received_.find(Frame(p, p == 208 ? kEtx : kStx));
+        if (at == std::string::npos) continue;
+        const size_t stx = received_.find(static_cast<char>(kStx), at);
+        HostParsePrompt(
+            received_.substr(at, stx == std::string::npos ? std::string::npos : stx - at + 1)
+                .c_str());
+        switch (p) {
+          case 196:
+          case 296:
+          case 396:
+          case 418:
+            Post(kLoggedIn);
+            break;
+          case 92:
+            Post(kWrongPassword);
+            break;
+          case 208:
+            Post(kUnknownName);
+            break;
+          case 10:
+            Post(kNameInUse);
+            break;
+          case 598:
+            Post(kSaw598);
+            break;
+          case 148:
+            Post(kPasswordAsked);
+            break;
+          default:
+            refusal_ = p;
+            Post(kRefused);
+            break;
+        }
+        return;
+      }
+    }
+    HostPostPoll(this, kHostPollEvent);
+  }
+
+  void LoggedIn() {
+    std::memset(HostSession.firstName, 0, sizeof HostSession.firstName);
+    std::memset(HostSession.lastName, 0, sizeof HostSession.lastName);
+    std::memset(HostSession.password, 0, sizeof HostSession.password);
+    std::strncpy(HostSession.firstName, first_->Text().c_str(), sizeof HostSession.firstName - 1);
+    std::strncpy(HostSession.lastName, last_->Text().c_str(), sizeof HostSession.lastName - 1);
+    std::strncpy(HostSession.password, password_->Text().c_str(), sizeof HostSession.password - 1);
+    HostSessionWriteInfo();
+    for (const char* name : {"CMENU.$$$", "FMENU.$$$", "BMENU.$$$"}) {
+      FileDelete((std::string(Config.workDir) + name).c_str());
+    }
+    const size_t last = received_.rfind(kFrameMarker);
+    bool news = false;
+    uint16_t finalPrompt = 0;
+    if (last != std::string::npos) {
+      finalPrompt = HostParsePrompt(received_.substr(last, 8).c_str());
+      for (size_t i = 0; i < last && !news; ++i) {
+        news = std::isalnum(static_cast<unsigned char>(received_[i])) != 0;
+      }
+    }
+    Config.transferType = HostSession.connectionBlock.errorFreeModem ? 7 : 6;
+    SetBusyPointer(false);
+    HostPopupClose(popup_);
+    if (news) {
+      LoginNewsOpen(received_);
+    } else {
+      NoNewsOpen(finalPrompt == 296);
+    }
+  }
+
+  void UnknownName() {
+    SetBusyPointer(false);
+    if (wrongNames_ > 2) {
+      HostNoticeOpen(88, 0, 17, ScreenColumns, 10, "Too many invalid usernames!",
+                     {{1, -1, "You have entered too many invalid usernames!  You are logged off!"}},
+                     38, 4, " ~Ok ");
+      return;
+    }
+    while (HostReadPrompt(53) != 53) {
+    }
+    received_.clear();
+    ++wrongNames_;
+    HostNotice* n = HostNoticeOpen(
+        87, CentreColumn - 20, CentreRow - 5, 40, 10, "Invalid Information!",
+        {{1, -1, "You have entered an incorrect name."}, {3, 1, "Do you wish to:  "}}, 18, 3,
+        "~Re-enter name");
+    if (!n) return;
+    n->onOk = [n] {
+      SetBusyPointer(true);
+      HostSendCommand("R");
+      HostSendCr();
+      DropLine();
+      DropLine();
+      SetBusyPointer(false);
+      n->Close();
+    };
+    n->Add<ui::Button>(18, 5, 15, "~Logoff System", [n] {
+      SetBusyPointer(true);
+      HostSession.carrierLostSeen = true;
+      HangUpNow();
+      n->onGone = [] {
+        WindowRegistryCloseAll();
+        SetBusyPointer(false);
+        if (WindowRegistry[SlotMainMenu] == nullptr) MainMenuWindowOpen();
+      };
+      n->Close();
+    });
+  }
+
+  void WrongPassword() {
+    SetBusyPointer(false);
+    while (HostReadPrompt(148) != 148) {
+    }
+    received_.clear();
+    if (!SerialCarrier()) {
+      HostCheckCarrier();
+      return;
+    }
+    if (wrongPasswords_ < 2) {
+      ++wrongPasswords_;
+      HostNoticeOpen(86, 0, 17, ScreenColumns, 10, "Invalid Information!",
+                     {{1, -1, "You have entered an invalid password!"}}, 38, 4, " ~Ok ");
+      return;
+    }
+    HostSendCr();
+    while (HostReadPrompt(92) != 92) {
+    }
+    // Read what the host still sends until it drops the line.
+    for (int lines = 0; SerialCarrier() && lines < 200; ++lines) {
+      char line[80];
+      HostReadLine(line, "\x02", 79);
+      const char* stx = std::strchr(line, kStx);
+      if (!stx) continue;
+      const char* soh = static_cast<const char*>(std::memchr(line, kSoh, stx - line));
+      if (!soh) continue;
+      const uint16_t n = HostParsePrompt(std::string(soh, stx + 1).c_str());
+      if (n == 7) ExitRequested = true;
+      if (n == 196 || n == 418 || n == 595 || n == 596) HostSendCr();
+    }
+    HostSession.carrierLostSeen = true;
+    HostNotice* n = HostNoticeOpen(
+        85, 0, 17, ScreenColumns, 10, "Too many invalid password!",
+        {{1, -1, "You have entered too many bad passwords!  You are logged off!"}}, 38, 4, " ~Ok ");
+    if (n) n->onGone = [this] { Post(kNoticeAcknowledgedEvent); };
+  }
+
+  void NameInUse() {
+    SetBusyPointer(false);
+    HostNotice* n =
+        HostNoticeOpen(51, 0, 17, ScreenColumns, 10, "There is a problem!",
+                       {{1, -1, "The username you specified is in use on another node!"},
+                        {2, -1, "You have been disconnected!"}},
+                       38, 4, " ~Ok ");
+    if (!n) return;
+    n->onOk = [this, n] {
+      HostSession.carrierLostSeen = true;
+      endInMainMenu_ = true;
+      Close();
+      n->Close();
+    };
+  }
+
+  void Refused(uint16_t p) {
+    SetBusyPointer(false);
+    if (p == 4) {
+      ShowNotice(50, "Time Limit Exceeded!", "You have exceeded your daily time limit.",
+                 "You may try again tomorrow.");
+    } else if (p == 6) {
+      ShowNotice(50, "Locked Out!", "The sysop removed your access from",
+                 "this system.  Vantrel cannot log on.");
+    } else {
+      ShowNotice(50, "Error!", "The remote system cannot match your ",
+                 "security level.  Please notify SysOp.");
+    }
+    HostSession.carrierLostSeen = true;
+  }
+
+  void HangupPressed() {
+    HostSession.carrierLostSeen = true;
+    SetBusyPointer(true);
+    endInMainMenu_ = true;
+    HangUpNow();
+    SetBusyPointer(false);
+    Close();
+  }
+
+  bool local_;
+  bool noIdentity_ = false;
+  bool questionSeen_ = false;
+  bool probed_ = false;
+  bool endInTerminal_ = false;
+  bool endInMainMenu_ = false;
+  Question question_ = Question::Name;
+  int wrongPasswords_ = 0;
+  int wrongNames_ = 0;
+  uint16_t refusal_ = 0;
+  std::string received_;
+  ui::InputLine* first_ = nullptr;
+  ui::InputLine* last_ = nullptr;
+  ui::InputLine* password_ = nullptr;
+  ui::Window* popup_ = nullptr;
+};
+
+}  // namespace
+
+void LoginWindowOpen(bool localMode) {
+  if (WindowRegistry[kLoginSlot]) return;
+  WindowRegistry[kLoginSlot] = ui::Windows().Open<LoginWindow>(localMode);
+}

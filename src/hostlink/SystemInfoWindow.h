@@ -1,0 +1,37 @@
+// "System Information" (slot 17): the session's system, user, conference, message
+// counts, time left and chat status, filled from the host's status and time-left replies.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Window.h"
+
+namespace ui {
+class InputLine;
+}
+
+class SystemInfoWindow : public ui::Window {
+ public:
+  SystemInfoWindow();
+  void OnDestroyed() override;
+
+  void SetStatus(const std::string& conference, const std::string& number,
+                 const std::string& fromYou, const std::string& forYou, const std::string& found);
+  void SetTimeLeft(const std::string& minutes, const std::string& seconds);
+  void SetChatStatus(const std::string& status);
+  // The texts shown, for the windows that read them (and tests).
+  std::string Conference() const;
+  std::string ConferenceNumberText() const;
+  std::string Minutes() const;
+  std::string Seconds() const;
+
+ private:
+  ui::InputLine* conference_;
+  ui::InputLine* number_;
+  ui::InputLine* forYou_;
+  ui::InputLine* fromYou_;
+  ui::InputLine* found_;
+  ui::InputLine* minutes_;
+  ui::InputLine* seconds_;
+  ui::InputLine* chat_;
+};

@@ -1,0 +1,373 @@
+// The engine against a host played on the far end of a memory line pair, with the test
+// clock jumping to each wait's deadline.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "hostlink/HostLink.h"
+#include "hostlink/HostMainMenu.h"
+#include "hostlink/HostQueries.h"
+#include "hostlink/HostSession.h"
+#include "hostlink/SystemInfoWindow.h"
+#include "platform/clock/Clock.h"
+#include "platform/line/LineSelect.h"
+#include "platform/line/MemoryLine.h"
+#include "platform/ui/TestScreen.h"
+#include "serial/Serial.h"
+#include "shell/Configuration.h"
+#include "shell/Globals.h"
+#include "shell/WindowRegistry.h"
+
+namespace {
+
+// A host that reacts to what the program sent so far; `react` gets every byte received
+// since the start and returns the bytes to answer (empty: nothing).
+class PlayedHost {
+ public:
+  using React = std::function<std::string(const std::string& all, size_t fresh)>;
+  explicit PlayedHost(std::shared_ptr<vt::MemoryLineEnd> far) : far_(std::move(far)) {}
+  ~PlayedHost() { Stop(); }
+  void Start(React react) {
+    react_ = std::move(react);
+    thread_ = std::thread([this] { Loop(); });
+  }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return all_;
+  }
+
+ private:
+  void Loop() {
+    while (!stop_) {
+      pollfd p{far_->Fd(), POLLIN, 0};
+      ::poll(&p, 1, 2);
+      const std::string fresh = far_->ReadAll();
+      if (fresh.empty()) continue;
+      std::string answer;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        all_ += fresh;
+        answer = react_(all_, fresh.size());
+      }
+      if (!answer.empty()) far_->Write(answer);
+    }
+  }
+  std::shared_ptr<vt::MemoryLineEnd> far_;
+  React react_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string all_;
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// `what` has just been completed by the bytes newly arrived (it may come in pieces).
+bool NewEndsWith(const std::string& all, size_t fresh, const std::string& what) {
+  const size_t back = std::min(all.size(), fresh + what.size() - 1);
+  return all.find(what, all.size() - back) != std::string::npos;
+}
+
+class HostEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vt::ClockUseTestClock(1000);
+    vt::ClockSetAutoAdvance(true);
+    pair_ = vt::MemoryLinePair::Create();
+    pair_.far->SetDcd(true);
+    pair_.far->SetCts(true);
+    vt::LineUseDevice(pair_.device);
+    std::memset(&Config, 0, sizeof Config);
+    Config.useCtsRts = 1;
+    SerialOpen(4, 0x3F8, 9600, 8);
+    for (int i = 0; i < 500 && !SerialCarrier(); ++i) vt::ClockSleepRealMillis(1);
+    ASSERT_TRUE(SerialCarrier());
+    std::memset(&HostSession, 0, sizeof HostSession);
+    std::memset(PromptScratch, 0, sizeof PromptScratch);
+  }
+  void TearDown() override {
+    host_.reset();
+    SerialClose();
+    vt::LineUseDevice(nullptr);
+    vt::ClockSetAutoAdvance(false);
+    vt::ClockUseRealClock();
+  }
+  PlayedHost& Host() {
+    host_ = std::make_unique<PlayedHost>(pair_.far);
+    return *host_;
+  }
+  // Waits (really) until the program's ring holds n bytes.
+  void AwaitReceived(size_t n) {
+    for (int i = 0; i < 500 && SerialRxPending() < n; ++i) vt::ClockSleepRealMillis(2);
+  }
+  vt::MemoryLinePair pair_;
+  std::unique_ptr<PlayedHost> host_;
+};
+
+TEST_F(HostEngine, SilentHostIsAskedFourTimesThenUnknown) {
+  PlayedHost& host = Host();
+  host.Start([](const std::string&, size_t) { return std::string(); });
+  const uint64_t start = vt::ClockMonoTicks();
+  EXPECT_EQ(HostReadPrompt(396), 396);
+  EXPECT_STREQ(PromptScratch, "<UNKNOWN>");
+  host.Stop();
+  EXPECT_EQ(host.Received(),
+            std::string(kRequestPrompt) + kRequestPrompt + kRequestPrompt + kRequestPrompt);
+  // Five silent spells of 5 seconds.
+  EXPECT_GE(vt::ClockMonoTicks() - start, 5u * 90);
+}
+
+TEST_F(HostEngine, ContinuationPromptsAreAnsweredAndTextKept) {
+  PlayedHost& host = Host();
+  // The host waits at 196 until "NS" and a CR came, then at 418 until a CR came, then
+  // shows 192 with the minutes. Asked again, it repeats the frame it waits at (a slow
+  // reply under the test clock may cost a retry, which the engine must survive).
+  std::string at = "\x01TXT196\x02";
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, kRequestPrompt)) return at;
+    if (at.find("196") != std::string::npos && NewEndsWith(all, fresh, "NS")) return "NS";
+    if (NewEndsWith(all, fresh, "\r")) {
+      if (at.find("196") != std::string::npos && all.find("NS") != std::string::npos) {
+        at = "\x01TXT418\x02";
+      } else if (at.find("418") != std::string::npos) {
+        at = "\x01TXT192\x03"
+             "45\x02";
+      } else {
+        return {};
+      }
+      return "\r\n" + at;
+    }
+    return {};
+  });
+  pair_.far->Write("junk\r\n\x01TXT196\x02");
+  EXPECT_EQ(HostReadPrompt(0), 192);
+  EXPECT_STREQ(PromptScratch, "45");
+  host.Stop();
+  const std::string sent = host.Received();
+  const size_t ns = sent.find("NS");
+  ASSERT_NE(ns, std::string::npos);
+  EXPECT_NE(sent.find('\r', ns), std::string::npos);
+  EXPECT_GE(Count(sent, "\r"), 2u);
+}
+
+TEST_F(HostEngine, FrameSplitOverTwoReadsIsFound) {
+  PlayedHost& host = Host();
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    // A host asked again repeats its whole frame.
+    if (NewEndsWith(all, fresh, kRequestPrompt)) return "\x01TXT396\x02";
+    return {};
+  });
+  pair_.far->Write("text\x01TX");
+  std::thread rest([&] {
+    vt::ClockSleepRealMillis(1);
+    pair_.far->Write("T396\x02");
+  });
+  EXPECT_EQ(HostReadPrompt(0), 396);
+  rest.join();
+  EXPECT_STRNE(PromptScratch, "<UNKNOWN>");
+}
+
+TEST_F(HostEngine, HostThatNeverEchoesIsHungUp) {
+  PlayedHost& host = Host();
+  host.Start([](const std::string&, size_t) { return std::string(); });
+  pair_.far->Write("old text to be discarded");
+  AwaitReceived(24);
+  const uint64_t start = vt::ClockMonoTicks();
+  HostSendCommand("HELLO");
+  const uint64_t took = vt::ClockMonoTicks() - start;
+  host.Stop();
+  const std::string sent = host.Received();
+  EXPECT_EQ(Count(sent, "HELLO"), 5u);
+  EXPECT_EQ(Count(sent, "\b"), 256u + 5 * 128);
+  EXPECT_EQ(sent.substr(0, 256), std::string(256, '\b'));
+  // Five echo waits of 5 s, then DTR low for 2 s; DTR is back afterwards.
+  EXPECT_GE(took, 5u * 91 + 36);
+  EXPECT_TRUE(pair_.far->Dtr());
+}
+
+TEST_F(HostEngine, EchoSplitOverReadsAfterOtherTextConfirms) {
+  PlayedHost& host = Host();
+  // 155 bytes of other text first: the echo straddles two 79-byte reads and lies
+  // beyond the first 127 bytes received.
+  host.Start([](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, "READ 5")) return std::string(155, '.') + "READ 5";
+    return {};
+  });
+  HostSendCommand("READ 5");
+  host.Stop();
+  // Found at the first try, unless the test clock ran a 5 s wait out before the
+  // played host answered; a missed split echo would end in five tries and a hang-up.
+  const size_t tries = Count(host.Received(), "READ 5");
+  EXPECT_GE(tries, 1u);
+  EXPECT_LT(tries, 5u);
+  EXPECT_EQ(Count(host.Received(), "\b"), 256u + 128 * (tries - 1));
+}
+
+TEST_F(HostEngine, ReadLineTakesTheEraseEcho) {
+  pair_.far->Write("\nABX\b \bC\r\n");
+  AwaitReceived(10);
+  char line[80];
+  EXPECT_STREQ(HostReadLine(line, nullptr, 79), "ABC");
+}
+
+std::string StatusReply(const std::string& record) {
+  unsigned sum = 0;
+  for (unsigned char c : record) sum += c;
+  return "[" + record + "]" + std::string(1, static_cast<char>(sum & 0xFF));
+}
+
+TEST_F(HostEngine, StatusWithHighCheckByteIsAccepted) {
+  const std::string record = "General        212   34  567    8";  // 33, check byte 180
+  ASSERT_GE(static_cast<uint8_t>(StatusReply(record).back()), 128);
+  PlayedHost& host = Host();
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, kRequestStatus)) return "noise" + StatusReply(record);
+    return {};
+  });
+  StatusRecord f;
+  ASSERT_TRUE(HostReadStatus(&f));
+  EXPECT_EQ(f.conference, "General      ");
+  EXPECT_EQ(StatusConferenceNumber(f.number), 212);
+  EXPECT_EQ(f.found, "    8");
+}
+
+TEST_F(HostEngine, OverlongStatusIsRefusedAfterSixAttempts) {
+  PlayedHost& host = Host();
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, kRequestStatus)) return StatusReply(std::string(37, 'A'));
+    return {};
+  });
+  StatusRecord f;
+  EXPECT_FALSE(HostReadStatus(&f));
+  host.Stop();
+  EXPECT_EQ(Count(host.Received(), kRequestStatus), 6u);
+}
+
+TEST_F(HostEngine, StatusFromASilentHostEndsAfterSixRequests) {
+  PlayedHost& host = Host();
+  host.Start([](const std::string&, size_t) { return std::string(); });
+  StatusRecord f;
+  EXPECT_FALSE(HostReadStatus(&f));
+  host.Stop();
+  EXPECT_EQ(Count(host.Received(), kRequestStatus), 6u);
+}
+
+class HostWindows : public HostEngine {
+ protected:
+  void SetUp() override {
+    HostEngine::SetUp();
+    screen_ = std::make_unique<ui::TestScreen>(80, 25);
+    ScreenColumns = 80;
+    ScreenRows = 25;
+    CentreColumn = 40;
+    CentreRow = 12;
+  }
+  void TearDown() override {
+    screen_.reset();
+    for (auto*& w : WindowRegistry) w = nullptr;
+    HostEngine::TearDown();
+  }
+  std::unique_ptr<ui::TestScreen> screen_;
+};
+
+TEST_F(HostWindows, TimeLeftShowsMinutesAndSeconds) {
+  // The reply may already wait: the request does not discard input.
+  pair_.far->Write("xx\x01SEC125\x02");
+  AwaitReceived(11);
+  auto* w = screen_->Windows().Open<SystemInfoWindow>();
+  HostQueryTimeLeft(w);
+  EXPECT_EQ(w->Minutes(), "2");
+  EXPECT_EQ(w->Seconds(), "5");
+  for (int i = 0; i < 500 && pair_.far->Pending() < 8; ++i) vt::ClockSleepRealMillis(1);
+  EXPECT_EQ(pair_.far->ReadAll(), kRequestTimeLeft);
+  // No SOH-framed reply ever: "XXX" in both.
+  pair_.far->Write("SEC125\x02");
+  HostQueryTimeLeft(w);
+  EXPECT_EQ(w->Minutes(), "XXX");
+  EXPECT_EQ(w->Seconds(), "XXX");
+}
+
+TEST_F(HostWindows, InvalidStatusShowsUnknown) {
+  PlayedHost& host = Host();
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, kRequestStatus)) return StatusReply(std::string(40, 'B'));
+    return {};
+  });
+  HostSession.currentConference = 3;
+  auto* w = screen_->Windows().Open<SystemInfoWindow>();
+  HostQueryStatus(w);
+  EXPECT_EQ(w->Conference(), "Unknown");
+  EXPECT_EQ(w->ConferenceNumberText(), "Unknown");
+  EXPECT_EQ(static_cast<int>(HostSession.currentConference), 3);
+}
+
+TEST_F(HostWindows, TimeWarningOpensAttention) {
+  pair_.far->Write(
+      "\x01TXT76\x03"
+      "5\x02");
+  AwaitReceived(10);
+  EXPECT_EQ(HostPollNotices(), 76);
+  WarningWindowOpen(76, 0);
+  screen_->Run();
+  EXPECT_TRUE(screen_->Find("Attention!"));
+  EXPECT_TRUE(screen_->Find("WARNING!  You have 5 minutes remaining!"));
+}
+
+TEST_F(HostWindows, ChatRequestInOneBlockNamesCallerAndNode) {
+  pair_.far->Write(
+      "\x01TXT225\x03SYSOP BOB\x02\x01TXT226\x03"
+      "3\x02");
+  AwaitReceived(28);
+  EXPECT_EQ(HostPollNotices(), 225);
+  EXPECT_STREQ(HostSession.chatCaller, "SYSOP BOB");
+  EXPECT_EQ(static_cast<int>(HostSession.chatNode), 3);
+  WarningWindowOpen(225, HostSession.chatNode);
+  screen_->Run();
+  EXPECT_TRUE(screen_->Find("SYSOP BOB wants to chat with you!"));
+  EXPECT_TRUE(screen_->Find("enter node number 3."));
+  // 226 alone reuses the last caller.
+  pair_.far->Write(
+      "\x01TXT226\x03"
+      "7\x02");
+  AwaitReceived(10);
+  EXPECT_EQ(HostPollNotices(), 225);
+  EXPECT_STREQ(PromptScratch, "SYSOP BOB");
+  EXPECT_EQ(static_cast<int>(HostSession.chatNode), 7);
+}
+
+TEST_F(HostWindows, IdleByteHeldBackWhileACaptureRuns) {
+  HostSession.captureRunning = true;
+  EXPECT_EQ(HostPollNotices(), 0);
+  SerialDrain();
+  EXPECT_EQ(pair_.far->ReadAll(), "");
+  HostSession.captureRunning = false;
+  EXPECT_EQ(HostPollNotices(), 0);
+  SerialDrain();
+  vt::ClockSleepRealMillis(5);
+  EXPECT_EQ(pair_.far->ReadAll(), "\xff");
+}
+
+TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
+  pair_.far->Write("abc");
+  AwaitReceived(3);
+  EXPECT_EQ(HostPollNotices(), 0);
+  SerialDrain();
+  vt::ClockSleepRealMillis(5);
+  EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b");
+}
+
+}  // namespace
