@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "hostlink/HostSession.h"
+#include "phonebook/DialerEngine.h"
+#include "platform/clock/Clock.h"
+#include "platform/line/LineSelect.h"
+#include "platform/line/MemoryLine.h"
+#include "serial/Serial.h"
+
+namespace {
+
+// The test plays the modem on the far end of a memory line.
+class DialerEngineTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    vt::ClockUseTestClock(100000);
+    vt::ClockSetAutoAdvance(true);
+    pair = vt::MemoryLinePair::Create();
+    vt::LineUseDevice(pair.device);
+    SerialOpen(4, 0x3F8, 9600, 8);
+    config = Configuration{};
+    CopyField(config.connectString, 21, "CONNECT");
+    CopyField(config.recycleString2, 21, "NO CARRIER");
+    CopyField(config.abortString, 21, "ERROR");
+    CopyField(config.busyString, 21, "BUSY");
+    CopyField(config.hangupString, 21, "DTR");
+    CopyField(config.dialPrefix, 21, "AT");
+    CopyField(config.dialSuffix, 21, "DT");
+    CopyField(config.defaultBaudText, 7, "9600");
+    config.timeoutDelay = 45;
+    config.recycleDelay = 2;
+    config.lockedPort = 1;
+    for (int slot : {3, 7}) AddEntry(slot, slot == 3 ? "333" : "777");
+    HostSession = HostSessionState{};
+  }
+  void TearDown() override {
+    engine.reset();
+    SerialClose();
+    vt::LineUseDevice(nullptr);
+    vt::ClockSetAutoAdvance(false);
+    vt::ClockUseRealClock();
+    TempDirTest::TearDown();
+  }
+
+  void AddEntry(int slot, const char* number) {
+    PhoneBookEntry& e = book.entries[slot];
+    EntrySetDefaults(e);
+    CopyField(e.number, sizeof e.number, number);
+    CopyField(e.bbsName, sizeof e.bbsName, ("BOARD " + std::string(number)).c_str());
+    CopyField(e.userName, sizeof e.userName, "ANN SMITH");
+    CopyField(e.password, sizeof e.password, "PW");
+    book.slots[slot] = {true, true, 0};
+  }
+
+  void Open(int firstSlot) {
+    engine = std::make_unique<DialerEngine>(book, exitStatus, firstSlot, config);
+    next = DialerNext::Cycle;
+  }
+
+  // Runs the dialer's events until one of them has sent a dial command, and returns
+  // what reached the modem ("" when the dialer closed instead).
+  std::string RunToDial() {
+    while (next != DialerNext::Close) {
+      DialerNext was = next;
+      Run1();
+      if (was == DialerNext::Dial && next == DialerNext::Poll) return ReadCommand();
+    }
+    return "";
+  }
+  void Run1() {
+    switch (next) {
+      case DialerNext::Cycle:
+        next = engine->Cycle();
+        break;
+      case DialerNext::Dial:
+        next = engine->Dial();
+        break;
+      case DialerNext::Poll:
+        next = engine->Poll(18);
+        break;
+      case DialerNext::None:
+      case DialerNext::Close:
+        break;
+    }
+  }
+  // Runs until the engine has taken `steps` one-second steps or closed.
+  void RunSeconds(int steps) {
+    for (int s = 0; s < steps && next != DialerNext::Close;) {
+      uint32_t before = vt::ClockTicks();
+      Run1();
+      if (next == DialerNext::Poll && vt::ClockTicks() - before >= 18) ++s;
+    }
+  }
+  std::string ReadCommand() {
+    // The command and its CR may reach the far end in pieces.
+    std::string sent;
+    while (sent.empty() || sent.back() != '\r') {
+      if (!pair.far->WaitForBytes(1, vt::ClockMonoTicks() + 36)) break;
+      sent += pair.far->ReadAll();
+    }
+    return sent;
+  }
+  // The hardware thread passes line changes on a moment later.
+  bool DtrSettles(bool wanted) {
+    for (int i = 0; i < 200 && pair.far->Dtr() != wanted; ++i) vt::ClockSleepRealMillis(5);
+    return pair.far->Dtr() == wanted;
+  }
+  void Answer(const std::string& text) { pair.far->Write(text); }
+  // Polls until what the modem said has been taken in.
+  void Drain() {
+    for (int i = 0; i < 5 && next == DialerNext::Poll; ++i) Run1();
+  }
+
+  vt::MemoryLinePair pair;
+  Configuration config{};
+  PhoneBook book{};
+  int exitStatus = 0;
+  std::unique_ptr<DialerEngine> engine;
+  DialerNext next = DialerNext::None;
+};
+
+TEST_F(DialerEngineTest, QueueIsDialledCyclicallyAndKillDropsTheCurrentEntry) {
+  Open(3);
+  EXPECT_EQ(RunToDial(), "ATDT333\r");
+  Answer("BUSY\r\n");
+  EXPECT_EQ(RunToDial(), "ATDT777\r");
+  Answer("NO CARRIER\r\n");
+  EXPECT_EQ(RunToDial(), "ATDT333\r");
+  Answer("BUSY\r\n");
+  EXPECT_EQ(RunToDial(), "ATDT777\r");
+  EXPECT_EQ(book.slots[3].attempts, 2);
+  EXPECT_EQ(book.slots[7].attempts, 2);
+  next = engine->Kill();
+  EXPECT_FALSE(book.slots[7].queued);
+  EXPECT_EQ(RunToDial(), "ATDT333\r");
+  Answer("CONNECT 2400/ARQ\r\n");
+  Drain();
+  ASSERT_EQ(next, DialerNext::Close);
+  EXPECT_EQ(exitStatus, 2);
+  EXPECT_FALSE(book.slots[3].queued);
+  EXPECT_EQ(int{book.entries[3].timesOn}, 1);
+  EXPECT_EQ(std::strlen(book.entries[3].lastOnDate), 6u);
+  EXPECT_EQ(std::strlen(book.entries[3].lastOnTime), 4u);
+  EXPECT_STREQ(HostSession.firstName, "ANN");
+  EXPECT_STREQ(HostSession.lastName, "SMITH");
+  EXPECT_STREQ(HostSession.password, "PW");
+  EXPECT_STREQ(HostSession.bbsName, "BOARD 333");
+  EXPECT_EQ(int{HostSession.entryIndex}, 3);
+  EXPECT_EQ(HostSession.connectionBlock.errorFreeModem, 1);
+  engine->Closing();
+  EXPECT_EQ(book.slots[3].attempts, 0);
+  EXPECT_TRUE(DtrSettles(true));  // a connect keeps the line up
+}
+
+TEST_F(DialerEngineTest, PlainConnectIsNotErrorFree) {
+  book.slots[7].queued = false;
+  Open(3);
+  EXPECT_EQ(RunToDial(), "ATDT333\r");
+  Answer("CONNECT 2400\r\n");
+  Drain();
+  ASSERT_EQ(next, DialerNext::Close);
+  EXPECT_EQ(HostSession.connectionBlock.errorFreeModem, 0);
+}
+
+TEST_F(DialerEngineTest, KillOnTheOnlyEntryHangsUpAndCloses) {
+  book.slots[7].queued = false;
+  Open(3);
+  EXPECT_EQ(RunToDial(), "ATDT333\r");
+  EXPECT_EQ(engine->Kill(), DialerNext::Close);
+  EXPECT_EQ(exitStatus, 0);
+  EXPECT_FALSE(book.slots[3].queued);
+  EXPECT_TRUE(DtrSettles(true));  // dropped for a second, then raised again
+}
+
+TEST_F(DialerEngineTest, BusyCountsDownPausesAndExtendWorksOnlyWhileCounting) {
+  book.slots[7].queued = false;
+  Open(3);
+  ASSERT_EQ(RunToDial(), "ATDT333\r");
+  EXPECT_EQ(engine->Shown().status, "45 seconds remain until cycle.");
+  RunSeconds(1);
+  EXPECT_EQ(engine->Shown().status, "44 seconds remain until cycle.");
+  engine->Extend();
+  EXPECT_EQ(engine->Countdown(), 49);
+  RunSeconds(1);
+  EXPECT_EQ(engine->Shown().status, "48 seconds remain until cycle.");
+  Answer("BUSY\r\n");
+  RunSeconds(1);
+  EXPECT_EQ(engine->Shown().status, "0 seconds remain until cycle.");
+  RunSeconds(1);
+  EXPECT_EQ(engine->Countdown(), -1);
+  EXPECT_EQ(engine->Shown().status, "Redial Pausing:  2");
+  engine->Extend();  // no effect in a pause
+  EXPECT_EQ(engine->Countdown(), -1);
+  RunSeconds(1);
+  EXPECT_EQ(engine->Shown().status, "Redial Pausing:  1");
+  EXPECT_EQ(RunToDial(), "ATDT333\r");
+}
+
+TEST_F(DialerEngineTest, SilentLineTimesOutAndZeroPauseRedialsAtOnce) {
+  config.timeoutDelay = 3;
+  config.recycleDelay = 0;
+  book.slots[7].queued = false;
+  Open(3);
+  ASSERT_EQ(RunToDial(), "ATDT333\r");
+  uint64_t dialled = vt::ClockMonoTicks();
+  ASSERT_EQ(RunToDial(), "ATDT333\r");
+  uint64_t ticks = vt::ClockMonoTicks() - dialled;
+  // Three steps of countdown, one to hang up, the redial at the next one; the two
+  // one-second hang-ups come on top: about 7 seconds, never the 45 of the default.
+  EXPECT_GE(ticks, 6u * 18) << ticks;
+  EXPECT_LE(ticks, 9u * 18) << ticks;
+}
+
+TEST_F(DialerEngineTest, LockedPortKeepsTheSpeed) {
+  book.slots[7].queued = false;
+  CopyField(book.entries[3].baudRate, 7, "2400");
+  CopyField(book.entries[3].dataBits, 2, "7");
+  Open(3);
+  ASSERT_EQ(RunToDial(), "ATDT333\r");
+  EXPECT_EQ(pair.far->Settings().bitsPerSecond, 9600u);
+  EXPECT_EQ(pair.far->Settings().dataBits, 8);
+  config.lockedPort = 0;
+  next = engine->Cycle();
+  ASSERT_EQ(RunToDial(), "ATDT333\r");
+  EXPECT_EQ(pair.far->Settings().bitsPerSecond, 2400u);
+  EXPECT_EQ(pair.far->Settings().dataBits, 7);
+  EXPECT_EQ(pair.far->Settings().parity, 'E');
+}
+
+}  // namespace

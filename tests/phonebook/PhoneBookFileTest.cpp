@@ -1,0 +1,189 @@
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "TempDir.h"
+#include "phonebook/PhoneBook.h"
+
+namespace {
+
+constexpr const char* kWork = "work/";
+
+PhoneBookEntry MakeEntry(const char* name, const char* title) {
+  PhoneBookEntry e;
+  EntrySetDefaults(e);
+  CopyField(e.bbsName, sizeof e.bbsName, name);
+  CopyField(e.iconTitle, sizeof e.iconTitle, title);
+  return e;
+}
+
+class PhoneBookFileTest : public TempDirTest {
+ protected:
+  PhoneBook book{};
+};
+
+TEST_F(PhoneBookFileTest, FreshStartCreatesEmptyOwnerOnlyFile) {
+  ASSERT_TRUE(PhoneBookLoad(book, kWork));
+  std::vector<uint8_t> bytes = ReadBytes("VANTREL.DIR");
+  ASSERT_EQ(bytes.size(), 28400u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), 28400);
+  struct stat st;
+  ASSERT_EQ(stat("VANTREL.DIR", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  for (const PhoneBookSlot& slot : book.slots) EXPECT_FALSE(slot.used);
+}
+
+TEST_F(PhoneBookFileTest, DeletedSlotWritesZerosAndOthersKeepOffsetsAndReservedBytes) {
+  for (int i : {4, 5, 6}) {
+    book.entries[i] = MakeEntry("BOARD", "B");
+    book.entries[i].reserved[0] = static_cast<uint8_t>(0xA0 + i);
+    book.entries[i].reserved[131] = 0x5A;
+    book.slots[i].used = true;
+  }
+  ASSERT_TRUE(PhoneBookSave(book, kWork));
+  std::vector<uint8_t> before = ReadBytes("VANTREL.DIR");
+  PhoneBook loaded{};
+  ASSERT_TRUE(PhoneBookLoad(loaded, kWork));
+  EXPECT_TRUE(loaded.slots[5].used);
+  std::memset(&loaded.entries[5], 0, sizeof(PhoneBookEntry));
+  loaded.slots[5] = PhoneBookSlot{};
+  ASSERT_TRUE(PhoneBookSave(loaded, kWork));
+  std::vector<uint8_t> after = ReadBytes("VANTREL.DIR");
+  ASSERT_EQ(after.size(), 28400u);
+  EXPECT_TRUE(
+      std::all_of(after.begin() + 1420, after.begin() + 1704, [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::equal(after.begin() + 1136, after.begin() + 1420, before.begin() + 1136));
+  EXPECT_TRUE(std::equal(after.begin() + 1704, after.begin() + 1988, before.begin() + 1704));
+  EXPECT_EQ(after[1704 + 152], 0xA6);  // slot 6's reserved bytes survive the round trip
+  EXPECT_EQ(after[1704 + 283], 0x5A);
+}
+
+TEST_F(PhoneBookFileTest, RequiredFieldsDecideWhetherASlotIsUsed) {
+  PhoneBookEntry e = MakeEntry("BOARD", "B");
+  EXPECT_TRUE(EntryIsUsed(e));
+  for (size_t offset : {offsetof(PhoneBookEntry, bbsName), offsetof(PhoneBookEntry, number),
+                        offsetof(PhoneBookEntry, iconTitle), offsetof(PhoneBookEntry, iconFile)}) {
+    PhoneBookEntry copy = e;
+    reinterpret_cast<char*>(&copy)[offset] = '\0';
+    EXPECT_FALSE(EntryIsUsed(copy)) << "field at " << offset;
+  }
+  e.userName[0] = '\0';
+  e.password[0] = '\0';
+  EXPECT_TRUE(EntryIsUsed(e));
+}
+
+TEST_F(PhoneBookFileTest, AnyFileLengthAndContentLoads) {
+  // Every byte 'A': no field has a terminator, so each is cut at its width.
+  WriteBytes("VANTREL.DIR", std::vector<uint8_t>(284 + 100, 'A'));
+  ASSERT_TRUE(PhoneBookLoad(book, kWork));
+  EXPECT_EQ(std::strlen(book.entries[0].bbsName), 35u);
+  EXPECT_EQ(std::strlen(book.entries[0].iconFile), 12u);
+  EXPECT_EQ(std::strlen(book.entries[0].terminalMode), 1u);
+  EXPECT_TRUE(book.slots[0].used);
+  EXPECT_EQ(std::strlen(book.entries[1].bbsName), 35u);  // the partial record's bytes
+  EXPECT_FALSE(book.slots[1].used);                      // but its number lies past the end
+  EXPECT_FALSE(book.slots[2].used);
+  EXPECT_EQ(book.entries[2].bbsName[0], '\0');
+
+  WriteBytes("VANTREL.DIR", std::vector<uint8_t>(40000, 0xFF));
+  ASSERT_TRUE(PhoneBookLoad(book, kWork));
+  EXPECT_TRUE(book.slots[99].used);
+  EXPECT_EQ(std::strlen(book.entries[99].number), 16u);
+}
+
+TEST_F(PhoneBookFileTest, DialQueueCarriesQueuedFlagsOfUsedSlotsOnly) {
+  book.entries[3] = MakeEntry("THREE", "3");
+  book.slots[3] = {true, true, 0};
+  book.entries[7] = MakeEntry("SEVEN", "7");
+  book.slots[7] = {true, false, 0};
+  ASSERT_TRUE(PhoneBookSave(book, kWork));
+  std::vector<uint8_t> queue = ReadBytes("work/DIALQUE.$$$");
+  ASSERT_EQ(queue.size(), 100u);
+  EXPECT_EQ(queue[3], 1);
+  EXPECT_EQ(std::count(queue.begin(), queue.end(), 0), 99);
+
+  queue[7] = 1;
+  queue[8] = 1;  // a free slot: ignored
+  queue.resize(9);
+  WriteBytes("work/DIALQUE.$$$", queue);
+  PhoneBook loaded{};
+  ASSERT_TRUE(PhoneBookLoad(loaded, kWork));
+  EXPECT_TRUE(loaded.slots[3].queued);
+  EXPECT_TRUE(loaded.slots[7].queued);
+  EXPECT_FALSE(loaded.slots[8].queued);
+
+  std::filesystem::remove("work/DIALQUE.$$$");
+  ASSERT_TRUE(PhoneBookLoad(loaded, kWork));
+  EXPECT_FALSE(loaded.slots[3].queued);
+}
+
+TEST_F(PhoneBookFileTest, UpdatePasswordTouchesOnlyThatField) {
+  book.entries[2] = MakeEntry("TWO", "2");
+  CopyField(book.entries[2].password, sizeof book.entries[2].password, "OLD");
+  book.entries[2].reserved[10] = 7;
+  book.entries[3] = MakeEntry("THREE", "3");
+  ASSERT_TRUE(PhoneBookSave(book, kWork));
+  std::vector<uint8_t> before = ReadBytes("VANTREL.DIR");
+  ASSERT_TRUE(PhoneBookUpdatePassword(2, "ABCDEFGHIJKLMNOP"));
+  std::vector<uint8_t> after = ReadBytes("VANTREL.DIR");
+  ASSERT_EQ(after.size(), before.size());
+  const size_t field = 2 * 284 + 79;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[field])), "ABCDEFGHIJKL");
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i < field || i >= field + 13) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    }
+  }
+  struct stat st;
+  ASSERT_EQ(stat("VANTREL.DIR", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(PhoneBookUpdatePassword(100, "X"));
+}
+
+TEST_F(PhoneBookFileTest, PrefixFileIsCreatedEmptyAndRoundTrips) {
+  PrefixCode table[kPrefixRows];
+  ASSERT_TRUE(PrefixCodesLoad(table));
+  std::vector<uint8_t> bytes = ReadBytes("VANTREL.PRE");
+  ASSERT_EQ(bytes.size(), 1092u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), 1092);
+
+  CopyField(table[25].key, 2, "Z");
+  CopyField(table[25].replacement, 40, "*70,");
+  ASSERT_TRUE(PrefixCodesSave(table));
+  PrefixCode again[kPrefixRows];
+  ASSERT_TRUE(PrefixCodesLoad(again));
+  EXPECT_EQ(std::memcmp(table, again, sizeof table), 0);
+
+  WriteBytes("VANTREL.PRE", std::vector<uint8_t>(50, 'Q'));
+  ASSERT_TRUE(PrefixCodesLoad(again));
+  EXPECT_STREQ(again[0].key, "Q");
+  EXPECT_EQ(std::strlen(again[0].replacement), 39u);
+  EXPECT_STREQ(again[1].replacement, "QQQQQQ");  // the partial row
+  EXPECT_EQ(again[2].key[0], '\0');
+}
+
+TEST(PrefixExpansion, Rules) {
+  PrefixCode table[kPrefixRows] = {};
+  auto set = [&](int row, const char* key, const char* text) {
+    CopyField(table[row].key, 2, key);
+    CopyField(table[row].replacement, 40, text);
+  };
+  auto expand = [&](const char* number) {
+    std::string out = "ATDT";
+    ExpandPrefixCodes(number, table, out);
+    return out;
+  };
+  EXPECT_EQ(expand("A123"), "ATDTA123");  // no row keyed A
+  set(3, "A", "9,");
+  EXPECT_EQ(expand("A123"), "ATDT9,123");
+  set(5, "A", "8,");
+  EXPECT_EQ(expand("A123"), "ATDT9,123");  // the first row wins
+  EXPECT_EQ(expand("a123"), "ATDTa123");   // keys match exactly
+  set(1, "C", "1CA");
+  EXPECT_EQ(expand("C5"), "ATDT1CA5");  // a replacement is not expanded again
+  EXPECT_EQ(expand(""), "ATDT");
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "TempDir.h"
+#include "phonebook/PhoneBookWindow.h"
+#include "phonebook/PhoneBookWindows.h"
+#include "platform/clock/Clock.h"
+#include "platform/line/LineSelect.h"
+#include "platform/line/MemoryLine.h"
+#include "platform/ui/Ui.h"
+#include "serial/Serial.h"
+#include "shell/Configuration.h"
+#include "shell/Globals.h"
+#include "shell/WindowRegistry.h"
+
+namespace {
+
+class PhoneBookWindowTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    screen = std::make_unique<ui::TestScreen>();
+    vt::ClockSetAutoAdvance(true);
+    WindowRegistryClear();
+    ConfigDefaults();
+    std::strcpy(Config.workDir, "work/");
+    std::strcpy(Config.iconDir, "icons/");
+    Config.timeoutDelay = 45;
+    pair = vt::MemoryLinePair::Create();
+    vt::LineUseDevice(pair.device);
+    SerialOpen(4, 0x3F8, 9600, 8);
+  }
+  void TearDown() override {
+    screen->Windows().CloseAll();
+    screen.reset();
+    WindowRegistryClear();
+    SerialClose();
+    vt::LineUseDevice(nullptr);
+    vt::ClockSetAutoAdvance(false);
+    TempDirTest::TearDown();
+  }
+  // Stores a book with entries in the given slots, titled as given.
+  void StoreBook(std::initializer_list<std::pair<int, const char*>> entries) {
+    PhoneBook book{};
+    for (auto [slot, title] : entries) {
+      EntrySetDefaults(book.entries[slot]);
+      CopyField(book.entries[slot].iconTitle, 13, title);
+      book.slots[slot].used = true;
+    }
+    ASSERT_TRUE(PhoneBookSave(book, "work/"));
+  }
+  PhoneBookWindow* Open(const char* dial = nullptr) {
+    PhoneBookWindowOpen(dial);
+    screen->Run();
+    return static_cast<PhoneBookWindow*>(WindowRegistry[SlotPhoneBook]);
+  }
+
+  std::unique_ptr<ui::TestScreen> screen;
+  vt::MemoryLinePair pair;
+};
+
+TEST_F(PhoneBookWindowTest, FreshStartCreatesTheFileAndStartsAnAdd) {
+  PhoneBookWindow* pb = Open();
+  ASSERT_NE(pb, nullptr);
+  EXPECT_EQ(ReadBytes("VANTREL.DIR").size(), 28400u);
+  EXPECT_TRUE(pb->Book().slots[0].used);
+  EXPECT_STREQ(pb->Book().entries[0].bbsName, "BBS Name");
+  ASSERT_NE(pb->Editor(0), nullptr);
+  EXPECT_TRUE(screen->Find("Phone Book Editor"));
+  EXPECT_TRUE(screen->Find("NEW BBS"));
+}
+
+TEST_F(PhoneBookWindowTest, FullBookRefusesAnotherEntry) {
+  PhoneBook book{};
+  for (int i = 0; i < kPhoneBookSlots; ++i) {
+    EntrySetDefaults(book.entries[i]);
+    book.slots[i].used = true;
+  }
+  ASSERT_TRUE(PhoneBookSave(book, "work/"));
+  PhoneBookWindow* pb = Open();
+  pb->AddEntry();
+  screen->Run();
+  EXPECT_TRUE(screen->Find("You have reached the maximum number"));
+  for (int i = 0; i < kPhoneBookSlots; ++i) EXPECT_EQ(pb->Editor(i), nullptr);
+}
+
+TEST_F(PhoneBookWindowTest, SearchFindsTextInAPasswordWhateverItsCase) {
+  StoreBook({{1, "ONE"}, {4, "FOUR"}});
+  PhoneBook stored{};
+  ASSERT_TRUE(PhoneBookLoad(stored, "work/"));
+  CopyField(stored.entries[4].password, 13, "HIDDEN");
+  ASSERT_TRUE(PhoneBookSave(stored, "work/"));
+  PhoneBookWindow* pb = Open();
+  pb->FindText() = "hidd";
+  pb->Search();
+  screen->Run();
+  EXPECT_EQ(pb->Editor(1), nullptr);
+  EXPECT_NE(pb->Editor(4), nullptr);
+  pb->FindText() = "NOWHERE";
+  pb->Search();
+  screen->Run();
+  EXPECT_TRUE(screen->Find("Text Not Found"));
+}
+
+TEST_F(PhoneBookWindowTest, DialOptionQueuesTheLowestMatchingTitleOnly) {
+  StoreBook({{2, "DEMO"}, {5, "DEMO"}, {7, "OTHER"}});
+  PhoneBookWindow* pb = Open("demo");
+  ASSERT_NE(pb, nullptr);
+  EXPECT_TRUE(pb->Book().slots[2].queued);
+  EXPECT_FALSE(pb->Book().slots[5].queued);
+  EXPECT_NE(pb->Dialer(), nullptr);
+  EXPECT_TRUE(screen->Find("Vantrel(tm) Dialer"));
+}
+
+TEST_F(PhoneBookWindowTest, ConnectSavesTheCallAndLeavesForTheLogin) {
+  StoreBook({{2, "DEMO"}});
+  PhoneBookWindow* pb = Open("DEMO");
+  ASSERT_NE(pb, nullptr);
+  std::string sent;
+  for (int i = 0; i < 200 && sent.find("ATDT") == std::string::npos; ++i) {
+    pair.far->WaitForBytes(1, vt::ClockMonoTicks() + 2);
+    sent += pair.far->ReadAll();
+    screen->RunTicks(1);
+  }
+  ASSERT_NE(sent.find("ATDTXXX-XXXX\r"), std::string::npos) << sent;
+  pair.far->Write("CONNECT 2400/ARQ\r\n");
+  for (int i = 0; i < 100 && WindowRegistry[SlotPhoneBook]; ++i) screen->RunTicks(1);
+  EXPECT_EQ(WindowRegistry[SlotPhoneBook], nullptr);
+  PhoneBook saved{};
+  ASSERT_TRUE(PhoneBookLoad(saved, "work/"));
+  EXPECT_EQ(int{saved.entries[2].timesOn}, 1);
+  EXPECT_EQ(std::strlen(saved.entries[2].lastOnDate), 6u);
+  EXPECT_FALSE(saved.slots[2].queued);
+}
+
+TEST_F(PhoneBookWindowTest, DialOptionWithAnUnknownTitleDialsNothing) {
+  StoreBook({{2, "DEMO"}});
+  PhoneBookWindow* pb = Open("NOPE");
+  ASSERT_NE(pb, nullptr);
+  EXPECT_TRUE(screen->Find("Icon Title Not Found"));
+  EXPECT_EQ(pb->Dialer(), nullptr);
+  EXPECT_FALSE(pb->Book().slots[2].queued);
+}
+
+TEST_F(PhoneBookWindowTest, ExitSavesTheQueue) {
+  StoreBook({{3, "THREE"}});
+  PhoneBookWindow* pb = Open();
+  pb->Book().slots[3].queued = true;
+  pb->Exit();
+  screen->Run();
+  EXPECT_EQ(WindowRegistry[SlotPhoneBook], nullptr);
+  std::vector<uint8_t> queue = ReadBytes("work/DIALQUE.$$$");
+  ASSERT_EQ(queue.size(), 100u);
+  EXPECT_EQ(queue[3], 1);
+}
+
+}  // namespace
