@@ -398,6 +398,9 @@ bool PcConnectLine(uint16_t base, int irq, std::shared_ptr<LineDevice> device) {
     m.controlKnown = m.settingsKnown = m.statusKnown = false;
     m.stuck = false;
     m.stop = false;
+    // A real UART shows the modem lines at once: a carrier that is already up must be
+    // seen by the first status read after open, before the thread has run.
+    m.RefreshStatusLocked();
   }
   m.thread = std::thread([&m] { m.Run(); });
   return true;
