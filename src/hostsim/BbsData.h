@@ -1,0 +1,108 @@
+// The demo board's data set: users, conferences, messages, file areas, bulletins,
+// doors, nodes and scripts, read from the readable text file data/demo-bbs/bbs.txt.
+// The simulated host only reads it; one loaded set may serve many nodes at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+struct BbsUser {
+  std::string first, last, password;  // compared without regard to case
+  int security = 10;
+  int minutesPerDay = 60;
+  // "ok", or a refusal: "locked", "timeup", "security" (level not served), "busy"
+  // (logged in on another node).
+  std::string state = "ok";
+  bool confirm = false;   // asks the confirmation question after the password
+  bool recheck = false;   // asks for the password a second time
+  bool news = true;       // shows the login news
+  int newsEnd = 296;      // the prompt that ends the login: 296 or 396
+  std::string loginDoor;  // a door opened straight after the news
+  std::string city;
+  std::vector<int> conferences;  // conferences the user is registered in
+  int msgsFrom = 0, msgsFor = 0;
+  std::string mailIn;  // conference holding new mail for the user, announced at login
+};
+
+struct BbsConference {
+  int number = 0;
+  std::string name;
+  int low = 0, high = 0;  // message number range
+};
+
+struct BbsMessage {
+  int conference = 0, number = 0;
+  std::string from, to, subject, date, time, text;
+  bool isPrivate = false;
+};
+
+struct BbsFileArea {
+  int conference = 0, number = 0;
+  std::string name, folder;  // folder below files/
+};
+
+struct BbsFile {
+  std::string area, name, date, description;
+};
+
+struct BbsBulletin {
+  int conference = 0, number = 0;
+  std::string title, text;
+};
+
+struct BbsDoor {
+  int conference = 0;
+  std::string name, description, password, screen;
+};
+
+struct BbsNode {
+  int number = 0;
+  std::string status, user;
+};
+
+struct BbsScript {
+  int number = 0;
+  std::string title;
+  std::vector<std::string> questions;
+};
+
+struct BbsData {
+  std::string systemName = "Orvalis";
+  std::string sysop = "Sysop";
+  int node = 1;                    // the node number callers get
+  int pageLength = 23;             // lines before a continuation question; 0 never asks
+  std::string banner, menu, news;  // texts with host line ends (CR LF)
+  std::string folder;              // the data set's folder, for the file areas' files
+  std::vector<BbsUser> users;
+  std::vector<BbsConference> conferences;
+  std::vector<BbsMessage> messages;
+  std::vector<BbsFileArea> fileAreas;
+  std::vector<BbsFile> files;
+  std::vector<BbsBulletin> bulletins;
+  std::vector<BbsDoor> doors;
+  std::vector<BbsNode> nodes;
+  std::vector<BbsScript> scripts;
+
+  const BbsUser* FindUser(const std::string& first, const std::string& last) const;
+  const BbsConference* FindConference(int number) const;
+  const BbsDoor* FindDoor(const std::string& name) const;
+};
+
+// Parses the text of a data set. Unknown kinds and keys are skipped; a malformed line
+// ends the parse with false and a reason naming its line number.
+bool BbsDataParse(const std::string& text, BbsData* out, std::string* why);
+// Loads <folder>/bbs.txt; folder empty means the default: $VANTREL_HOSTSIM_DATA, else
+// $VANTREL_DATA/demo-bbs, else the source tree's data/demo-bbs.
+bool BbsDataLoad(const std::string& folder, BbsData* out, std::string* why);
+std::string BbsDataDefaultFolder();
+// The shipped data set, loaded once; an empty board (and a message on stderr) when
+// it cannot be read, so a caller always gets a usable host.
+std::shared_ptr<const BbsData> BbsDataShared();
+
+// Case-insensitive comparison of two names or passwords.
+bool BbsSameText(const std::string& a, const std::string& b);
+
+}  // namespace hostsim

@@ -1,0 +1,216 @@
+// The simulated Orvalis host: one node of the demo board, seen from the host's side
+// of the line. HostSim is the pure core: it is fed the caller's bytes, writes its own
+// through a callback and is given the time (BIOS-style ticks of a monotonic count), so
+// tests drive it bytes in, bytes out without threads. The adapters (HostSimServe.h,
+// tests/support/HostSimLine.h) run it on a socket or a memory line.
+//
+// It shares no code with the program's host link: it is a second reading of the same
+// protocol, so a misreading on one side shows up against the other.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsim/BbsData.h"
+#include "hostsim/Misbehaviour.h"
+
+// Starts a simulated host on one end of a socketpair in its own thread and returns the
+// other end (a connected stream, no telnet), or -1. The caller owns the fd; closing it
+// ends the host's thread. The program's virtual modem dials it as the number DEMO.
+int HostSimConnectInProcess();
+
+namespace hostsim {
+
+constexpr uint64_t kTicksPerMinute = 1092;
+
+// Unsolicited notices a test or the server's console can ask the host to send.
+enum class Notice {
+  TimeWarning,   // prompt 76 with the minutes left
+  ChatRequest,   // prompts 225 (caller's name) and 226 (caller's node) in one block
+  NewMail,       // prompt 566 and the conference holding the mail
+  SysopChat,     // prompt 175; the host leaves the front-end dialogue for a chat
+  SysopChatEnd,  // the sysop ends the chat: the marker of prompt 219, back to the prompt
+};
+
+struct HostSimIo {
+  std::function<void(const std::string& bytes)> output;  // towards the caller
+  std::function<void()> hangup;                          // the host drops the line
+};
+
+class HostSim {
+ public:
+  HostSim(std::shared_ptr<const BbsData> data, Misbehaviour faults, HostSimIo io);
+  ~HostSim();
+  HostSim(const HostSim&) = delete;
+  HostSim& operator=(const HostSim&) = delete;
+
+  // The node this call is on (default: the data set's node); set it before Start.
+  void SetNode(int node) { node_ = node; }
+  int Node() const { return node_; }
+  // The call has come in: the pre-login screen goes out.
+  void Start(uint64_t now);
+  void Feed(const uint8_t* bytes, size_t n, uint64_t now);
+  void Feed(const std::string& bytes, uint64_t now);
+  // Lets delayed output and timed events happen; call it at NextDeadline().
+  void Tick(uint64_t now);
+  // When Tick must be called next; UINT64_MAX when nothing is due.
+  uint64_t NextDeadline() const;
+  // The caller dropped the line: the host goes quiet for good.
+  void LineDropped();
+
+  // text: minutes for TimeWarning (default: the minutes left), the caller's name for
+  // ChatRequest, the conference for NewMail; node: the caller's node for ChatRequest.
+  void SendNotice(Notice notice, uint64_t now, const std::string& text = "", int node = 2);
+  // Any bytes, as they stand (frames of the test's choice).
+  void SendRaw(const std::string& bytes, uint64_t now);
+
+  // Inspection, for tests and the server's log.
+  bool Online() const { return online_; }
+  bool FrontEnd() const { return frontEnd_; }
+  int Prompt() const { return prompt_; }  // the prompt waited at; 0 while busy
+  Step CurrentStep() const { return step_; }
+  const BbsUser* User() const { return user_; }
+  // Every line the caller completed with CR, in order (passwords included: tests
+  // check them; nothing here is logged).
+  const std::vector<std::string>& Lines() const { return lines_; }
+  // Escape requests received, as their parameter and final letter ("5t", "0T").
+  const std::vector<std::string>& Requests() const { return requests_; }
+
+ private:
+  using LineHandler = void (HostSim::*)(const std::string& line);
+  enum class Activity { Dialogue, Chat, Door, Gone };
+
+  // Output (HostSimOutput.cpp).
+  void Emit(const std::string& bytes);
+  void EmitFrame(int number, const std::string& text = "", bool withText = false);
+  void EmitFrameBytes(const std::string& frame);
+  void Queue(const std::string& bytes, uint64_t due, bool hangup);
+  void Flush();
+  void Hangup(uint64_t delayTicks = 0);
+  static std::string Frame(int number);
+  static std::string FrameText(int number, const std::string& text);
+
+  // Input (HostSimInput.cpp).
+  void TakeByte(uint8_t c);
+  void TakeEscape(uint8_t c);
+  void Request(const std::string& params, char final);
+  void TakeLineByte(uint8_t c);
+  void Echo(const std::string& bytes);
+  void Resume();
+  std::string StatusRecord() const;
+
+  // Dialogue.
+  void Enter(Step step);
+  void Ask(int number, const std::string& plainText, LineHandler handler, Step step,
+           bool secret = false);
+  void RepeatPrompt();
+  void Listing(const std::string& text, LineHandler then, bool nonstop = false);
+  void RunListing();
+  void OnMore(const std::string& line);
+  void OnPause(const std::string& line);
+  int SecondsLeft() const;
+  int MinutesConnected() const;
+
+  // Login (HostSimLogin.cpp).
+  void AskLanguage();
+  void OnLanguage(const std::string& line);
+  void OnGraphics(const std::string& line);
+  void AskName();
+  void OnName(const std::string& line);
+  void OnUnknownName(const std::string& line);
+  void OnPassword(const std::string& line);
+  void OnRecheck(const std::string& line);
+  void OnConfirm(const std::string& line);
+  void WrongPassword();
+  void AfterPassword();
+  void Refuse(int number, const std::string& why);
+  void LoginNews();
+  void AfterNews(const std::string& unused);
+  void OnLoginEnd(const std::string& line);
+  void StartDoor(const BbsDoor& door);
+  void EndDoor();
+
+  // Main prompt and commands (HostSimCommands.cpp).
+  void MainPrompt();
+  void MainPromptAfter(const std::string& unused);
+  void OnCommand(const std::string& line);
+  void CmdBye(const std::vector<std::string>& args);
+  void CmdMenu(const std::vector<std::string>& args);
+  void CmdNews(const std::vector<std::string>& args);
+  void CmdWho(const std::vector<std::string>& args);
+  void StartChat();
+  void EndChat();
+  void CheckTime();
+  std::string ConferenceName() const;
+
+  struct Chunk {
+    uint64_t due;
+    std::string bytes;
+    bool hangup;
+  };
+  struct CommandRow {
+    const char* name;
+    int security;
+    void (HostSim::*run)(const std::vector<std::string>& args);
+  };
+  static const CommandRow kCommands[];
+
+  std::shared_ptr<const BbsData> data_;
+  Misbehaviour faults_;
+  HostSimIo io_;
+  uint64_t now_ = 0;
+  int node_ = 1;
+
+  // Output state.
+  std::deque<Chunk> out_;
+  std::string held_;  // output held back by XOFF
+  bool paused_ = false;
+  bool silent_ = false;
+  bool online_ = true;
+  bool hangupQueued_ = false;
+
+  // Input state.
+  int escState_ = 0;  // 0 none, 1 after ESC, 2 inside ESC [
+  std::string escParams_;
+  int swallowBs_ = 0;  // backspaces that belong to the last request
+  std::string line_;
+  std::string echoed_;  // per character of line_: '1' when it was echoed
+  bool secret_ = false;
+  int noEchoLeft_ = 0;
+  bool tryOpen_ = false;  // an unechoed try is being typed
+
+  // Dialogue state.
+  Activity activity_ = Activity::Dialogue;
+  bool frontEnd_ = false;
+  Step step_ = Step::None;
+  int prompt_ = 0;
+  std::string promptFrame_, promptText_;
+  LineHandler handler_ = nullptr;
+  bool unexpectedSent_ = false;
+  std::deque<std::string> listing_;
+  LineHandler listingThen_ = nullptr;
+  bool nonstop_ = false;
+  int pageLines_ = 0;
+
+  // Session state.
+  const BbsUser* user_ = nullptr;
+  uint64_t connectTick_ = 0;
+  int wrongNames_ = 0;
+  int wrongPasswords_ = 0;
+  bool graphics_ = false;
+  bool loginNonstop_ = false;
+  bool rechecked_ = false;
+  bool confirmed_ = false;
+  int conference_ = 0;
+  bool warned_ = false;
+  const BbsDoor* door_ = nullptr;
+
+  std::vector<std::string> lines_;
+  std::vector<std::string> requests_;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,53 @@
+// Faults the simulated host can show on demand, so that the program's failure paths
+// can be tried: silence, a missing echo, a dropped line at a named step, prompts the
+// program does not expect, frames split across writes, broken replies to requests.
+#pragma once
+
+#include <string>
+
+namespace hostsim {
+
+// The steps of a call, in the order a caller meets them.
+enum class Step {
+  None,
+  Connect,   // the call has come in
+  Language,  // the language question
+  Graphics,  // the graphics question
+  Name,      // the name question
+  Password,  // the password question
+  News,      // the login messages
+  Main,      // the main command prompt
+  Command,   // a command typed at the main prompt is being carried out
+  Bye,       // the goodbye after "BYE"
+};
+
+const char* StepName(Step step);
+// "connect", "language", ... as StepName gives them; false for an unknown name.
+bool StepFromName(const std::string& name, Step* step);
+
+struct Misbehaviour {
+  Step silentAt = Step::None;      // from this step on the host sends nothing at all
+  Step dropAt = Step::None;        // the host drops the line on reaching this step
+  int noEchoTries = 0;             // typed tries left unechoed; -1 never echoes
+  Step noEchoAt = Step::None;      // where the missing echo starts; None: at once
+  int unexpectedPrompt = 0;        // a frame of this number comes before ...
+  Step unexpectedAt = Step::Main;  // ... the prompt of this step (once)
+  bool splitFrames = false;        // every frame goes out in two writes ...
+  int splitDelayTicks = 1;         // ... the second this many ticks later
+  bool statusBadCheck = false;     // the status record's check byte is wrong
+  int statusLength = 33;           // characters between the status record's brackets
+  bool timeLeftNoStx = false;      // the time-left reply lacks its STX
+  std::string ignoreRequests;      // escape requests left unanswered, by digit ("45")
+  bool corruptBlocks = false;      // for file transfers: damage one data block
+  int nameTries = 4;               // unknown names before the host logs the caller off
+  int passwordTries = 4;           // wrong passwords before the host logs the caller off
+  int byeDropTicks = 18;           // from the goodbye prompt to the dropped line
+  bool enforceTimeLimit = true;    // warn at 5 minutes left, drop the line at 0
+};
+
+// Reads "key=value,key=value" (the keys are the field names above; steps by name,
+// flags as 1/0 or yes/no). The server's flags and the harness use it. Unknown keys or
+// bad values: false with a reason.
+bool MisbehaviourParse(const std::string& faultText, Misbehaviour* out, std::string* why);
+
+}  // namespace hostsim
