@@ -1,0 +1,63 @@
+// Events: keys, mouse actions, resize, and command events (the kit's own numbers below
+// 10000, the program's private numbers from 10000 up).
+#pragma once
+
+#include <cstdint>
+
+namespace ui {
+
+class Window;
+
+// Kit event numbers.
+constexpr int ExitEvent = 1000;          // exit request; Dispatch returns kExitRequest
+constexpr int CloseEvent = 1001;         // close the target window (default handling)
+constexpr int SelectEvent = 1002;        // press the focused control, as the space bar does
+constexpr int HelpEvent = 1003;          // show the front window's help topic (F1)
+constexpr int NextFieldEvent = 1055;     // move the focus to the next control
+constexpr int BringForwardEvent = 1056;  // bring the target window to the front
+constexpr int kFirstProgramEvent = 10000;
+
+// Window manager results (WindowManager::Dispatch).
+constexpr int kNoWindows = -3;
+constexpr int kExitRequest = 1000;
+
+enum class EventKind : uint8_t { None, Key, Mouse, Command, Resize };
+enum class MouseAction : uint8_t { Press, Release, DoubleClick, Drag, Move, WheelUp, WheelDown };
+enum class MouseButton : uint8_t { Left, Middle, Right, None };
+
+struct Event {
+  EventKind kind = EventKind::None;
+  int code = 0;  // Key: key code (Keys.h); Command: event number
+  MouseAction action = MouseAction::Press;
+  MouseButton button = MouseButton::Left;
+  int col = 0, row = 0;      // Mouse: screen cell; Resize: new size in cells
+  Window* target = nullptr;  // Command: receiver; nullptr means the front window at delivery
+
+  static Event MakeKey(int code) {
+    Event e;
+    e.kind = EventKind::Key;
+    e.code = code;
+    return e;
+  }
+  static Event MakeCommand(int code, Window* target = nullptr) {
+    Event e;
+    e.kind = EventKind::Command;
+    e.code = code;
+    e.target = target;
+    return e;
+  }
+  static Event MakeMouse(MouseAction action, int col, int row,
+                         MouseButton button = MouseButton::Left) {
+    Event e;
+    e.kind = EventKind::Mouse;
+    e.action = action;
+    e.col = col;
+    e.row = row;
+    e.button = button;
+    return e;
+  }
+  bool IsCommand(int number) const { return kind == EventKind::Command && code == number; }
+  bool IsKey(int keyCode) const { return kind == EventKind::Key && code == keyCode; }
+};
+
+}  // namespace ui

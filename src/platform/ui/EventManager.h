@@ -1,0 +1,89 @@
+// The event queue (200 events) and the wait for the next one.
+//
+// Input from the display (keyboard, mouse) is appended at the tail as it arrives. Program
+// code posts command events at the head or the tail; a delayed event waits until a given
+// clock tick (vt::ClockMonoTicks) before it joins the tail. Next() blocks in poll() on the
+// display's input fd, vt::ClockWakeFd() and the fds registered with WatchFd, with a
+// timeout from the earliest delayed event: nothing spins.
+// Post* return false when the queue is full (the event is dropped).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "platform/ui/Display.h"
+#include "platform/ui/Event.h"
+
+namespace ui {
+
+enum class QueueEnd { Head, Tail };
+
+class EventManager {
+ public:
+  static constexpr int kCapacity = 200;
+
+  explicit EventManager(Display& display);
+  ~EventManager();
+
+  bool Post(const Event& ev, QueueEnd end = QueueEnd::Tail);
+  bool Post(int code, Window* target = nullptr, QueueEnd end = QueueEnd::Tail) {
+    return Post(Event::MakeCommand(code, target), end);
+  }
+  // Delivered (at the tail) no sooner than monotonic tick `notBefore`.
+  bool PostAt(const Event& ev, uint64_t notBefore);
+  // Delivered no sooner than `ticks` clock ticks from now (ticks 0 = the next pass).
+  bool PostAfter(int code, Window* target, uint32_t ticks);
+  // Makes every delayed event due now (e.g. when a serial notification says bytes came).
+  void ReleaseDelayed();
+  // Drops every queued or delayed event addressed to `w` (done when a window closes).
+  void DropFor(const Window* w);
+
+  // Watches an extra fd: when it is readable, Next() runs `onReadable`, which must clear
+  // the readiness (e.g. read the eventfd). Returns an id for Unwatch.
+  int WatchFd(int fd, std::function<void()> onReadable);
+  void Unwatch(int id);
+
+  // Takes the next due event. With wait, blocks until there is one; without, returns
+  // false when none is due now.
+  bool Next(Event& out, bool wait = true);
+  // Reads waiting input into the queue and tells whether an event is due now.
+  bool HasDue();
+  int QueuedCount() const { return static_cast<int>(queue_.size() + delayed_.size()); }
+  // Earliest tick of a delayed event, or UINT64_MAX.
+  uint64_t NextDelayedTick() const;
+
+  // Keyboard and mouse "off": while disabled, arriving key and mouse input is discarded.
+  void SetInputEnabled(bool on);
+  bool InputEnabled() const { return inputEnabled_; }
+  // Discards key and mouse events already queued.
+  void FlushInput();
+
+  Display& GetDisplay() { return display_; }
+
+ private:
+  struct Delayed {
+    Event ev;
+    uint64_t due;
+    uint64_t seq;
+  };
+  struct Watch {
+    int id, fd;
+    std::function<void()> onReadable;
+  };
+  void ReadDisplayInput();
+  void MoveDueDelayed();
+  void WaitForSomething();
+
+  Display& display_;
+  std::deque<Event> queue_;
+  std::vector<Delayed> delayed_;
+  std::vector<Event> pendingInput_;  // input waiting for room in the queue
+  std::vector<Watch> watches_;
+  uint64_t seq_ = 0;
+  int nextWatchId_ = 1;
+  bool inputEnabled_ = true;
+};
+
+}  // namespace ui

@@ -1,0 +1,441 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Choice.h"
+#include "platform/ui/GroupFrame.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/MenuBar.h"
+#include "platform/ui/StaticText.h"
+
+namespace ui {
+
+Window::Window(int col, int row, int width, int height, std::string title, unsigned flags)
+    : bounds_{col, row, width, height},
+      restoreBounds_(bounds_),
+      title_(std::move(title)),
+      flags_(flags),
+      anchorLeft_(col == 0),
+      anchorTop_(row == 0) {}
+
+Window::~Window() = default;
+
+Rect Window::ClientRect() const {
+  Rect r = bounds_;
+  if (flags_ & kBorder) r = {r.col + 1, r.row + 1, r.width - 2, r.height - 2};
+  if (menuBar_) r = {r.col, r.row + 1, r.width, r.height - 1};
+  return r;
+}
+
+Control* Window::AddControl(std::unique_ptr<Control> c, Container* parent) {
+  c->owner_ = this;
+  c->parent_ = parent;
+  Control* raw = c.get();
+  if (parent) parent->children_.push_back(raw);
+  controls_.push_back(std::move(c));
+  return raw;
+}
+
+void Window::DropFocusOf(Control* c) {
+  if (focused_ == c) {
+    focused_ = nullptr;
+    c->OnBlur();
+  }
+}
+
+void Window::RemoveControl(Control* c) {
+  if (!c || c->owner_ != this) return;
+  if (auto* cont = dynamic_cast<Container*>(c)) {
+    auto kids = cont->children_;
+    for (Control* k : kids) RemoveControl(k);
+  }
+  if (focused_ == c) focused_ = nullptr;
+  if (defaultControl_ == c) defaultControl_ = nullptr;
+  if (mouseCapture_ == c) mouseCapture_ = nullptr;
+  if (menuBar_ == c) menuBar_ = nullptr;
+  if (c->parent_) std::erase(c->parent_->children_, c);
+  std::erase_if(controls_, [c](const std::unique_ptr<Control>& p) { return p.get() == c; });
+}
+
+MenuBar* Window::AddMenuBar() {
+  if (menuBar_) return menuBar_;
+  auto* bar = Add<MenuBar>();
+  menuBar_ = bar;
+  Rect inner = bounds_;
+  if (flags_ & kBorder) inner = {inner.col + 1, inner.row + 1, inner.width - 2, inner.height - 2};
+  bar->MoveTo(0, -1);
+  bar->Resize(inner.width, 1);
+  return bar;
+}
+
+bool Window::Focus(Control* c, bool checkLeave) {
+  if (c == focused_) return true;
+  if (c && (c->owner_ != this || !c->Focusable() || !c->Shown())) return false;
+  if (focused_ && checkLeave && !focused_->CanLeave()) return false;
+  Control* old = focused_;
+  focused_ = c;
+  if (old) old->OnBlur();
+  if (c) {
+    c->OnFocus();
+    if (c->parent_) c->parent_->ChildFocused(c);
+  }
+  return true;
+}
+
+namespace {
+
+GroupFrame* GroupOf(const Control* c) {
+  return c ? dynamic_cast<GroupFrame*>(c->Parent()) : nullptr;
+}
+
+bool CanTakeFocus(const Control* c) {
+  return c->Focusable() && c->Shown();
+}
+
+}  // namespace
+
+bool Window::FocusNext(bool backwards) {
+  std::vector<Control*> order;
+  for (auto& c : controls_)
+    if (c.get() != menuBar_ && CanTakeFocus(c.get())) order.push_back(c.get());
+  if (order.empty()) return false;
+  int n = static_cast<int>(order.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (order[i] == focused_) at = i;
+  GroupFrame* group = GroupOf(focused_);
+  for (int step = 1; step <= n; ++step) {
+    int i = at < 0 ? (backwards ? n - step : step - 1)
+                   : ((at + (backwards ? -step : step)) % n + n) % n;
+    Control* c = order[i];
+    if (c == focused_) return false;
+    GroupFrame* g = GroupOf(c);
+    if (group && g == group) continue;  // a group is one stop
+    if (g) {
+      // Enter a group on its chosen item, else on its first item.
+      Control* target = nullptr;
+      for (Control* k : g->Children())
+        if (auto* r = dynamic_cast<RadioButton*>(k); r && r->Selected() && CanTakeFocus(r))
+          target = r;
+      if (!target)
+        for (Control* k : g->Children())
+          if (CanTakeFocus(k)) {
+            target = k;
+            break;
+          }
+      if (target) c = target;
+    }
+    return Focus(c);
+  }
+  return false;
+}
+
+void Window::PressFocused() {
+  if (focused_ && focused_->Enabled()) focused_->Press();
+}
+
+bool Window::Post(int code, QueueEnd end) {
+  return KitInstalled() && Events().Post(code, this, end);
+}
+
+bool Window::PostAfter(int code, uint32_t ticks) {
+  return KitInstalled() && Events().PostAfter(code, this, ticks);
+}
+
+void Window::Close() {
+  Post(CloseEvent, QueueEnd::Head);
+}
+
+void Window::MoveTo(int col, int row) {
+  bounds_.col = col;
+  bounds_.row = row;
+}
+
+void Window::Resize(int width, int height) {
+  bounds_.width = width;
+  bounds_.height = height;
+  if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
+}
+
+void Window::SetMinimized(bool m) {
+  minimized_ = m;
+}
+
+void Window::SetMaximized(bool m) {
+  if (m == maximized_) return;
+  if (m) {
+    restoreBounds_ = bounds_;
+    ScreenMetrics sm = KitInstalled() ? Metrics() : ScreenMetrics{};
+    bounds_ = {0, 0, sm.columns, sm.rows};
+  } else {
+    bounds_ = restoreBounds_;
+  }
+  maximized_ = m;
+  if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
+}
+
+void Window::SetTitle(std::string title) {
+  title_ = std::move(title);
+}
+
+void Window::ShowCursorAt(int col, int row) {
+  cursorShown_ = true;
+  cursorCol_ = col;
+  cursorRow_ = row;
+}
+
+void Window::HideCursor() {
+  cursorShown_ = false;
+}
+
+bool Window::CursorWanted(int& col, int& row) const {
+  if (minimized_) return false;
+  int lc, lr;
+  if (focused_ && focused_->Visible() && focused_->CursorAt(lc, lr)) {
+    Rect r = focused_->ClientRect();
+    Rect cr = ClientRect();
+    col = cr.col + r.col + lc;
+    row = cr.row + r.row + lr;
+    return true;
+  }
+  if (cursorShown_) {
+    Rect cr = ClientRect();
+    col = cr.col + cursorCol_;
+    row = cr.row + cursorRow_;
+    return true;
+  }
+  return false;
+}
+
+bool Window::IsFront() const {
+  return KitInstalled() && Windows().Front() == this;
+}
+
+void Window::Invalidate() {}
+
+void Window::OnActivated(bool first) {
+  if (!first) return;
+  Control* c = defaultControl_;
+  if (!c || !CanTakeFocus(c)) {
+    c = nullptr;
+    for (auto& k : controls_)
+      if (k.get() != menuBar_ && CanTakeFocus(k.get())) {
+        c = k.get();
+        break;
+      }
+  }
+  if (c) Focus(c, false);
+}
+
+void Window::OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& after) {
+  if (maximized_) {
+    bounds_ = {0, 0, after.columns, after.rows};
+    return;
+  }
+  int col = bounds_.col, row = bounds_.row;
+  if (!anchorLeft_) col += after.centreColumn - before.centreColumn;
+  if (!anchorTop_) row += after.centreRow - before.centreRow;
+  col = std::max(0, std::min(col, after.columns - bounds_.width));
+  row = std::max(0, std::min(row, after.rows - bounds_.height));
+  bounds_.col = col;
+  bounds_.row = row;
+}
+
+bool Window::HandleEvent(const Event& ev) {
+  switch (ev.kind) {
+    case EventKind::Key:
+      return HandleKeyDefault(ev.code);
+    case EventKind::Mouse:
+      return HandleMouseDefault(ev);
+    case EventKind::Command:
+      switch (ev.code) {
+        case CloseEvent:
+          if (KitInstalled()) Windows().Close(this);
+          return true;
+        case SelectEvent:
+          PressFocused();
+          return true;
+        case HelpEvent:
+          if (KitInstalled()) Windows().ShowHelp(helpTopic_);
+          return true;
+        case NextFieldEvent:
+          FocusNext();
+          return true;
+        case BringForwardEvent:
+          if (KitInstalled()) Windows().BringToFront(this);
+          return true;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
+bool Window::PressHotKey(char letter, bool altHeld) {
+  (void)altHeld;
+  if (!letter) return false;
+  for (auto& c : controls_) {
+    Control* k = c.get();
+    if (k == menuBar_ || !k->Shown() || !k->Enabled() || k->HotKey() != letter) continue;
+    if (auto* b = dynamic_cast<Button*>(k)) {
+      if (!b->SkipsLeaveCheck() && !Focus(b)) return true;
+      b->Press();
+      return true;
+    }
+    if (k->Focusable() && !Focus(k)) return true;
+    k->Press();
+    return true;
+  }
+  return false;
+}
+
+bool Window::MoveBetweenButtons(bool forward) {
+  std::vector<Control*> buttons;
+  for (auto& c : controls_)
+    if (dynamic_cast<Button*>(c.get()) && CanTakeFocus(c.get())) buttons.push_back(c.get());
+  auto it = std::find(buttons.begin(), buttons.end(), focused_);
+  if (it == buttons.end() || buttons.size() < 2) return false;
+  int n = static_cast<int>(buttons.size());
+  int i = static_cast<int>(it - buttons.begin());
+  Focus(buttons[((i + (forward ? 1 : -1)) % n + n) % n]);
+  return true;
+}
+
+bool Window::MoveInGroup(bool forward) {
+  GroupFrame* g = GroupOf(focused_);
+  if (!g) return false;
+  std::vector<Control*> items;
+  for (Control* k : g->Children())
+    if (CanTakeFocus(k)) items.push_back(k);
+  auto it = std::find(items.begin(), items.end(), focused_);
+  if (it == items.end()) return false;
+  int n = static_cast<int>(items.size());
+  int i = static_cast<int>(it - items.begin());
+  Control* next = items[((i + (forward ? 1 : -1)) % n + n) % n];
+  if (Focus(next))
+    if (auto* r = dynamic_cast<RadioButton*>(next)) r->Press();
+  return true;
+}
+
+bool Window::HandleKeyDefault(int key) {
+  if (menuBar_ && menuBar_->Active() && menuBar_->HandleKey(key)) return true;
+  if (key == key::kF10 && menuBar_) {
+    menuBar_->Activate(0, true);
+    return true;
+  }
+  if (key == key::kF1) {
+    if (KitInstalled()) Windows().ShowHelp(helpTopic_);
+    return true;
+  }
+  if (char alt = KeyAltLetter(key)) {
+    if (menuBar_ && menuBar_->HandleAlt(alt)) return true;
+    return PressHotKey(alt, true);
+  }
+  if (focused_ && focused_->Enabled() && focused_->HandleKey(key)) return true;
+  switch (key) {
+    case key::kTab:
+      FocusNext(false);
+      return true;
+    case key::kShiftTab:
+      FocusNext(true);
+      return true;
+    case key::kEnter:
+      if (focused_ && focused_->IsTextInput()) {
+        FocusNext(false);
+        return true;
+      }
+      [[fallthrough]];
+    case key::kSpace:
+      if (focused_ && !focused_->IsTextInput()) {
+        PressFocused();
+        return true;
+      }
+      break;
+    case key::kUp:
+    case key::kLeft:
+      return MoveInGroup(false) || MoveBetweenButtons(false);
+    case key::kDown:
+    case key::kRight:
+      return MoveInGroup(true) || MoveBetweenButtons(true);
+    case key::kEsc:
+      if (UserClosable()) {
+        Close();
+        return true;
+      }
+      return false;
+    default:
+      break;
+  }
+  uint8_t ch = KeyChar(key);
+  if (ch > ' ' && ch < 0x7F && !(focused_ && focused_->IsTextInput())) {
+    char up = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+    return PressHotKey(up, false);
+  }
+  return false;
+}
+
+Control* Window::ControlAt(int clientCol, int clientRow) const {
+  Control* hit = nullptr;
+  for (auto& c : controls_) {
+    Control* k = c.get();
+    if (k == menuBar_ || !k->Visible()) continue;
+    if (k->ClientRect().Contains(clientCol, clientRow)) hit = k;  // the last added is on top
+  }
+  return hit;
+}
+
+bool Window::HandleMouseDefault(const Event& ev) {
+  if (menuBar_ && menuBar_->IsOpen() && menuBar_->PullDownContains(ev.col, ev.row))
+    return menuBar_->HandlePullDownMouse(ev);
+  Rect cr = ClientRect();
+  int lc = ev.col - cr.col, lr = ev.row - cr.row;
+  if (menuBar_ && lr == -1 && lc >= 0 && lc < cr.width) {
+    if (ev.action == MouseAction::Press || ev.action == MouseAction::DoubleClick)
+      return menuBar_->HandleMouse({ev.action, ev.button, lc, 0});
+    return true;
+  }
+  if (menuBar_ && menuBar_->Active() &&
+      (ev.action == MouseAction::Press || ev.action == MouseAction::DoubleClick)) {
+    menuBar_->Deactivate();
+  }
+  if (HandleFrameMouse(ev)) return true;
+  if (minimized_) return false;
+
+  Control* target = nullptr;
+  bool pressLike = ev.action == MouseAction::Press || ev.action == MouseAction::DoubleClick;
+  if ((ev.action == MouseAction::Drag || ev.action == MouseAction::Release) && mouseCapture_) {
+    target = mouseCapture_;
+  } else {
+    target = ControlAt(lc, lr);
+  }
+  if (ev.action == MouseAction::Release) mouseCapture_ = nullptr;
+  bool wheel = ev.action == MouseAction::WheelUp || ev.action == MouseAction::WheelDown;
+  if (!target && wheel) target = focused_;
+  if (!target || !target->Enabled()) return false;
+  if (pressLike) {
+    if (ev.action == MouseAction::Press) mouseCapture_ = target;
+    auto* b = dynamic_cast<Button*>(target);
+    bool skip = b && b->SkipsLeaveCheck();
+    if (target->Focusable() && !skip && !Focus(target)) {
+      mouseCapture_ = nullptr;
+      return true;  // the focused field refused to let go
+    }
+  }
+  Rect r = target->ClientRect();
+  bool used = target->HandleMouse({ev.action, ev.button, lc - r.col, lr - r.row});
+  // An unused wheel goes to the containers around the pointer, then to the focus.
+  for (Container* p = target->Parent(); !used && wheel && p; p = p->Parent()) {
+    Rect pr = p->ClientRect();
+    used = p->HandleMouse({ev.action, ev.button, lc - pr.col, lr - pr.row});
+  }
+  if (!used && wheel && target != focused_ && focused_) {
+    Rect fr = focused_->ClientRect();
+    used = focused_->HandleMouse({ev.action, ev.button, lc - fr.col, lr - fr.row});
+  }
+  return used;
+}
+
+}  // namespace ui

@@ -1,0 +1,257 @@
+#include "platform/ui/WindowManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/ui/Help.h"
+#include "platform/ui/MenuBar.h"
+
+namespace ui {
+
+WindowManager::WindowManager(Display& display, EventManager& events)
+    : display_(display), events_(events), metrics_(display.Metrics()) {}
+
+WindowManager::~WindowManager() {
+  shuttingDown_ = true;
+  CloseAll();
+  closed_.clear();
+}
+
+Window* WindowManager::Add(std::unique_ptr<Window> w) {
+  Window* raw = w.get();
+  windows_.push_back(std::move(w));
+  Activate(Front());
+  return raw;
+}
+
+void WindowManager::Activate(Window* w) {
+  if (!w || w == active_) return;
+  Window* old = active_;
+  active_ = w;
+  if (old && Contains(old)) {
+    if (old->menuBar_) old->menuBar_->Deactivate();
+    old->OnDeactivated();
+  }
+  bool first = !w->everActivated_;
+  w->everActivated_ = true;
+  w->OnActivated(first);
+}
+
+void WindowManager::Close(Window* w) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
+  if (it == windows_.end()) return;
+  closed_.push_back(std::move(*it));
+  windows_.erase(it);
+  events_.DropFor(w);
+  if (active_ == w) active_ = nullptr;
+  if (mouseOwner_ == w) mouseOwner_ = nullptr;
+  w->OnDestroyed();
+  Activate(Front());
+  if (dispatchDepth_ == 0 && shuttingDown_) closed_.clear();
+}
+
+void WindowManager::CloseAll() {
+  // A closing window may open another; the guard stops a chain that never ends.
+  for (int guard = 0; !windows_.empty() && guard < 10000; ++guard) Close(windows_.back().get());
+}
+
+void WindowManager::BringToFront(Window* w) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
+  if (it == windows_.end()) return;
+  auto owned = std::move(*it);
+  windows_.erase(it);
+  // A modal window keeps the front: the other one goes right below it.
+  auto pos = windows_.end();
+  if (!(owned->Flags() & kModal))
+    while (pos != windows_.begin() && ((*(pos - 1))->Flags() & kModal)) --pos;
+  windows_.insert(pos, std::move(owned));
+  Activate(Front());
+}
+
+Window* WindowManager::Front() const {
+  return windows_.empty() ? nullptr : windows_.back().get();
+}
+
+bool WindowManager::Contains(const Window* w) const {
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
+}
+
+bool WindowManager::TooSmall() const {
+  return metrics_.columns < kMinColumns || metrics_.rows < kMinRows;
+}
+
+int WindowManager::ResultCode() {
+  if (exitRequested_) {
+    exitRequested_ = false;
+    return kExitRequest;
+  }
+  return windows_.empty() ? kNoWindows : 0;
+}
+
+int WindowManager::Dispatch(const Event& ev) {
+  ++dispatchDepth_;
+  switch (ev.kind) {
+    case EventKind::Resize:
+      HandleResize(ev.col, ev.row);
+      break;
+    case EventKind::Key:
+      if (!busy_ && !TooSmall())
+        if (Window* f = Front()) f->HandleEvent(ev);
+      break;
+    case EventKind::Mouse:
+      if (!busy_ && !TooSmall()) DispatchMouse(ev);
+      break;
+    case EventKind::Command:
+      if (ev.code == ExitEvent) {
+        exitRequested_ = true;
+      } else if (ev.target) {
+        if (Contains(ev.target)) ev.target->HandleEvent(ev);
+      } else if (Window* f = Front()) {
+        f->HandleEvent(ev);
+      }
+      break;
+    case EventKind::None:
+      break;
+  }
+  --dispatchDepth_;
+  if (dispatchDepth_ == 0) {
+    DeleteClosed();
+    Refresh();
+  }
+  return ResultCode();
+}
+
+int WindowManager::DispatchMouse(const Event& ev) {
+  Window* front = Front();
+  if (!front) return 0;
+  bool press = ev.action == MouseAction::Press || ev.action == MouseAction::DoubleClick;
+  if (!press && mouseOwner_ && Contains(mouseOwner_) &&
+      (ev.action == MouseAction::Drag || ev.action == MouseAction::Release)) {
+    Window* owner = mouseOwner_;
+    if (ev.action == MouseAction::Release) mouseOwner_ = nullptr;
+    owner->HandleEvent(ev);
+    return 0;
+  }
+  // An open pull-down lies outside its window's rectangle.
+  MenuBar* bar = front->GetMenuBar();
+  if (bar && bar->IsOpen() && bar->PullDownContains(ev.col, ev.row)) {
+    front->HandleEvent(ev);
+    return 0;
+  }
+  Window* hit = nullptr;
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    Rect b = (*it)->Bounds();
+    if ((*it)->Minimized()) b.height = 1;
+    if (b.Contains(ev.col, ev.row)) {
+      hit = it->get();
+      break;
+    }
+  }
+  if (!press) {
+    if (hit == front) front->HandleEvent(ev);
+    return 0;
+  }
+  if (!hit) {
+    if (bar && bar->Active()) bar->Deactivate();
+    return 0;
+  }
+  if (hit != front) {
+    if (front->Flags() & kModal) return 0;
+    BringToFront(hit);
+    if (Front() != hit) return 0;
+  }
+  if (ev.action == MouseAction::Press) mouseOwner_ = hit;
+  hit->HandleEvent(ev);
+  return 0;
+}
+
+void WindowManager::HandleResize(int columns, int rows) {
+  (void)columns;
+  (void)rows;
+  ScreenMetrics before = metrics_;
+  metrics_ = display_.Metrics();
+  if (before.columns == metrics_.columns && before.rows == metrics_.rows) return;
+  for (auto& w : windows_) w->OnScreenResized(before, metrics_);
+  if (resizeHook_) resizeHook_(metrics_);
+}
+
+void WindowManager::DeleteClosed() {
+  // Deleting may close or open further windows from destructors; loop until calm.
+  while (!closed_.empty()) {
+    auto batch = std::move(closed_);
+    closed_.clear();
+    batch.clear();
+  }
+}
+
+void WindowManager::SetBusy(bool busy) {
+  busy_ = busy;
+  events_.SetInputEnabled(!busy);
+  if (busy) events_.FlushInput();
+  Refresh();
+}
+
+void WindowManager::ShowHelp(int topic) {
+  if (!help_ || topic <= 0) return;
+  if (Window* f = Front(); f && f->HelpTopic() == -1) return;  // already the help window
+  HelpShow(*this, *help_, topic);
+}
+
+void WindowManager::Compose() {
+  int cols = display_.Columns(), rows = display_.Rows();
+  if (frame_.Columns() != cols || frame_.Rows() != rows) frame_.Resize(cols, rows);
+  if (metrics_.columns != cols || metrics_.rows != rows) HandleResize(cols, rows);
+  if (TooSmall()) {
+    DrawTooSmall();
+    return;
+  }
+  frame_.Fill({0, 0, cols, rows}, {0xB0, palette::kDesktop});
+  Window* front = Front();
+  for (auto& w : windows_) w->Paint(frame_, w.get() == front);
+  if (front) front->PaintOverlay(frame_);
+  if (!screenText_.empty()) {
+    Painter p(frame_, {0, 0, cols, rows}, 0, 0);
+    p.Text(screenTextCol_, screenTextRow_, screenText_, screenTextAttr_);
+  }
+  if (busy_) DrawBusy();
+}
+
+void WindowManager::SetScreenText(int col, int row, std::string text, uint8_t attr) {
+  screenTextCol_ = col;
+  screenTextRow_ = row;
+  screenText_ = std::move(text);
+  screenTextAttr_ = attr;
+}
+
+void WindowManager::DrawTooSmall() {
+  frame_.Fill({0, 0, frame_.Columns(), frame_.Rows()}, {' ', 0x07});
+  std::string lines[2] = {"Please make the terminal at least 80 x 25.",
+                          "It is now " + std::to_string(frame_.Columns()) + " x " +
+                              std::to_string(frame_.Rows()) + "."};
+  Painter p(frame_, {0, 0, frame_.Columns(), frame_.Rows()}, 0, 0);
+  for (int i = 0; i < 2; ++i) {
+    int col = std::max(0, (frame_.Columns() - static_cast<int>(lines[i].size())) / 2);
+    p.Text(col, frame_.Rows() / 2 - 1 + i, lines[i], 0x0F);
+  }
+}
+
+void WindowManager::DrawBusy() {
+  Painter p(frame_, {0, 0, frame_.Columns(), frame_.Rows()}, 0, 0);
+  p.Text(frame_.Columns() - 7, 0, " Busy ", palette::kBusy);
+}
+
+void WindowManager::Refresh() {
+  if (dispatchDepth_ == 0) DeleteClosed();
+  Compose();
+  CursorState cursor;
+  if (Window* f = Front(); f && !TooSmall() && !busy_) {
+    int c, r;
+    if (f->CursorWanted(c, r)) cursor = {true, c, r};
+  }
+  display_.Present(frame_, cursor);
+}
+
+}  // namespace ui

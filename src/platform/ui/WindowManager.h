@@ -1,0 +1,110 @@
+// The window manager: owns the open windows in z-order, dispatches events to the front
+// window (or a command event's target), paints the screen, and holds the busy state.
+//
+// Close() takes a window out at once (its OnDestroyed runs then) and deletes the object
+// after the current dispatch, so a window may close itself from its own handler.
+// Dispatch() returns 0, kNoWindows (-3) when no window is left, or kExitRequest (1000).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Display.h"
+#include "platform/ui/EventManager.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+class HelpSystem;
+
+class WindowManager {
+ public:
+  WindowManager(Display& display, EventManager& events);
+  // Destroys the windows still open (their OnDestroyed runs; ShuttingDown() is true
+  // then, so hooks can skip opening the next window). Destroy it before KitUninstall.
+  ~WindowManager();
+  bool ShuttingDown() const { return shuttingDown_; }
+
+  // Puts the window on top and makes it the front window. Returns the raw pointer,
+  // which stays valid until the window is closed.
+  Window* Add(std::unique_ptr<Window> w);
+  template <class T, class... Args>
+  T* Open(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    Add(std::move(owned));
+    return raw;
+  }
+  // Takes the window out now (no-op for a window not open) and deletes it later.
+  void Close(Window* w);
+  // Closes every window, front first.
+  void CloseAll();
+  void BringToFront(Window* w);
+  Window* Front() const;
+  bool Contains(const Window* w) const;
+  int Count() const { return static_cast<int>(windows_.size()); }
+  const std::vector<std::unique_ptr<Window>>& Windows() const { return windows_; }
+
+  // Hands one event to its window, then repaints. See the result codes above.
+  int Dispatch(const Event& ev);
+  // Composes and presents the screen now (also before a long blocking step).
+  void Refresh();
+  void RequestExit() { exitRequested_ = true; }
+
+  // Busy: a visible indicator, and keyboard and mouse input discarded until it ends.
+  // Turning it on repaints at once.
+  void SetBusy(bool busy);
+  bool Busy() const { return busy_; }
+
+  // A line of text drawn over every window at a screen cell until cleared (for a
+  // program-wide warning); an empty text clears it.
+  void SetScreenText(int col, int row, std::string text, uint8_t attr = 0x4F);
+
+  void SetHelp(HelpSystem* help) { help_ = help; }
+  HelpSystem* Help() const { return help_; }
+  // Shows the help window for a topic (F1 does this for the front window's topic).
+  void ShowHelp(int topic);
+
+  ScreenMetrics Metrics() const { return metrics_; }
+  bool TooSmall() const;
+  // Called after the screen size changed and the windows were moved.
+  void SetResizeHook(std::function<void(const ScreenMetrics&)> hook) {
+    resizeHook_ = std::move(hook);
+  }
+
+  Display& GetDisplay() { return display_; }
+  EventManager& Events() { return events_; }
+  const CellBuffer& Frame() const { return frame_; }
+
+ private:
+  void Activate(Window* w);
+  void HandleResize(int columns, int rows);
+  int DispatchMouse(const Event& ev);
+  void DeleteClosed();
+  void Compose();
+  void DrawTooSmall();
+  void DrawBusy();
+  int ResultCode();
+
+  Display& display_;
+  EventManager& events_;
+  HelpSystem* help_ = nullptr;
+  std::vector<std::unique_ptr<Window>> windows_;  // back to front
+  std::vector<std::unique_ptr<Window>> closed_;
+  Window* active_ = nullptr;
+  Window* mouseOwner_ = nullptr;
+  CellBuffer frame_;
+  ScreenMetrics metrics_;
+  std::function<void(const ScreenMetrics&)> resizeHook_;
+  bool busy_ = false;
+  int screenTextCol_ = 0, screenTextRow_ = 0;
+  std::string screenText_;
+  uint8_t screenTextAttr_ = 0x4F;
+  bool exitRequested_ = false;
+  bool shuttingDown_ = false;
+  int dispatchDepth_ = 0;
+};
+
+}  // namespace ui

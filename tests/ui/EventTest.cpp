@@ -1,0 +1,179 @@
+// The event queue, delayed events, close handling and busy input hold-off.
+#include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "platform/clock/Clock.h"
+#include "platform/ui/Ui.h"
+
+namespace ui {
+namespace {
+
+// Records the command events it receives.
+class Recorder : public Window {
+ public:
+  explicit Recorder(std::vector<int>* log, int col = 10, int row = 5)
+      : Window(col, row, 30, 8, "Recorder"), log_(log) {}
+  bool HandleEvent(const Event& ev) override {
+    if (ev.kind == EventKind::Command && ev.code >= kFirstProgramEvent) {
+      log_->push_back(ev.code);
+      return true;
+    }
+    return Window::HandleEvent(ev);
+  }
+  void OnDestroyed() override { log_->push_back(-1); }
+  std::vector<int>* log_;
+};
+
+TEST(Events, HeadAndTailOrder) {
+  std::vector<int> log;
+  TestScreen ts;
+  auto* w = ts.Windows().Open<Recorder>(&log);
+  w->Post(10001);
+  w->Post(10002);
+  w->Post(10000, QueueEnd::Head);
+  ts.Events().Post(10003, nullptr, QueueEnd::Head);  // to the front window
+  ts.Run();
+  EXPECT_EQ(log, (std::vector<int>{10003, 10000, 10001, 10002}));
+}
+
+TEST(Events, QueueHoldsTwoHundred) {
+  std::vector<int> log;
+  TestScreen ts;
+  auto* w = ts.Windows().Open<Recorder>(&log);
+  for (int i = 0; i < EventManager::kCapacity; ++i) EXPECT_TRUE(w->Post(10000 + i));
+  EXPECT_FALSE(w->Post(99999));
+  EXPECT_FALSE(w->PostAfter(99999, 1));
+  ts.Run();
+  ASSERT_EQ(log.size(), 200u);
+  EXPECT_EQ(log.back(), 10199);
+}
+
+// A notice puts its answer and then a close at the head: the close is handled first and
+// the answer reaches the window that is in front afterwards.
+TEST(Events, AnswerReachesOpenerAfterClose) {
+  std::vector<int> openerLog, noticeLog;
+  TestScreen ts;
+  ts.Windows().Open<Recorder>(&openerLog);
+  auto* notice = ts.Windows().Open<Recorder>(&noticeLog, 20, 8);
+  ts.Events().Post(29997, nullptr, QueueEnd::Head);
+  ts.Events().Post(CloseEvent, notice, QueueEnd::Head);
+  ts.Run();
+  EXPECT_EQ(noticeLog, (std::vector<int>{-1}));
+  EXPECT_EQ(openerLog, (std::vector<int>{29997}));
+}
+
+TEST(Events, CloseDropsEventsForTheWindow) {
+  std::vector<int> a, b;
+  TestScreen ts;
+  auto* wa = ts.Windows().Open<Recorder>(&a);
+  auto* wb = ts.Windows().Open<Recorder>(&b, 20, 8);
+  wb->Post(10000);
+  wb->PostAfter(10001, 5);
+  wa->Post(10002);
+  ts.Windows().Close(wb);
+  ts.RunTicks(10);
+  EXPECT_EQ(b, (std::vector<int>{-1}));
+  EXPECT_EQ(a, (std::vector<int>{10002}));
+}
+
+TEST(Events, DelayedPollWaitsForItsTick) {
+  std::vector<int> log;
+  TestScreen ts;
+  auto* w = ts.Windows().Open<Recorder>(&log);
+  w->PostAfter(10000, 1);
+  w->PostAfter(10001, 3);
+  ts.Run();
+  EXPECT_TRUE(log.empty());
+  vt::ClockAdvance(1);
+  ts.Run();
+  EXPECT_EQ(log, (std::vector<int>{10000}));
+  vt::ClockAdvance(1);
+  ts.Run();
+  EXPECT_EQ(log.size(), 1u);
+  ts.Events().ReleaseDelayed();
+  ts.Run();
+  EXPECT_EQ(log, (std::vector<int>{10000, 10001}));
+}
+
+// The blocking wait wakes for a watched fd (e.g. a serial notification) and the
+// callback can release a delayed poll early.
+TEST(Events, WatchedFdWakesTheWait) {
+  std::vector<int> log;
+  TestScreen ts;
+  vt::ClockSetAutoAdvance(false);
+  auto* w = ts.Windows().Open<Recorder>(&log);
+  w->PostAfter(10000, 1000);
+  int fd = eventfd(0, EFD_NONBLOCK);
+  int calls = 0;
+  int id = ts.Events().WatchFd(fd, [&] {
+    uint64_t v;
+    [[maybe_unused]] auto n = read(fd, &v, sizeof v);
+    ++calls;
+    ts.Events().ReleaseDelayed();
+  });
+  uint64_t one = 1;
+  ASSERT_EQ(write(fd, &one, sizeof one), 8);
+  Event ev;
+  ASSERT_TRUE(ts.Events().Next(ev, true));  // blocks until the fd is readable
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(ev.IsCommand(10000));
+  ts.Events().Unwatch(id);
+  close(fd);
+}
+
+TEST(Events, ExitRequestAndNoWindowCodes) {
+  std::vector<int> log;
+  TestScreen ts;
+  auto* w = ts.Windows().Open<Recorder>(&log);
+  ts.Events().Post(ExitEvent);
+  EXPECT_EQ(ts.Run(), kExitRequest);
+  w->Close();
+  EXPECT_EQ(ts.Run(), kNoWindows);
+}
+
+TEST(Events, BusyDiscardsInputUntilOff) {
+  int presses = 0;
+  TestScreen ts;
+  struct W : Window {
+    explicit W(int* n) : Window(10, 5, 30, 8, "W") {
+      Add<Button>(1, 1, 10, "~Go", [n] { ++*n; });
+    }
+  };
+  ts.Windows().Open<W>(&presses);
+  ts.Run();
+  SetBusy(true);
+  EXPECT_TRUE(ts.Find(" Busy "));
+  ts.Key(key::kEnter);
+  ts.Alt('g');
+  ts.Run();
+  EXPECT_EQ(presses, 0);
+  SetBusy(false);
+  EXPECT_FALSE(ts.Find(" Busy "));
+  ts.Key(key::kEnter);
+  ts.Run();
+  EXPECT_EQ(presses, 1);
+}
+
+TEST(Events, ClickBringsWindowToFrontUnlessModal) {
+  std::vector<int> a, b;
+  TestScreen ts;
+  auto* back = ts.Windows().Open<Recorder>(&a, 0, 0);
+  auto* front = ts.Windows().Open<Recorder>(&b, 40, 10);
+  ts.Run();
+  ts.Click(2, 2);
+  ts.Run();
+  EXPECT_EQ(ts.Windows().Front(), back);
+  struct Modal : Window {
+    Modal() : Window(30, 15, 20, 5, "Modal", kBorder | kModal) {}
+  };
+  auto* modal = ts.Windows().Open<Modal>();
+  ts.Click(45, 12);
+  ts.Run();
+  EXPECT_EQ(ts.Windows().Front(), modal);
+  ts.Windows().BringToFront(front);
+  EXPECT_EQ(ts.Windows().Front(), modal);  // the modal one keeps the front
+}
+
+}  // namespace
+}  // namespace ui
