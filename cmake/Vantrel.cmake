@@ -17,6 +17,9 @@ function(vantrel_library name)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+  # The subsystems call each other both ways; repeat the cycle often enough on the
+  # link line that every static member is found whichever program pulls it in.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # vantrel_tests(name LIBS lib...): one GoogleTest program from every .cpp of the

@@ -1,0 +1,76 @@
+#include "terminal/TerminalClosing.h"
+
+#include <string>
+
+#include "hostlink/HostLink.h"
+#include "hostlink/HostMainMenu.h"
+#include "hostlink/HostSession.h"
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "shell/MainMenuWindow.h"
+
+namespace {
+
+constexpr uint32_t kPromptWaitTicks = 54;  // about 3 seconds per CR
+// A host that never shows its "?" prompt is not asked for ever (about a minute).
+constexpr int kPromptTries = 20;
+constexpr size_t kKeptText = 79;
+
+void SendCr() {
+  SerialPutChar(kCr);
+  SerialDrain();
+}
+
+}  // namespace
+
+void TerminalRestoreFrontEnd() {
+  HostDiscardInput();
+  SendCr();
+  TimerStart(kPromptTimer, kPromptWaitTicks);
+  std::string text;
+  int tries = 1;
+  while (SerialCarrier() && text.find('?') == std::string::npos) {
+    const int32_t left = TimerLeft(kPromptTimer);
+    if (left <= 0) {
+      if (++tries > kPromptTries) break;
+      SendCr();
+      TimerStart(kPromptTimer, kPromptWaitTicks);
+      text.clear();
+      continue;
+    }
+    SerialWaitInput(static_cast<uint32_t>(left));
+    uint8_t buffer[79];
+    const uint16_t n = SerialRead(buffer, sizeof buffer);
+    text.append(reinterpret_cast<const char*>(buffer), n);
+    if (text.size() > kKeptText) text.erase(0, text.size() - kKeptText);
+  }
+  HostSendRaw(kRequestFrontEndOn);
+  SendCr();
+  HostSendCommand("M");
+  SendCr();
+}
+
+void TerminalCloseToHost(TerminalMode mode) {
+  if (!SerialIsOpen() || !SerialCarrier()) return;  // the carrier-lost notice takes over
+  if (mode == TerminalMode::LoginTerminalMode) {
+    SetBusyPointer(true);
+    SerialHangup();
+    Delay(200);  // 2 seconds with DTR low
+    SerialSetDtr();
+    SetBusyPointer(false);
+    MainMenuWindowOpen();
+    return;
+  }
+  SetBusyPointer(true);
+  HostDiscardInput();
+  if (mode == TerminalMode::DoorwayMode || mode == TerminalMode::HostTerminalMode) {
+    // After the login's door the host is still in front-end mode.
+    if (!HostSession.mainMenuSaw594) TerminalRestoreFrontEnd();
+    HostSession.mainMenuSaw594 = false;
+  }
+  SendCr();
+  while (SerialCarrier() && HostReadPrompt(396) != 396) {
+  }
+  SystemInfoRefresh();
+  SetBusyPointer(false);
+}

@@ -1,0 +1,124 @@
+// Drawing the terminal window's screen from the writer's buffer: only what changed, and
+// in batches while the host keeps sending.
+#include <cstring>
+
+#include "serial/Serial.h"
+#include "terminal/ScreenWriter.h"
+#include "terminal/TerminalWindow.h"
+
+namespace {
+
+constexpr int kRows = kTerminalRows;
+constexpr int kColumns = kScreenWriterColumns;
+constexpr int kBatchScrollLines = 15;
+
+inline ui::Cell BufferCell(int row, int column) {
+  const uint8_t* cell = ScreenBuffer + row * kScreenRowBytes + column * 2;
+  return ui::Cell{cell[0], cell[1]};
+}
+
+}  // namespace
+
+// Every cell of the row, a character 0 shown as a blank in its own attribute: a cleared
+// screen keeps its background, and text placed later into a cleared row shows.
+void TerminalWindow::DrawRow(int row) {
+  for (int c = 0; c < kColumns; ++c) view_->Put(c, row, BufferCell(row, c));
+  ++stats_.rowsDrawn;
+}
+
+void TerminalWindow::DrawCell(int row, int column) {
+  view_->Put(column, row, BufferCell(row, column));
+  ++stats_.cellsDrawn;
+}
+
+bool TerminalWindow::RowHasEndOfChat(int row) const {
+  char text[kColumns];
+  for (int c = 0; c < kColumns; ++c)
+    text[c] = static_cast<char>(ScreenBuffer[row * kScreenRowBytes + 2 * c]);
+  return memmem(text, sizeof text, kEndOfChatMarker, sizeof kEndOfChatMarker - 1) != nullptr;
+}
+
+// Cells written after a scroll in the same batch were marked at their final rows, and
+// moving the marks up with the scroll loses them: mark every cell whose shown content
+// differs from the buffer.
+void TerminalWindow::MarkCellsShownWrong() {
+  for (int r = 0; r < kRows; ++r) {
+    if (DirtyMap[r][0]) continue;  // the whole row is drawn anyway
+    for (int c = 0; c < kColumns; ++c) {
+      if (!(view_->At(c, r) == BufferCell(r, c))) DirtyMap[r][c] = 1;
+    }
+  }
+}
+
+void TerminalWindow::ShowWriterCursor() {
+  view_->SetCursor(ScreenWriterCursorColumn(), ScreenWriterCursorRow(), true);
+}
+
+void TerminalWindow::TerminalRefresh() {
+  // The next poll draws: a fast stream is drawn in batches.
+  if (SerialRxPending() != 0 && ScrollCount < kBatchScrollLines) return;
+  const int scrolled = ScrollCount;
+  if (scrolled >= 1 && scrolled < kRows) {
+    std::memmove(DirtyMap[0], DirtyMap[scrolled], sizeof DirtyMap[0] * (kRows - scrolled));
+    std::memset(DirtyMap[kRows - scrolled], 0, sizeof DirtyMap[0] * scrolled);
+    view_->ScrollUp(scrolled, ui::Cell{0, 0x00});
+    ++stats_.viewScrolls;
+    for (int r = kRows - scrolled; r < kRows; ++r) DirtyMap[r][0] = 1;
+    MarkCellsShownWrong();
+    if (mode_ == TerminalMode::ChatMode) {
+      for (int r = 0; r < kRows; ++r) {
+        if (RowHasEndOfChat(r)) {
+          End();
+          break;
+        }
+      }
+    }
+    ScrollCount = 0;
+  } else if (scrolled >= kRows) {
+    for (int r = 0; r < kRows; ++r) DirtyMap[r][0] = 1;
+    ScrollCount = 0;
+  }
+  for (int r = 0; r < kRows; ++r) {
+    if (ended_ || SerialRxPending() != 0) break;
+    // The chat's end shows "Press OK to continue." like a door's end does.
+    if (mode_ == TerminalMode::ChatMode && RowHasEndOfChat(r)) {
+      End();
+      break;
+    }
+    if (DirtyMap[r][0]) {
+      DrawRow(r);
+      std::memset(DirtyMap[r], 0, sizeof DirtyMap[r]);
+    } else {
+      for (int c = 1; c < kColumns; ++c) {
+        if (DirtyMap[r][c]) {
+          DrawCell(r, c);
+          DirtyMap[r][c] = 0;
+        }
+      }
+    }
+  }
+  ShowWriterCursor();
+}
+
+// After a door or chat end: draw what is still marked, whatever waits on the line.
+void TerminalWindow::RedrawMarkedRows() {
+  if (ScrollCount != 0) {
+    // The view was not moved for these lines yet; draw it all.
+    for (int r = 0; r < kRows; ++r) DirtyMap[r][0] = 1;
+    ScrollCount = 0;
+  }
+  for (int r = 0; r < kRows; ++r) {
+    if (DirtyMap[r][0]) {
+      DrawRow(r);
+      std::memset(DirtyMap[r], 0, sizeof DirtyMap[r]);
+      continue;
+    }
+    for (int c = 1; c < kColumns; ++c) {
+      if (DirtyMap[r][c]) {
+        DrawCell(r, c);
+        DirtyMap[r][c] = 0;
+      }
+    }
+  }
+  ShowWriterCursor();
+}

@@ -1,0 +1,23 @@
+// The terminal window's transfer menu: "~Upload", "~Download" and "~Hangup" in a small
+// window of its own beside the terminal.
+#pragma once
+
+#include "platform/ui/Ui.h"
+
+// Set by a transfer window that closes in terminal mode, together with a poll event to
+// this menu: the menu then brings the terminal window back to the front.
+extern bool TerminalReturnRequested;
+
+// What "~Upload" and "~Download" start; the transfer subsystem installs them. Unset, the
+// buttons say that transfers are not available yet.
+extern void (*TerminalUploadAction)();
+extern void (*TerminalDownloadAction)();
+
+class TerminalTransferMenu : public ui::Window {
+ public:
+  TerminalTransferMenu();
+  bool HandleEvent(const ui::Event& ev) override;
+
+ private:
+  void HangUp();
+};

@@ -1,0 +1,210 @@
+#include "terminal/TerminalWindow.h"
+
+#include <cstring>
+
+#include "hostlink/HostLink.h"
+#include "hostlink/HostMainMenu.h"
+#include "hostlink/HostSession.h"
+#include "serial/Serial.h"
+#include "shell/WindowRegistry.h"
+#include "terminal/ScreenWriter.h"
+#include "terminal/TerminalClosing.h"
+#include "terminal/TerminalTransferMenu.h"
+
+bool TerminalModeActive = false;
+
+namespace {
+
+constexpr int kScreenRows = kTerminalRows;
+constexpr int kScreenColumns = kScreenWriterColumns;
+// Reads per poll event before the loop gives keys and the screen a turn; a stream
+// that never pauses would otherwise hold the event forever.
+constexpr int kReadsPerPoll = 64;
+
+const char* TitleFor(TerminalMode mode) {
+  switch (mode) {
+    case TerminalMode::DoorwayMode:
+      return "Vantrel V 1.0 - Doorway Mode";
+    case TerminalMode::ChatMode:
+      return "Vantrel V 1.0 - Sysop Chat Mode";
+    default:
+      return "Vantrel V 1.0 - Terminal Mode";
+  }
+}
+
+unsigned FlagsFor(TerminalMode mode, bool bordered) {
+  if (!bordered) return ui::kNoShadow;
+  unsigned flags = ui::kBorder | ui::kNoShadow;
+  if (mode == TerminalMode::HostTerminalMode) flags |= ui::kSystemButton;
+  return flags;
+}
+
+// "Press OK to continue." after a door or a chat has ended; its end closes the terminal.
+class PressOkWindow : public ui::Window {
+ public:
+  explicit PressOkWindow(ui::Window* terminal)
+      : Window(ui::Metrics().centreColumn - 20, ui::Metrics().centreRow - 3, 40, 6, "",
+               ui::kBorder),
+        terminal_(terminal) {
+    Add<ui::StaticText>(0, 1, 38, "Press OK to continue.", ui::Align::Centre);
+    SetDefaultControl(Add<ui::Button>(18, 3, 4, "~Ok", [this] { Close(); }));
+  }
+  void OnDestroyed() override {
+    WindowRegistryRelease(kPressOkSlot, this);
+    if (ui::KitInstalled() && ui::Windows().Contains(terminal_)) {
+      ui::Events().Post(kTerminalCloseEvent, terminal_, ui::QueueEnd::Tail);
+    }
+  }
+
+ private:
+  ui::Window* terminal_;
+};
+
+}  // namespace
+
+TerminalWindow::TerminalWindow(TerminalMode mode, bool bordered)
+    : Window(0, 0, bordered ? ui::Metrics().columns : kScreenColumns,
+             bordered ? kScreenRows + 2 : kScreenRows, TitleFor(mode), FlagsFor(mode, bordered)),
+      mode_(mode) {
+  view_ = Add<ui::CellView>(0, 0, kScreenColumns, kScreenRows);
+  SetDefaultControl(view_);
+}
+
+TerminalWindow::~TerminalWindow() = default;
+
+void TerminalWindowOpen(TerminalMode mode) {
+  if (auto* open = WindowRegistry[kTerminalSlot]; open && ui::Windows().Contains(open)) {
+    ui::Windows().BringToFront(open);
+    return;
+  }
+  const ui::ScreenMetrics m = ui::Metrics();
+  // The frame needs two more columns and rows than the screen area; on a screen that
+  // small the area fills the screen instead, so all 80 x 25 cells stay visible.
+  const bool bordered = m.columns >= kScreenColumns + 2 && m.rows >= kScreenRows + 2;
+  // The transfer menu goes behind the terminal, which takes the keys.
+  TerminalTransferMenu* menu = nullptr;
+  if (mode != TerminalMode::ChatMode) menu = ui::Windows().Open<TerminalTransferMenu>();
+  // A fresh screen before the window first draws it.
+  if (mode == TerminalMode::DoorwayMode) DoorwayActive = true;
+  TerminalModeActive = true;
+  ScrollCount = 0;
+  ScreenWriterInit(ScreenBuffer, kScreenRows);
+  std::memset(DirtyMap, 0, sizeof DirtyMap);
+  std::memset(ScreenBuffer, 0, sizeof ScreenBuffer);
+  ScreenWriterSetCursor(0, 0);
+  auto* w = ui::Windows().Open<TerminalWindow>(mode, bordered);
+  w->SetTransferMenu(menu);
+  WindowRegistry[kTerminalSlot] = w;
+  // One CR so that the host shows its prompt again.
+  SerialPutChar(kCr);
+  SerialDrain();
+  w->View()->SetCursor(0, 0, true);
+  HostDiscardInput();
+}
+
+bool TerminalWindow::CheckCarrier() {
+  if (SerialCarrier() || HostSession.carrierNoticeOpen) return true;
+  HostSession.carrierNoticeOpen = true;
+  HostSession.carrierLostSeen = true;
+  CarrierLostNoticeOpen();
+  return false;
+}
+
+bool TerminalWindow::HandleEvent(const ui::Event& ev) {
+  if (!CheckCarrier()) return true;
+  if (ev.kind == ui::EventKind::Key) {
+    HandleKey(ev.code);
+    return true;
+  }
+  // Polling pauses while another window is in front (a transfer reads the line then);
+  // the next activation starts it again. However many 10000s arrive, one chain runs.
+  if (ev.IsCommand(kTerminalPollEvent)) {
+    if (IsFront()) Poll(!chainQueued_);
+    return true;
+  }
+  if (ev.IsCommand(kTerminalRepollEvent)) {
+    chainQueued_ = false;
+    if (IsFront()) Poll(true);
+    return true;
+  }
+  if (ev.IsCommand(kTerminalEndedEvent)) {
+    RedrawMarkedRows();
+    WindowRegistry[kPressOkSlot] = ui::Windows().Open<PressOkWindow>(this);
+    return true;
+  }
+  if (ev.IsCommand(kTerminalCloseEvent)) {
+    Close();
+    return true;
+  }
+  return Window::HandleEvent(ev);
+}
+
+void TerminalWindow::HandleKey(int key) {
+  const uint8_t ch = ui::KeyChar(key);  // keys without a character send 0
+  const bool chat = mode_ == TerminalMode::ChatMode;
+  if (chat) {
+    if (ch == kCr) {
+      WriteBlock(reinterpret_cast<const uint8_t*>("\r\n"), 2);
+    } else {
+      WriteChar(ch);
+    }
+    TerminalRefresh();
+  }
+  SerialPutChar(ch);
+  // The local echo wraps before the host's line limit.
+  if (chat && ScreenWriterCursorColumn() >= 77) {
+    WriteBlock(reinterpret_cast<const uint8_t*>("\r\n"), 2);
+    TerminalRefresh();
+  }
+}
+
+void TerminalWindow::Poll(bool continueChain) {
+  ++stats_.polls;
+  uint8_t buffer[79];
+  for (int reads = 0; !ended_ && reads < kReadsPerPoll; ++reads) {
+    const uint16_t n = SerialRead(buffer, sizeof buffer);
+    if (n == 0) break;
+    stats_.bytesRead += n;
+    WriteBlock(buffer, n);
+    if (mode_ == TerminalMode::DoorwayMode && !DoorwayActive) End();
+    TerminalRefresh();
+  }
+  if (!ended_ && continueChain) PostPoll();
+  if (HostSession.carrierNoticeOpen) {
+    if (ui::Window* notice = WindowRegistry[kCarrierLostSlot];
+        notice && ui::Windows().Contains(notice)) {
+      ui::Windows().BringToFront(notice);
+    }
+  }
+}
+
+void TerminalWindow::PostPoll() {
+  // With nothing waiting, not before the next clock tick: an idle terminal costs nothing.
+  chainQueued_ = SerialRxPending() > 0 ? Post(kTerminalRepollEvent, ui::QueueEnd::Tail)
+                                       : PostAfter(kTerminalRepollEvent, 1);
+}
+
+void TerminalWindow::End() {
+  if (ended_) return;
+  ended_ = true;
+  Post(kTerminalEndedEvent, ui::QueueEnd::Tail);
+}
+
+void TerminalWindow::OnActivated(bool first) {
+  Window::OnActivated(first);
+  for (int r = 0; r < kScreenRows; ++r) DrawRow(r);
+  ShowWriterCursor();
+  if (!ended_) Post(kTerminalPollEvent, ui::QueueEnd::Tail);
+}
+
+void TerminalWindow::OnDestroyed() {
+  TerminalModeActive = false;
+  view_->SetCursor(0, 0, false);
+  HideCursor();
+  TerminalCloseToHost(mode_);
+  WindowRegistryRelease(kTerminalSlot, this);
+  TerminalTransferMenu* menu = transferMenu_;
+  transferMenu_ = nullptr;
+  // Last: at shutdown the window manager may delete this window inside that close.
+  if (menu && ui::KitInstalled() && ui::Windows().Contains(menu)) ui::Windows().Close(menu);
+}

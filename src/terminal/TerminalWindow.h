@@ -1,0 +1,83 @@
+// The terminal window: a live 80 x 25 screen onto the host, fed from the serial port
+// through the screen writer, in one of four modes. Keys go to the host as they are. The
+// window polls the port on event 10000 while it is in front, redraws only what changed,
+// and watches the stream for the end of a door or of a sysop chat.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/Ui.h"
+
+enum class TerminalMode {
+  DoorwayMode = 0,       // a door runs; ends on "ESC [ ... t" from the host
+  ChatMode = 1,          // sysop chat; ends when the host's TXT219 frame shows on screen
+  HostTerminalMode = 2,  // plain terminal inside a host session
+  LoginTerminalMode = 3  // plain terminal outside the prompt protocol (failed login)
+};
+
+constexpr int kTerminalSlot = 52;
+constexpr int kPressOkSlot = 82;
+constexpr int kTerminalPollEvent = 10000;
+constexpr int kTerminalEndedEvent = 10204;
+constexpr int kTerminalCloseEvent = 10205;
+// The window's own repeated poll; 10000 from anywhere starts it unless it is running.
+constexpr int kTerminalRepollEvent = 10206;
+constexpr const char kEndOfChatMarker[] = "\x01TXT219";
+
+// True while a terminal window exists; the transfer engine reads it.
+extern bool TerminalModeActive;
+
+// Creates the window in slot 52 (with its transfer menu beside it, except in chat mode)
+// and shows it. Its first activation starts the polling.
+void TerminalWindowOpen(TerminalMode mode);
+
+// Counts of drawing work, for tests and benchmarks.
+struct TerminalDrawStats {
+  long rowsDrawn = 0;    // whole rows redrawn
+  long cellsDrawn = 0;   // single cells redrawn
+  long viewScrolls = 0;  // times the shown screen was moved up
+  long polls = 0;        // poll events handled
+  long bytesRead = 0;    // bytes taken from the serial port
+};
+
+class TerminalTransferMenu;
+
+class TerminalWindow : public ui::Window {
+ public:
+  TerminalWindow(TerminalMode mode, bool bordered);
+  ~TerminalWindow() override;
+
+  bool HandleEvent(const ui::Event& ev) override;
+  void OnActivated(bool first) override;
+  void OnDestroyed() override;
+
+  TerminalMode Mode() const { return mode_; }
+  bool Ended() const { return ended_; }
+  const TerminalDrawStats& Stats() const { return stats_; }
+  ui::CellView* View() const { return view_; }
+  void SetTransferMenu(TerminalTransferMenu* menu) { transferMenu_ = menu; }
+
+  // Draws what the writer changed, in batches while bytes keep arriving.
+  void TerminalRefresh();
+
+ private:
+  bool CheckCarrier();
+  void HandleKey(int key);
+  void Poll(bool continueChain);
+  void PostPoll();
+  void End();
+  void RedrawMarkedRows();
+  void DrawRow(int row);
+  void DrawCell(int row, int column);
+  void MarkCellsShownWrong();
+  bool RowHasEndOfChat(int row) const;
+  void ShowWriterCursor();
+
+  TerminalMode mode_;
+  ui::CellView* view_ = nullptr;
+  TerminalTransferMenu* transferMenu_ = nullptr;
+  bool ended_ = false;
+  bool chainQueued_ = false;  // a repoll event is on its way
+  TerminalDrawStats stats_;
+};

@@ -1,0 +1,178 @@
+#include <mutex>
+#include <vector>
+
+#include "TerminalFixture.h"
+#include "hostlink/HostLink.h"
+#include "platform/ui/Keys.h"
+
+namespace {
+
+TEST_F(TerminalWindowTest, BurstOfThirtyLinesIsOneFullRedrawThenCellByCell) {
+  TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+  ASSERT_NE(w, nullptr);
+  HostSends("\x1b[25;1H");
+  Tick();
+  const TerminalDrawStats before = w->Stats();
+
+  std::string burst;
+  for (int i = 0; i < 30; ++i) burst += std::string(1, static_cast<char>('A' + i % 26)) + "\r\n";
+  HostSends(burst);
+  Tick();
+  EXPECT_EQ(w->Stats().rowsDrawn - before.rowsDrawn, 25);  // each row drawn once
+  EXPECT_LE(w->Stats().viewScrolls - before.viewScrolls, 1);
+  EXPECT_EQ(AreaRow(23), "D");  // the 30th line, above the empty cursor row
+  EXPECT_EQ(AreaRow(0), "G");   // the 7th line at the top; the first six scrolled away
+  EXPECT_EQ(AreaRow(24), "");
+
+  const TerminalDrawStats mid = w->Stats();
+  HostSends("\x1b[5;10HZ");
+  Tick();
+  EXPECT_EQ(w->Stats().rowsDrawn, mid.rowsDrawn);
+  EXPECT_EQ(w->Stats().cellsDrawn - mid.cellsDrawn, 1);
+  EXPECT_EQ(AreaCell(9, 4).ch, 'Z');
+  EXPECT_EQ(screen->Display().Cursor().col, 1 + 10);  // the writer's cursor is shown
+  EXPECT_EQ(screen->Display().Cursor().row, 1 + 4);
+}
+
+TEST_F(TerminalWindowTest, ClearedScreenShowsLaterTextAndKeepsItsBackground) {
+  Open(TerminalMode::HostTerminalMode);
+  HostSends("old text\x1b[0;44m\x1b[2J\x1b[10;20HX");
+  Tick();
+  EXPECT_EQ(AreaCell(19, 9).ch, 'X');
+  EXPECT_EQ(AreaCell(19, 9).attr, 0x17);
+  EXPECT_EQ(AreaRow(0), "");
+  EXPECT_EQ(AreaCell(0, 0).attr, 0x17);  // blue background, not black
+  EXPECT_EQ(AreaCell(79, 24).attr, 0x17);
+  EXPECT_EQ(AreaCell(40, 9).attr, 0x17);  // the rest of X's row too
+}
+
+TEST_F(TerminalWindowTest, TextPlacedAfterAScrollInTheSameBatchShows) {
+  Open(TerminalMode::HostTerminalMode);
+  HostSends("\x1b[25;1Hbottom\r\n\x1b[11;6HX");
+  Tick();
+  EXPECT_EQ(AreaCell(5, 10).ch, 'X');
+  EXPECT_EQ(AreaRow(23), "bottom");
+}
+
+TEST_F(TerminalWindowTest, ColoursAndBlinkReachTheDisplay) {
+  Open(TerminalMode::HostTerminalMode);
+  HostSends("\x1b[1;33;41mA\x1b[0;5;34;47mB");
+  Tick();
+  EXPECT_EQ(AreaCell(0, 0).attr, 0x4E);  // yellow on red
+  EXPECT_EQ(AreaCell(1, 0).attr, 0xF1);  // blue on white, blink: bright background
+  EXPECT_EQ(ui::AttrBg(AreaCell(1, 0).attr), ui::kWhite);
+}
+
+TEST_F(TerminalWindowTest, DoorEndsOnSequenceEndingInT) {
+  Open(TerminalMode::DoorwayMode);
+  EXPECT_TRUE(DoorwayActive);
+  HostSends("Door screen");
+  Tick();
+  EXPECT_FALSE(screen->Find("Press OK to continue."));
+  HostSends("\x1b[2t");
+  Tick();
+  EXPECT_FALSE(DoorwayActive);
+  EXPECT_TRUE(screen->Find("Press OK to continue."));
+  EXPECT_EQ(AreaRow(0), "Door screen");
+}
+
+TEST_F(TerminalWindowTest, SequenceEndingInTIsAbsorbedOutsideADoor) {
+  TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+  HostSends("Menu\x1b[2t");
+  Tick();
+  EXPECT_FALSE(w->Ended());
+  EXPECT_FALSE(screen->Find("Press OK to continue."));
+  EXPECT_EQ(AreaRow(0), "Menu");
+}
+
+TEST_F(TerminalWindowTest, ChatEndsOnTheHostsMarkerNotOnScrollingText) {
+  TerminalWindow* w = Open(TerminalMode::ChatMode);
+  std::string chat;
+  for (int i = 0; i < 40; ++i) chat += "Sysop: TXT219 is only text here\r\n";
+  HostSends(chat);
+  Tick();
+  Tick();
+  EXPECT_FALSE(w->Ended());
+  HostSends("\x01TXT219\x02");
+  Tick();
+  EXPECT_TRUE(w->Ended());
+  EXPECT_TRUE(screen->Find("Press OK to continue."));
+
+  // OK closes the window; the host is asked for its main prompt.
+  vt::ClockSetAutoAdvance(true);
+  host = std::make_unique<AnsweringHost>(pair.far);
+  host->Start([](const std::string& all) {
+    return all.size() >= 1 && all.back() == '\r' ? std::string("\x01TXT396\x02") : std::string();
+  });
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  EXPECT_EQ(WindowRegistry[kTerminalSlot], nullptr);
+  EXPECT_FALSE(TerminalModeActive);
+  EXPECT_EQ(host->Received().substr(0, 1), "\r");
+}
+
+TEST_F(TerminalWindowTest, ChatEchoesKeysAndWrapsAfter77Columns) {
+  Open(TerminalMode::ChatMode);
+  for (int i = 0; i < 78; ++i) screen->Key(ui::KeyOfChar(static_cast<uint8_t>('a' + i % 26)));
+  screen->Run();
+  EXPECT_EQ(FarReceives(78).size(), 78u);
+  EXPECT_EQ(AreaRow(0).size(), 77u);
+  EXPECT_EQ(AreaCell(0, 1).ch, 'a' + 77 % 26);
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  EXPECT_EQ(ScreenWriterCursorRow(), 2);
+  EXPECT_EQ(ScreenWriterCursorColumn(), 0);
+}
+
+TEST_F(TerminalWindowTest, KeysSendTheirLowByteAndArrowsSendZero) {
+  Open(TerminalMode::HostTerminalMode);
+  screen->Key(ui::KeyOfChar('x'));
+  screen->Key(ui::key::kUp);
+  screen->Key(ui::key::kF1);
+  screen->Key(ui::key::kEsc);
+  screen->Run();
+  EXPECT_EQ(FarReceives(4), std::string("x\0\0\x1b", 4));
+  EXPECT_EQ(AreaRow(0), "");  // no local echo outside a chat
+}
+
+TEST_F(TerminalWindowTest, ClosingLoginTerminalHangsUpForTwoSeconds) {
+  std::mutex m;
+  std::vector<std::pair<bool, uint64_t>> dtr;  // (level, tick) changes
+  vt::PcSetLineObserver([&](const vt::PcLineEvent& ev) {
+    if (ev.kind != vt::PcLineEvent::Control) return;
+    std::lock_guard<std::mutex> lock(m);
+    if (dtr.empty() || dtr.back().first != ev.dtr) dtr.push_back({ev.dtr, vt::ClockMonoTicks()});
+  });
+  TerminalWindow* w = Open(TerminalMode::LoginTerminalMode);
+  vt::ClockSetAutoAdvance(true);
+  w->Close();
+  screen->Run();
+  EXPECT_TRUE(Eventually([&] { return pair.far->Dtr(); }));
+  vt::PcSetLineObserver(nullptr);
+  EXPECT_EQ(WindowRegistry[kTerminalSlot], nullptr);
+  EXPECT_NE(WindowRegistry[SlotMainMenu], nullptr);
+  std::lock_guard<std::mutex> lock(m);
+  uint64_t low = 0;
+  bool sawLow = false;
+  for (size_t i = 0; i + 1 < dtr.size(); ++i) {
+    if (!dtr[i].first && dtr[i + 1].first) {
+      sawLow = true;
+      low = dtr[i + 1].second - dtr[i].second;
+    }
+  }
+  EXPECT_TRUE(sawLow);
+  EXPECT_GE(low, 36u);  // 2 seconds in ticks
+}
+
+TEST_F(TerminalWindowTest, CarrierLossOpensTheNoticeOnce) {
+  Open(TerminalMode::HostTerminalMode);
+  pair.far->SetDcd(false);
+  ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0; }));
+  Tick();
+  EXPECT_TRUE(HostSession.carrierLostSeen);
+  EXPECT_TRUE(HostSession.carrierNoticeOpen);
+  EXPECT_TRUE(screen->Find("Carrier has been lost!!"));
+  EXPECT_NE(WindowRegistry[kTerminalSlot], nullptr);  // stays until closed
+}
+
+}  // namespace
