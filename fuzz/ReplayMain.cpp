@@ -10,7 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 static void RunOne(const std::vector<uint8_t>& bytes) {
-  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  // libFuzzer never passes a null pointer, even for an empty input.
+  static const uint8_t kEmpty[1] = {0};
+  LLVMFuzzerTestOneInput(bytes.empty() ? kEmpty : bytes.data(), bytes.size());
 }
 
 int main(int argc, char** argv) {

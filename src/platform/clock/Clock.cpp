@@ -6,8 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace vt {
 namespace {
@@ -17,6 +20,8 @@ using Steady = std::chrono::steady_clock;
 // A tick is 1/18.2065 s: 65536 PIT periods of 1.193182 MHz.
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
 constexpr int kGraceMillis = 3;
+// How long something still in motion may hold the test clock back.
+constexpr auto kBusyCap = std::chrono::milliseconds(250);
 
 struct ClockState {
   std::mutex mutex;
@@ -29,6 +34,9 @@ struct ClockState {
   Steady::time_point start = Steady::now();
   uint32_t realBase = 0;  // daily count at start
   int wakeFd = -1;
+  std::map<int, std::function<bool()>> busySources;
+  int nextBusyId = 1;
+  std::optional<Steady::time_point> pollBusySince;
 };
 
 ClockState& State() {
@@ -59,7 +67,47 @@ void SignalLocked(ClockState& s) {
   [[maybe_unused]] auto n = write(s.wakeFd, &one, sizeof one);
 }
 
+// Called without the clock's lock: a source may take locks of its own whose holders
+// notify the clock.
+bool AnyBusy(ClockState& s) {
+  std::vector<std::function<bool()>> sources;
+  {
+    std::lock_guard lock(s.mutex);
+    for (auto& [id, source] : s.busySources) sources.push_back(source);
+  }
+  for (auto& source : sources) {
+    if (source()) return true;
+  }
+  return false;
+}
+
+// Whether auto-advance may move the clock now; `since` remembers when the caller
+// first found something in motion.
+bool MayAdvance(ClockState& s, std::optional<Steady::time_point>& since) {
+  if (!AnyBusy(s)) {
+    since.reset();
+    return true;
+  }
+  auto now = Steady::now();
+  if (!since) since = now;
+  return now - *since >= kBusyCap;
+}
+
 }  // namespace
+
+int ClockAddBusySource(std::function<bool()> busy) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  int id = s.nextBusyId++;
+  s.busySources[id] = std::move(busy);
+  return id;
+}
+
+void ClockRemoveBusySource(int id) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.busySources.erase(id);
+}
 
 uint64_t ClockMonoTicks() {
   auto& s = State();
@@ -122,6 +170,7 @@ void ClockSet(uint32_t ticksSinceMidnight) {
 
 bool ClockWaitUntil(uint64_t deadline, const std::function<bool()>& pred) {
   auto& s = State();
+  std::optional<Steady::time_point> busySince;
   for (;;) {
     // Take the generation before testing pred: a notify that lands between the test
     // and the wait below must still end the wait.
@@ -140,9 +189,16 @@ bool ClockWaitUntil(uint64_t deadline, const std::function<bool()>& pred) {
     if (s.test) {
       bool woke = s.changed.wait_for(lock, std::chrono::milliseconds(kGraceMillis),
                                      [&] { return s.generation != seen; });
-      if (!woke && s.autoAdvance && s.testMono < deadline) {
-        s.testMono = deadline;
-        SignalLocked(s);
+      if (woke) {
+        busySince.reset();
+      } else if (s.autoAdvance && s.testMono < deadline) {
+        lock.unlock();
+        bool may = MayAdvance(s, busySince);
+        lock.lock();
+        if (may && s.testMono < deadline) {
+          s.testMono = deadline;
+          SignalLocked(s);
+        }
       }
     } else {
       auto wait = std::chrono::duration<double>((deadline - now) * kTickSeconds);
@@ -179,8 +235,16 @@ int ClockMillisUntil(uint64_t deadline) {
 
 void ClockPollTimedOut(uint64_t deadline) {
   auto& s = State();
+  std::optional<Steady::time_point> since;
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.test || !s.autoAdvance || s.testMono >= deadline) return;
+    since = s.pollBusySince;
+  }
+  bool may = MayAdvance(s, since);
   std::lock_guard lock(s.mutex);
-  if (s.test && s.autoAdvance && s.testMono < deadline) {
+  s.pollBusySince = may ? std::nullopt : since;
+  if (may && s.test && s.autoAdvance && s.testMono < deadline) {
     s.testMono = deadline;
     SignalLocked(s);
   }

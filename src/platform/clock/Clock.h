@@ -45,6 +45,13 @@ int ClockMillisUntil(uint64_t deadline);
 // For poll loops on the test clock: call when a poll timed out waiting for `deadline`.
 void ClockPollTimedOut(uint64_t deadline);
 
+// Test clock only: while a busy source answers true (bytes still on their way between
+// threads), auto-advance waits, for at most a quarter second of real time, so a thread
+// slowed by a loaded machine is not overtaken by a time-out. Sources are called from
+// waiting threads without the clock's lock.
+int ClockAddBusySource(std::function<bool()> busy);
+void ClockRemoveBusySource(int id);
+
 // Real-time sleep of whole ticks that does not depend on the test clock; for the
 // hardware model's byte pacing only.
 void ClockSleepRealMillis(int ms);

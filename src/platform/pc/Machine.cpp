@@ -57,6 +57,24 @@ struct Machine {
   Machine() {
     kickFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     InstallDefaultUarts();
+    // On the test clock, bytes still on the cable or an interrupt not yet served hold
+    // time back, so a loaded machine does not see time-outs a real line would not.
+    ClockAddBusySource([this] { return InMotion(); });
+  }
+
+  bool InMotion() {
+    std::shared_ptr<LineDevice> dev;
+    {
+      std::lock_guard lock(bus);
+      if (!uart || !device) return false;
+      if (wireOutPos < wireOutLen || uart->TransmitPending() > 0) return true;
+      if (wireInPos < wireInLen && uart->ReceiveRoom() > 0) return true;
+      if (uart->IrqAsserted() && pic.CanDeliver(irq)) return true;
+      if (!uart->Rts()) return false;  // the far end is held off on purpose
+      dev = device;
+    }
+    pollfd p{dev->Fd(), POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
   }
   void InstallDefaultUarts() {
     uarts.clear();
