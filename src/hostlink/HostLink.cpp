@@ -208,7 +208,9 @@ void HostResumeOutput() {
     if (pauseWasOurs) SerialSetRts(true);
     pauseWasOurs = false;
   } else {
-    HostSendCommand(" ");
+    // The blank is typed raw: a command's input flush and backspaces would throw
+    // away the listing bytes that came before the host stopped, and its end prompt.
+    SerialPutChar(' ');
     SerialDrain();
   }
 }

@@ -16,6 +16,7 @@
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "shell/Configuration.h"
+#include "shell/Dialogs.h"
 #include "shell/File.h"
 #include "shell/Globals.h"
 #include "shell/WindowRegistry.h"
@@ -42,7 +43,9 @@ void AnswerStartUp() {
     }
     TimerStart(kPollTimer, 182);
     for (uint16_t i = 0; i < n; ++i) {
-      if (lines.Feed(block[i]) != CaptureLineBuilder::Kind::Frame) {
+      const CaptureLineBuilder::Kind kind = lines.Feed(block[i]);
+      if (kind == CaptureLineBuilder::Kind::None) continue;  // the line goes on
+      if (kind == CaptureLineBuilder::Kind::Text) {
         lines.Clear();
         continue;
       }
@@ -147,9 +150,8 @@ class HostMainMenuWindow : public ui::Window {
 
   static void InternodeChat() {
     if (HostSession.chatDenied) {
-      HostNoticeOpen(
-          -1, CentreColumn - 23, CentreRow - 4, 46, 8, "Request Failed",
-          {{1, -1, "Your request has been denied.  That user"}, {2, -1, "is unavailable."}}, 19, 4);
+      ShowNotice(44, "Request Failed", "Your request has been denied.  That user",
+                 "is unavailable.");
       return;
     }
     HostNotAvailableNotice("Internode chat");

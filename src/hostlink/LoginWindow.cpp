@@ -95,9 +95,9 @@ class LoginWindow : public ui::Window {
     last_->SetText(HostSession.lastName);
     password_ = Add<ui::InputLine>(14, 4, 15, 12, ui::kPassword);
     password_->SetText(HostSession.password);
-    auto* login = Add<ui::Button>(5, 7, 9, " ~Login ", [this] { Post(kLoginPressed); });
+    loginButton_ = Add<ui::Button>(5, 7, 9, " ~Login ", [this] { Post(kLoginPressed); });
     Add<ui::Button>(25, 7, 9, "~Hangup", [this] { HangupPressed(); });
-    SetDefaultControl(login);
+    SetDefaultControl(loginButton_);
     popup_ =
         HostPopupOpen(CentreColumn - 20, CentreRow - 2, 40, 4, "Checking system... please wait...");
     std::remove("TEMP.$$$");
@@ -337,7 +337,8 @@ class LoginWindow : public ui::Window {
         25, 6, " ~Ok ");
     static_cast<HostNotice*>(popup_)->onOk = [this] { ui::Windows().BringToFront(this); };
     ui::Windows().BringToFront(this);
-    Post(ui::NextFieldEvent);
+    // The notice says to press " ~Login ": Enter does that, not "~Hangup".
+    Focus(loginButton_, false);
   }
 
   void StartOutcomePoll() {
@@ -586,6 +587,7 @@ class LoginWindow : public ui::Window {
   ui::InputLine* first_ = nullptr;
   ui::InputLine* last_ = nullptr;
   ui::InputLine* password_ = nullptr;
+  ui::Control* loginButton_ = nullptr;
   ui::Window* popup_ = nullptr;
 };
 

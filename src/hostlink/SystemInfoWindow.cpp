@@ -56,6 +56,15 @@ void SystemInfoWindow::OnDestroyed() {
   WindowRegistryRelease(kSystemInfoSlot, this);
 }
 
+void SystemInfoWindow::OnActivated(bool first) {
+  ui::Window::OnActivated(first);
+  // The window that was in front before (the host main menu when both have just
+  // opened, a notice when this one was clicked) gets the front back.
+  const auto& windows = ui::Windows().Windows();
+  if (windows.size() < 2 || windows.back().get() != this) return;
+  ui::Windows().BringToFront(windows[windows.size() - 2].get());
+}
+
 void SystemInfoWindow::SetStatus(const std::string& conference, const std::string& number,
                                  const std::string& fromYou, const std::string& forYou,
                                  const std::string& found) {

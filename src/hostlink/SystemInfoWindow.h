@@ -14,6 +14,9 @@ class SystemInfoWindow : public ui::Window {
  public:
   SystemInfoWindow();
   void OnDestroyed() override;
+  // Display only: the keyboard stays with the window in front before (the host main
+  // menu beside it once both are open).
+  void OnActivated(bool first) override;
 
   void SetStatus(const std::string& conference, const std::string& number,
                  const std::string& fromYou, const std::string& forYou, const std::string& found);

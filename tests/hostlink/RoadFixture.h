@@ -1,0 +1,204 @@
+// The whole road of a call on the headless 80 x 25 display: the simulated host on the far
+// end of a memory line pair, the serial port on the UART model, the test clock jumping to
+// each blocked wait's deadline, a fresh current and work directory per test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "hostlink/HostMainMenu.h"
+#include "hostlink/HostSession.h"
+#include "hostlink/LoginWindow.h"
+#include "platform/clock/Clock.h"
+#include "platform/line/LineSelect.h"
+#include "platform/line/MemoryLine.h"
+#include "platform/pc/Pc.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/TestScreen.h"
+#include "platform/ui/Window.h"
+#include "serial/Serial.h"
+#include "shell/Configuration.h"
+#include "shell/Globals.h"
+#include "shell/WindowRegistry.h"
+#include "support/HostSimLine.h"
+
+// The program's side of the line, watched as a modem watches DTR: dropping it ends the
+// call (the carrier goes), however short the drop is in real time.
+class DtrWatch : public vt::LineDevice {
+ public:
+  DtrWatch(std::shared_ptr<vt::LineDevice> inner, std::shared_ptr<vt::MemoryLineEnd> far)
+      : inner_(std::move(inner)), far_(std::move(far)) {}
+  int Fd() const override { return inner_->Fd(); }
+  size_t Read(uint8_t* dst, size_t n) override { return inner_->Read(dst, n); }
+  size_t Write(const uint8_t* src, size_t n) override { return inner_->Write(src, n); }
+  void SetControl(bool dtr, bool rts) override {
+    if (dtrWasUp_ && !dtr) {
+      ++drops;
+      far_->SetDcd(false);
+    }
+    dtrWasUp_ = dtr;
+    inner_->SetControl(dtr, rts);
+  }
+  vt::LineStatus Status() override { return inner_->Status(); }
+  bool TakeBreak() override { return inner_->TakeBreak(); }
+  void SetLine(const vt::LineSettings& settings) override { inner_->SetLine(settings); }
+  std::string Describe() const override { return inner_->Describe(); }
+  std::atomic<int> drops{0};
+
+ private:
+  std::shared_ptr<vt::LineDevice> inner_;
+  std::shared_ptr<vt::MemoryLineEnd> far_;
+  bool dtrWasUp_ = false;
+};
+
+class RoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vantrel-road-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    char here[PATH_MAX];
+    oldDir_ = getcwd(here, sizeof here) ? here : "/";
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    std::filesystem::create_directory("work");
+    screen = std::make_unique<ui::TestScreen>(80, 25);
+    vt::ClockSetAutoAdvance(true);
+    ScreenMetricsCompute();
+    vt::PcReset();
+    std::memset(&Config, 0, sizeof Config);
+    std::strcpy(Config.workDir, "work/");
+    Config.useCtsRts = 1;
+    WindowRegistryClear();
+    ExitRequested = false;
+    std::memset(&HostSession, 0, sizeof HostSession);
+    std::strcpy(HostSession.firstName, "DEMO");
+    std::strcpy(HostSession.lastName, "USER");
+    std::strcpy(HostSession.password, "DEMO");
+    std::strcpy(HostSession.bbsName, "Vantrel Demo BBS");
+    pair = vt::MemoryLinePair::Create();
+    pair.far->SetCts(true);
+    line = std::make_shared<DtrWatch>(pair.device, pair.far);
+    vt::LineUseDevice(line);
+  }
+
+  void TearDown() override {
+    host.reset();
+    pair.far->SetDcd(false);
+    WaitReal([] { return !SerialCarrier(); });
+    screen.reset();
+    SerialClose();
+    vt::LineUseDevice(nullptr);
+    vt::PcReset();
+    vt::ClockSetAutoAdvance(false);
+    vt::ClockUseRealClock();
+    ExitRequested = false;
+    [[maybe_unused]] int r = chdir(oldDir_.c_str());
+    std::filesystem::remove_all(dir_);
+  }
+
+  // The host answers the call; the port opens on it.
+  void Call(hostsim::HostSimLine::Options options = {}) {
+    options.faults.enforceTimeLimit = enforceTimeLimit;
+    host = std::make_unique<hostsim::HostSimLine>(pair.far, options);
+    SerialOpen(4, 0x3F8, 9600, 8);
+    ASSERT_TRUE(SerialIsOpen());
+    ASSERT_TRUE(WaitReal([] { return SerialCarrier() != 0; }));
+  }
+  void Call(const std::string& faults) {
+    hostsim::HostSimLine::Options o;
+    std::string why;
+    ASSERT_TRUE(hostsim::MisbehaviourParse(faults, &o.faults, &why)) << why;
+    Call(o);
+  }
+
+  // Waits in real time (a failure only) without moving the test clock.
+  static bool WaitReal(const std::function<bool()>& cond, int millis = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    while (!cond()) {
+      if (std::chrono::steady_clock::now() >= end) return cond();
+      pollfd p{vt::ClockWakeFd(), POLLIN, 0};
+      poll(&p, 1, 2);
+      vt::ClockDrainWakeFd();
+    }
+    return true;
+  }
+
+  // Runs the program's loop until cond holds: what is due, then one clock tick at a
+  // time, giving the host's thread a real moment to answer between ticks.
+  bool RunUntil(const std::function<bool()>& cond, int ticks = 4000) {
+    for (int i = 0; i < ticks; ++i) {
+      screen->Run();
+      if (cond()) return true;
+      WaitReal([] { return SerialRxPending() > 0; }, 2);
+      screen->RunTicks(1);
+    }
+    return cond();
+  }
+  bool RunUntilShown(const std::string& text, int ticks = 4000) {
+    return RunUntil([&] { return screen->Find(text); }, ticks);
+  }
+  bool RunUntilHost(const std::function<bool(const hostsim::HostSimLine&)>& cond,
+                    int ticks = 4000) {
+    return RunUntil([&] { return cond(*host); }, ticks);
+  }
+
+  // The phone book's part: the login window, and the start event posted to it.
+  void StartLogin() {
+    LoginWindowOpen(false);
+    ASSERT_NE(WindowRegistry[kLoginSlot], nullptr);
+    ui::Events().Post(kLoginStartEvent, WindowRegistry[kLoginSlot]);
+  }
+  // From the call to the username notice, then " ~Login " pressed.
+  void LogIn() {
+    StartLogin();
+    ASSERT_TRUE(RunUntilShown("Press LOGIN to log into this system."));
+    screen->Alt('L');
+  }
+  // The whole login of the demo user up to the host main menu at the main prompt.
+  void LogInToMainMenu() {
+    LogIn();
+    ASSERT_TRUE(RunUntil([] { return WindowRegistry[53] != nullptr; }));
+    ASSERT_TRUE(RunUntil([&] {
+      return host->Prompt() == 396 && ui::Windows().Front() == WindowRegistry[53] &&
+             !ui::Windows().Busy();
+    }));
+  }
+
+  ui::Window* Slot(int slot) const { return WindowRegistry[slot]; }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The window's place and size as "col,row widthxheight".
+  static std::string Place(const ui::Window* w) {
+    if (!w) return "(none)";
+    return std::to_string(w->Col()) + "," + std::to_string(w->Row()) + " " +
+           std::to_string(w->Width()) + "x" + std::to_string(w->Height());
+  }
+  // A window's text on the screen (border and title included).
+  std::string Shown(const ui::Window* w) const { return w ? screen->Text(w->Bounds()) : ""; }
+  // The screen's top window (the one that takes the keyboard).
+  static ui::Window* Front() { return ui::Windows().Front(); }
+
+  bool enforceTimeLimit = false;
+  std::unique_ptr<ui::TestScreen> screen;
+  vt::MemoryLinePair pair;
+  std::shared_ptr<DtrWatch> line;
+  std::unique_ptr<hostsim::HostSimLine> host;
+
+ private:
+  std::string dir_, oldDir_;
+};

@@ -1,0 +1,248 @@
+// The host main menu's session against the simulated host: its notices, the news,
+// the loss of the carrier, the hang-up, the refused command and the resynchronisation.
+#include <gmock/gmock.h>
+
+#include "RoadFixture.h"
+#include "hostlink/HostCapture.h"
+#include "hostlink/HostLink.h"
+#include "hostlink/SystemInfoWindow.h"
+#include "terminal/TerminalWindow.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// Logged in, the news viewer closed: the host main menu in front at the main prompt.
+class SessionRoad : public RoadTest {
+ protected:
+  void SetUp() override {
+    RoadTest::SetUp();
+    Call();
+    LogInToMainMenu();
+    ui::Windows().Close(Slot(53));
+    screen->Run();
+    ASSERT_EQ(Front(), Slot(kHostMainMenuSlot));
+  }
+  // Picks a menu item from the keyboard: Alt + the menu's letter, then the item's.
+  void Choose(char menu, char item) {
+    screen->Alt(menu);
+    screen->Run();
+    screen->Type(std::string(1, item));
+  }
+  static bool WorkFilesGone() {
+    return !Exists("INFO.$$$") && !Exists("work/NEWS.$$$") && !Exists("work/SYSINFO.$$$");
+  }
+};
+
+TEST_F(SessionRoad, HangUpShowsTheMinutesAndReturnsToTheMainMenu) {
+  ASSERT_TRUE(Exists("INFO.$$$"));
+  Choose('G', 'H');
+  ASSERT_TRUE(RunUntilShown("Hang up successful!"));
+  ui::Window* done = Slot(kHangUpSlot);
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(Place(done), "10,8 61x10");
+  EXPECT_EQ(done->HelpTopic(), 36);
+  EXPECT_THAT(Shown(done), HasSubstr("You were connected for 1 minutes."));
+  EXPECT_THAT(host->Lines(), Contains("BYE"));
+  EXPECT_TRUE(HostSession.hangingUp);
+  // The host hangs up first: that is no loss of carrier.
+  ASSERT_TRUE(RunUntil([] { return !SerialCarrier(); }));
+  screen->RunTicks(20);
+  EXPECT_FALSE(screen->Find("Carrier has been lost!!"));
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[SlotMainMenu] != nullptr; }));
+  EXPECT_EQ(line->drops, 1);
+  EXPECT_TRUE(WorkFilesGone());
+  for (int slot : {kHostMainMenuSlot, kSystemInfoSlot, kHangUpSlot}) EXPECT_EQ(Slot(slot), nullptr);
+}
+
+TEST_F(SessionRoad, LostCarrierIsNoticedOnceAndEndsTheSession) {
+  pair.far->SetDcd(false);
+  ASSERT_TRUE(RunUntilShown("Carrier has been lost!!"));
+  ui::Window* notice = Slot(kCarrierLostSlot);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->Title(), "NOTICE!");
+  EXPECT_EQ(Place(notice), "20,8 40x8");
+  EXPECT_EQ(Front(), notice);
+  screen->RunTicks(30);
+  int shown = 0;
+  for (const auto& w : ui::Windows().Windows()) shown += w->Title() == "NOTICE!";
+  EXPECT_EQ(shown, 1);
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[SlotMainMenu] != nullptr; }));
+  EXPECT_TRUE(WorkFilesGone());
+  EXPECT_FALSE(HostSession.carrierNoticeOpen);
+  for (int slot : {kHostMainMenuSlot, kSystemInfoSlot, kCarrierLostSlot})
+    EXPECT_EQ(Slot(slot), nullptr);
+}
+
+struct Warning {
+  hostsim::Notice notice;
+  const char* text;
+  int node;
+  std::vector<const char*> lines;
+};
+
+class SessionWarning : public SessionRoad, public ::testing::WithParamInterface<Warning> {};
+
+TEST_P(SessionWarning, HostNoticeOpensAttention) {
+  const Warning& w = GetParam();
+  host->SendNotice(w.notice, w.text, w.node);
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kWarningSlot] != nullptr; }));
+  ui::Window* attention = Slot(kWarningSlot);
+  EXPECT_EQ(attention->Title(), "Attention!");
+  EXPECT_EQ(Place(attention), "5,7 70x10");
+  for (const char* l : w.lines) EXPECT_THAT(Shown(attention), HasSubstr(l));
+  screen->Alt('O');
+  screen->Run();
+  EXPECT_EQ(Slot(kWarningSlot), nullptr);
+  EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notices, SessionWarning,
+    ::testing::Values(Warning{hostsim::Notice::TimeWarning,
+                              "5",
+                              0,
+                              {"WARNING!  You have 5 minutes remaining!",
+                               "You will be kicked off of the system at that time!"}},
+                      Warning{hostsim::Notice::ChatRequest,
+                              "BUSY BEE",
+                              3,
+                              {"BUSY BEE wants to chat with you!",
+                               "To chat with them, select Internode Chat under the 'Others' menu",
+                               "item and select Chat With User, and enter node number 3."}},
+                      Warning{hostsim::Notice::NewMail,
+                              "Support",
+                              0,
+                              {"You have some new mail!",
+                               "To read it, join the Support conference, and",
+                               "select read new mail."}}));
+
+TEST_F(SessionRoad, ChatFrameAloneReusesTheLastCaller) {
+  host->SendNotice(hostsim::Notice::ChatRequest, "BUSY BEE", 3);
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kWarningSlot] != nullptr; }));
+  screen->Alt('O');
+  screen->Run();
+  host->SendRaw(
+      "\x01TXT226\x03"
+      "7\x02");
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kWarningSlot] != nullptr; }));
+  EXPECT_THAT(Shown(Slot(kWarningSlot)), HasSubstr("BUSY BEE wants to chat with you!"));
+  EXPECT_THAT(Shown(Slot(kWarningSlot)), HasSubstr("enter node number 7."));
+}
+
+TEST_F(SessionRoad, SysopBreakingInOpensTheChatTerminal) {
+  host->SendNotice(hostsim::Notice::SysopChat);
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kTerminalSlot] != nullptr; }));
+  EXPECT_EQ(Front(), Slot(kTerminalSlot));
+  EXPECT_EQ(Slot(kWarningSlot), nullptr);
+}
+
+TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
+  const size_t before = host->Received().size();
+  screen->RunTicks(10);
+  const std::string sent = host->Received().substr(before);
+  EXPECT_GE(std::count(sent.begin(), sent.end(), '\xFF'), 5);
+  HostSession.captureRunning = true;
+  const size_t held = host->Received().size();
+  screen->RunTicks(10);
+  EXPECT_EQ(host->Received().substr(held).find('\xFF'), std::string::npos);
+  HostSession.captureRunning = false;
+}
+
+TEST_F(SessionRoad, ReadNewsFetchesTheNewsWhenNoFileIsKept) {
+  ASSERT_EQ(std::remove("work/NEWS.$$$"), 0);
+  Choose('O', 'R');
+  screen->Run(1);  // the menu's choice: the capture window opens
+  ui::Window* capture = Slot(kNewsCaptureSlot);
+  ASSERT_NE(capture, nullptr);
+  EXPECT_EQ(capture->Title(), "System News");
+  EXPECT_EQ(Place(capture), "15,8 50x8");
+  EXPECT_THAT(Shown(capture), HasSubstr("Downloading news... please wait..."));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[53] != nullptr; }));
+  EXPECT_EQ(Slot(kNewsCaptureSlot), nullptr);
+  EXPECT_THAT(host->Lines(), Contains("NEWS"));
+  const std::string news = Read("work/NEWS.$$$");
+  EXPECT_THAT(news, HasSubstr("This week: the file areas have new tools"));
+  EXPECT_THAT(news, Not(HasSubstr("\x01")));
+  EXPECT_THAT(Shown(Slot(53)), HasSubstr("This week: the file areas have new tools"));
+  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == 396 && !ui::Windows().Busy(); }));
+}
+
+TEST_F(SessionRoad, RefusedCommandShowsSorry) {
+  CaptureSpec spec;
+  spec.command = "DOS";
+  spec.fileName = "DOS.$$$";
+  spec.title = "Shell";
+  spec.prompts = {{413, CaptureStep::Sorry}};
+  HostCapture(spec);
+  ASSERT_TRUE(RunUntilShown("This BBS will not allow you to perform"));
+  ui::Window* sorry = Slot(kSorrySlot);
+  ASSERT_NE(sorry, nullptr);
+  EXPECT_EQ(sorry->Title(), "Sorry!");
+  EXPECT_EQ(Place(sorry), "18,7 44x10");
+  EXPECT_THAT(Shown(sorry), HasSubstr("that particular function."));
+  screen->Alt('O');
+  screen->Run();
+  EXPECT_EQ(Slot(kSorrySlot), nullptr);
+  EXPECT_EQ(Slot(56), nullptr);
+}
+
+TEST_F(SessionRoad, StartUpWithTheCarrierUpResynchronises) {
+  // The program ends without hanging up; the next start finds "INFO.$$$" and a carrier.
+  WindowRegistryCloseAll();
+  screen->Run();
+  std::memset(&HostSession, 0, sizeof HostSession);
+  ASSERT_TRUE(HostSessionReadInfo());
+  EXPECT_STREQ(HostSession.firstName, "DEMO");
+  const size_t lines = host->Lines().size();
+  ResyncWindowOpen();
+  ui::Window* resync = Slot(kResyncSlot);
+  ASSERT_NE(resync, nullptr);
+  EXPECT_EQ(Place(resync), "10,11 60x3");
+  EXPECT_THAT(Shown(resync), HasSubstr("Already connected... attempting to synchronize..."));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kSystemInfoSlot] != nullptr; }));
+  EXPECT_EQ(Slot(kResyncSlot), nullptr);
+  ASSERT_NE(Slot(kHostMainMenuSlot), nullptr);
+  ASSERT_TRUE(RunUntil([] { return !ui::Windows().Busy(); }));
+  EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
+  EXPECT_EQ(host->Lines().size(), lines + 1);  // one CR, no new login
+  EXPECT_EQ(host->Lines().back(), "");
+  auto* info = dynamic_cast<SystemInfoWindow*>(Slot(kSystemInfoSlot));
+  EXPECT_EQ(info->Conference(), "Main Board   ");
+}
+
+}  // namespace
+
+namespace {
+
+// Without hardware flow control the host is held with XOFF and resumed with a blank
+// while each line is written; nothing of the listing may be lost in between.
+TEST_F(SessionRoad, NewsFetchedWithXoffKeepsEveryLine) {
+  std::string fetched[2];
+  for (int xoff = 0; xoff < 2; ++xoff) {
+    Config.useCtsRts = xoff ? 0 : 1;
+    ASSERT_EQ(std::remove("work/NEWS.$$$"), 0);
+    Choose('O', 'R');
+    ASSERT_TRUE(RunUntil([] { return WindowRegistry[53] != nullptr; })) << xoff;
+    ASSERT_TRUE(RunUntil([&] { return host->Prompt() == 396 && !ui::Windows().Busy(); }));
+    fetched[xoff] = Read("work/NEWS.$$$");
+    ui::Windows().Close(Slot(53));
+    screen->Run();
+  }
+  const std::string& news = fetched[1];
+  EXPECT_EQ(news, fetched[0]);
+  for (const char* line : {"  , the demonstration board.\r\n", "1 3\r\n", "4\r\n",
+                           "This week: the file areas have new tools, and the door \"TRIVIA\" is "
+                           "open.\r\n"}) {
+    EXPECT_THAT(news, HasSubstr(line)) << news;
+  }
+  EXPECT_THAT(host->Received(), HasSubstr("\x13"));
+  // Only the "NEWS" command was typed: the blanks that resume the host are no command.
+  EXPECT_EQ(host->Lines().back(), "NEWS");
+}
+
+}  // namespace
