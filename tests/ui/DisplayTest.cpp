@@ -89,6 +89,54 @@ TEST(Screen, TooSmallAsksForMoreAndHoldsInput) {
   EXPECT_FALSE(ts.Find("Please make"));
 }
 
+// Shrinking below 80 x 25 and growing back puts every window exactly where it was, a
+// wide one included; what opens meanwhile is placed for the last size that fitted.
+TEST(Screen, TooSmallAndBackKeepsTheLayout) {
+  std::vector<ScreenMetrics> seen;
+  TestScreen ts;
+  ts.Windows().SetResizeHook([&](const ScreenMetrics& m) { seen.push_back(m); });
+  auto* wide = ts.Windows().Open<Window>(2, 3, 76, 18, "Wide");
+  auto* small = ts.Windows().Open<Window>(30, 9, 20, 6, "Small");
+  ts.Run();
+  for (auto [c, r] : {std::pair{40, 12}, std::pair{79, 25}, std::pair{80, 24}}) {
+    ts.Display().Resize(c, r);
+    ts.Run();
+    EXPECT_TRUE(ts.Windows().TooSmall());
+    EXPECT_EQ(Metrics().columns, 80);
+  }
+  auto* late = ts.Windows().Open<Window>(Metrics().centreColumn - 10, Metrics().centreRow - 2, 20,
+                                         4, "Late");
+  ts.Display().Resize(80, 25);
+  ts.Run();
+  EXPECT_EQ(wide->Bounds(), (Rect{2, 3, 76, 18}));
+  EXPECT_EQ(small->Bounds(), (Rect{30, 9, 20, 6}));
+  EXPECT_EQ(late->Bounds(), (Rect{30, 10, 20, 4}));
+  EXPECT_TRUE(seen.empty());  // the layout never changed
+  EXPECT_TRUE(ts.Find(" Late "));
+  ts.Display().Resize(30, 10);
+  ts.Run();
+  ts.Display().Resize(100, 31);
+  ts.Run();
+  EXPECT_EQ(wide->Bounds(), (Rect{12, 6, 76, 18}));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].columns, 100);
+}
+
+// A display that starts too small lays windows out for 80 x 25.
+TEST(Screen, StartingTooSmallLaysOutFor80x25) {
+  TestScreen ts(60, 20);
+  EXPECT_TRUE(ts.Windows().TooSmall());
+  EXPECT_EQ(Metrics().centreColumn, 40);
+  EXPECT_EQ(Metrics().centreRow, 12);
+  auto* w = ts.Windows().Open<Window>(10, 7, 60, 10, "W");
+  ts.Run();
+  EXPECT_TRUE(ts.Find("Please make the terminal at least 80 x 25."));
+  ts.Display().Resize(80, 25);
+  ts.Run();
+  EXPECT_EQ(w->Bounds(), (Rect{10, 7, 60, 10}));
+  EXPECT_TRUE(ts.Find(" W "));
+}
+
 TEST(Screen, OnlyChangedCellsArePresented) {
   TestScreen ts;
   struct W : Window {

@@ -122,6 +122,37 @@ TEST(Events, WatchedFdWakesTheWait) {
   close(fd);
 }
 
+// The kit itself keeps no timer running: with windows, a menu, the help window and a
+// busy spell behind it, nothing is queued or delayed, so the wait has no deadline.
+TEST(Events, IdleKitLeavesNoTimers) {
+  TestScreen ts;
+  HelpSystem help;
+  help.Parse("@1 Topic\ntext\n");
+  ts.Windows().SetHelp(&help);
+  struct W : Window {
+    W() : Window(0, 0, 40, 10, "W", kBorder | kSystemButton) {
+      SetHelpTopic(1);
+      AddMenuBar()->AddMenu(" ~File ", {{" ~New ", [] {}}});
+      Add<InputLine>(1, 1, 10, 10);
+    }
+  };
+  ts.Windows().Open<W>();
+  ts.Key(key::kF10);
+  ts.Key(key::kEsc);
+  ts.Key(key::kF1);
+  ts.Type("ab");
+  ts.Run();
+  SetBusy(true);
+  SetBusy(false);
+  ts.Key(key::kEsc);  // closes the help window
+  ts.Run();
+  EXPECT_EQ(ts.Windows().Count(), 1);
+  EXPECT_EQ(ts.Events().QueuedCount(), 0);
+  EXPECT_EQ(ts.Events().NextDelayedTick(), UINT64_MAX);
+  Event ev;
+  EXPECT_FALSE(ts.Events().Next(ev, false));
+}
+
 TEST(Events, ExitRequestAndNoWindowCodes) {
   std::vector<int> log;
   TestScreen ts;

@@ -36,6 +36,20 @@ TEST(Help, ShippedFileHasTheWindowsTopics) {
   for (int topic : {1, 2, 5, 6, 7, 8, 10, 11, 12, 16, 36, 52})
     EXPECT_NE(help.Find(topic), nullptr) << topic;
   EXPECT_EQ(help.Find(2)->title, "Main Menu");
+  EXPECT_NE(help.Find(1)->text.find("F6 / Shift-F6"), std::string::npos);
+  // Every line fits the help window, so the key tables are not broken by wrapping.
+  for (int topic = 0; topic < 1000; ++topic) {
+    const HelpTopic* t = help.Find(topic);
+    if (!t) continue;
+    size_t start = 0;
+    while (start <= t->text.size()) {
+      size_t end = t->text.find("\r\n", start);
+      if (end == std::string::npos) end = t->text.size();
+      EXPECT_LE(end - start, static_cast<size_t>(kHelpTextColumns))
+          << "topic " << topic << ": " << t->text.substr(start, end - start);
+      start = end + 2;
+    }
+  }
   EXPECT_FALSE(HelpSystem().Load("/nonexistent/VANTREL.HLP"));
 }
 

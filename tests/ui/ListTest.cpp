@@ -85,6 +85,48 @@ TEST(Lists, WheelAndScrollBar) {
   EXPECT_EQ(w->chosen, 7);
 }
 
+// The wheel scrolls what is under the pointer, whichever control has the focus, and
+// never moves the focus or the selection; elsewhere it goes to the focused control.
+TEST(Lists, WheelGoesToTheControlUnderThePointer) {
+  struct W : ListWindow {
+    W() {
+      field = Add<InputLine>(20, 1, 10, 10);
+      other = Add<ListBox>(20, 3, 10, 4);
+      other->SetItems(Numbered(30));
+      SetDefaultControl(field);
+    }
+    InputLine* field;
+    ListBox* other;
+  };
+  TestScreen ts;
+  auto* w = ts.Windows().Open<W>();
+  ts.Run();
+  struct Case {
+    int col, row, notches;
+    int listTop, otherTop;
+  };
+  const Case cases[] = {
+      {4, 3, 1, 3, 0},    // over the list
+      {13, 4, 1, 6, 0},   // over its scroll bar
+      {22, 5, 2, 6, 6},   // over the other list
+      {22, 5, -1, 6, 3},  // back up
+      {30, 10, 1, 6, 3},  // empty space: the focused field has no use for it
+  };
+  for (const auto& c : cases) {
+    ts.Wheel(c.col, c.row, c.notches);
+    ts.Run();
+    EXPECT_EQ(w->list->ScrollTop(), c.listTop) << c.col << "," << c.row;
+    EXPECT_EQ(w->other->ScrollTop(), c.otherTop) << c.col << "," << c.row;
+  }
+  EXPECT_EQ(w->Focused(), w->field);
+  EXPECT_EQ(w->list->Selected(), 0);
+  EXPECT_EQ(w->other->Selected(), 0);
+  w->Focus(w->other);
+  ts.Wheel(30, 10, 1);  // now the focused list takes it
+  ts.Run();
+  EXPECT_EQ(w->other->ScrollTop(), 6);
+}
+
 TEST(Lists, InsertRemoveAndLetterJump) {
   ListBox list(0, 0, 10, 3);
   list.SetItems({" .. ", "DL", "UP", "[ C: ]"});

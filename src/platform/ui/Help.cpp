@@ -60,14 +60,15 @@ namespace {
 class HelpWindow : public Window {
  public:
   HelpWindow(const ScreenMetrics& m, const ui::HelpTopic* topic)
-      : Window(m.centreColumn - 30, m.centreRow - 8, 60, 17,
+      : Window(m.centreColumn - 39, m.centreRow - 8, 78, 17,
                topic && !topic->title.empty() ? "Help: " + topic->title : "Help",
                kBorder | kSystemButton | kModal) {
     SetHelpTopic(-1);
-    auto* text = Add<TextArea>(0, 0, 56, 12, 65535, true);
+    // As wide as the screen allows: the help file's lines are laid out for 74 columns.
+    auto* text = Add<TextArea>(0, 0, kHelpTextColumns, 12, 65535, true);
     text->SetText(topic ? topic->text : "There is no help for this window.");
-    Add<ScrollBar>(57, 0, 12, text);
-    auto* ok = Add<Button>(26, 13, 6, "~Ok", [this] { Close(); });
+    Add<ScrollBar>(kHelpTextColumns + 1, 0, 12, text);
+    auto* ok = Add<Button>(35, 13, 6, "~Ok", [this] { Close(); });
     SetDefaultControl(ok);
   }
 };

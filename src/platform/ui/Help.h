@@ -1,6 +1,7 @@
 // The help system over the help file. Format (plain text, CP437):
 //   lines before the first topic and lines starting with "#" are comments;
 //   "@<number> <title>" starts a topic; the lines up to the next "@" line are its text.
+//   Lines should be at most kHelpTextColumns long.
 // F1 shows the front window's topic in a help window (read-only text, "~Ok", Esc).
 #pragma once
 
@@ -28,6 +29,9 @@ class HelpSystem {
  private:
   std::map<int, HelpTopic> topics_;
 };
+
+// Columns of help text shown on a line; longer lines wrap at a blank.
+constexpr int kHelpTextColumns = 74;
 
 class WindowManager;
 // Opens the help window for a topic (a "no help" text when the topic is missing). The

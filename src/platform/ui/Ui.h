@@ -56,6 +56,26 @@
 // SelectEvent presses the front window's focused control. Notices are ordinary windows
 // opened on top; flag kModal keeps one in front until it closes.
 //
+// Several windows at once: keys go to the front window only. F6 makes the next window
+// the front one (the rearmost comes forward) and Shift-F6 goes the other way (the front
+// one goes to the back); minimized windows are passed over. The window manager takes
+// these two keys before any window sees them, except while a kModal window is in front
+// or there is no other window to go to (then they reach the front window). The
+// window that comes forward keeps the focus it had. A click on a window behind brings it
+// to the front and the same click then goes to it (a button there is pressed at the
+// release), unless a kModal window is in front. WindowManager::CycleWindows,
+// BringToFront and SendToBack do the same from code.
+//
+// Mouse: a click is Press then Release (buttons act at the release, over the button);
+// the second click of a quick pair arrives as DoubleClick (lists choose, icons open, text
+// areas pick). A DoubleClick that lands on another window than its first click (the
+// first one closed a notice) is dropped. The wheel scrolls the list, text or icon area
+// (or scroll bar) under the pointer, else the focused control; it never selects.
+//
+// Screen size: windows are laid out for ui::Metrics(). Below 80 x 25 nothing but a
+// request for a larger terminal is drawn, keys and mouse input are ignored, and Metrics()
+// keeps the last size that fitted, so windows come back exactly where they were.
+//
 // Busy: ui::SetBusy(true) shows a busy indicator and discards keys and mouse input until
 // ui::SetBusy(false); it repaints at once. Before a long blocking step inside a handler,
 // ui::Refresh() shows what was opened so far.

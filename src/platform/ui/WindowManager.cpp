@@ -4,12 +4,18 @@
 #include <string>
 
 #include "platform/ui/Help.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/MenuBar.h"
 
 namespace ui {
 
 WindowManager::WindowManager(Display& display, EventManager& events)
-    : display_(display), events_(events), metrics_(display.Metrics()) {}
+    : display_(display),
+      events_(events),
+      metrics_(ScreenMetrics::For(std::max(display.Columns(), kMinColumns),
+                                  std::max(display.Rows(), kMinRows))),
+      screenColumns_(display.Columns()),
+      screenRows_(display.Rows()) {}
 
 WindowManager::~WindowManager() {
   shuttingDown_ = true;
@@ -46,9 +52,14 @@ void WindowManager::Close(Window* w) {
   events_.DropFor(w);
   if (active_ == w) active_ = nullptr;
   if (mouseOwner_ == w) mouseOwner_ = nullptr;
+  if (pressWindow_ == w) pressWindow_ = nullptr;
+  // The hook may repaint, go busy or close more windows; none of that deletes w (or an
+  // outer window whose hook is still running) until the hooks are over.
+  ++hookDepth_;
   w->OnDestroyed();
+  --hookDepth_;
   Activate(Front());
-  if (dispatchDepth_ == 0 && shuttingDown_) closed_.clear();
+  if (dispatchDepth_ == 0 && shuttingDown_) DeleteClosed();
 }
 
 void WindowManager::CloseAll() {
@@ -70,6 +81,37 @@ void WindowManager::BringToFront(Window* w) {
   Activate(Front());
 }
 
+void WindowManager::SendToBack(Window* w) {
+  auto it = std::find_if(windows_.begin(), windows_.end(),
+                         [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
+  if (it == windows_.end() || (w->Flags() & kModal)) return;
+  auto owned = std::move(*it);
+  windows_.erase(it);
+  windows_.insert(windows_.begin(), std::move(owned));
+  Activate(Front());
+}
+
+bool WindowManager::CycleWindows(bool backwards) {
+  Window* front = Front();
+  if (windows_.size() < 2 || (front->Flags() & kModal)) return false;
+  // Minimized windows are passed over: keys would reach their hidden controls.
+  std::vector<Window*> order;  // back to front, without the front window
+  for (auto& w : windows_)
+    if (w.get() != front && !w->Minimized()) order.push_back(w.get());
+  if (order.empty()) return false;
+  if (!backwards) {
+    BringToFront(order.front());
+    return true;
+  }
+  // The windows in front of the next one go to the back, keeping their order.
+  auto next =
+      std::find_if(windows_.begin(), windows_.end(),
+                   [w = order.back()](const std::unique_ptr<Window>& p) { return p.get() == w; });
+  std::rotate(windows_.begin(), next + 1, windows_.end());
+  Activate(Front());
+  return true;
+}
+
 Window* WindowManager::Front() const {
   return windows_.empty() ? nullptr : windows_.back().get();
 }
@@ -80,7 +122,7 @@ bool WindowManager::Contains(const Window* w) const {
 }
 
 bool WindowManager::TooSmall() const {
-  return metrics_.columns < kMinColumns || metrics_.rows < kMinRows;
+  return screenColumns_ < kMinColumns || screenRows_ < kMinRows;
 }
 
 int WindowManager::ResultCode() {
@@ -98,8 +140,10 @@ int WindowManager::Dispatch(const Event& ev) {
       HandleResize(ev.col, ev.row);
       break;
     case EventKind::Key:
-      if (!busy_ && !TooSmall())
-        if (Window* f = Front()) f->HandleEvent(ev);
+      if (busy_ || TooSmall()) break;
+      if ((ev.code == key::kF6 || ev.code == KeyShiftF(6)) && CycleWindows(ev.code != key::kF6))
+        break;
+      if (Window* f = Front()) f->HandleEvent(ev);
       break;
     case EventKind::Mouse:
       if (!busy_ && !TooSmall()) DispatchMouse(ev);
@@ -154,16 +198,21 @@ int WindowManager::DispatchMouse(const Event& ev) {
     if (hit == front) front->HandleEvent(ev);
     return 0;
   }
+  if (ev.action == MouseAction::Press) pressWindow_ = nullptr;
   if (!hit) {
     if (bar && bar->Active()) bar->Deactivate();
     return 0;
   }
+  // The second half of a double click belongs to the window that had the first click;
+  // when that one has closed in between (a notice's "Ok"), it must not act on the window
+  // that is now under the pointer.
+  if (ev.action == MouseAction::DoubleClick && hit != pressWindow_) return 0;
   if (hit != front) {
     if (front->Flags() & kModal) return 0;
     BringToFront(hit);
     if (Front() != hit) return 0;
   }
-  if (ev.action == MouseAction::Press) mouseOwner_ = hit;
+  if (ev.action == MouseAction::Press) mouseOwner_ = pressWindow_ = hit;
   hit->HandleEvent(ev);
   return 0;
 }
@@ -171,14 +220,20 @@ int WindowManager::DispatchMouse(const Event& ev) {
 void WindowManager::HandleResize(int columns, int rows) {
   (void)columns;
   (void)rows;
+  screenColumns_ = display_.Columns();
+  screenRows_ = display_.Rows();
+  // Too small: nothing is drawn, and the windows keep the last layout that fitted, so
+  // that they come back exactly where they were (no clamping against the tiny screen).
+  if (TooSmall()) return;
   ScreenMetrics before = metrics_;
-  metrics_ = display_.Metrics();
+  metrics_ = ScreenMetrics::For(screenColumns_, screenRows_);
   if (before.columns == metrics_.columns && before.rows == metrics_.rows) return;
   for (auto& w : windows_) w->OnScreenResized(before, metrics_);
   if (resizeHook_) resizeHook_(metrics_);
 }
 
 void WindowManager::DeleteClosed() {
+  if (hookDepth_ > 0) return;
   // Deleting may close or open further windows from destructors; loop until calm.
   while (!closed_.empty()) {
     auto batch = std::move(closed_);
@@ -203,7 +258,7 @@ void WindowManager::ShowHelp(int topic) {
 void WindowManager::Compose() {
   int cols = display_.Columns(), rows = display_.Rows();
   if (frame_.Columns() != cols || frame_.Rows() != rows) frame_.Resize(cols, rows);
-  if (metrics_.columns != cols || metrics_.rows != rows) HandleResize(cols, rows);
+  if (screenColumns_ != cols || screenRows_ != rows) HandleResize(cols, rows);
   if (TooSmall()) {
     DrawTooSmall();
     return;

@@ -2,7 +2,10 @@
 // window (or a command event's target), paints the screen, and holds the busy state.
 //
 // Close() takes a window out at once (its OnDestroyed runs then) and deletes the object
-// after the current dispatch, so a window may close itself from its own handler.
+// after the current dispatch, so a window may close itself from its own handler. Outside
+// a dispatch the object goes at the next Refresh or Dispatch, but never while an
+// OnDestroyed hook is running: a hook may call Refresh, SetBusy, Dispatch or Close
+// freely and still use its own window until it returns.
 // Dispatch() returns 0, kNoWindows (-3) when no window is left, or kExitRequest (1000).
 #pragma once
 
@@ -42,6 +45,13 @@ class WindowManager {
   // Closes every window, front first.
   void CloseAll();
   void BringToFront(Window* w);
+  // Puts the window at the back (a modal window stays where it is).
+  void SendToBack(Window* w);
+  // F6 / Shift-F6: makes the next window the front one. Forwards brings the rearmost
+  // window to the front, backwards sends the front one to the back, so repeating either
+  // visits every open window in turn. Minimized windows are passed over. Does nothing
+  // (false) without another window to go to or while a modal window is in front.
+  bool CycleWindows(bool backwards);
   Window* Front() const;
   bool Contains(const Window* w) const;
   int Count() const { return static_cast<int>(windows_.size()); }
@@ -67,7 +77,12 @@ class WindowManager {
   // Shows the help window for a topic (F1 does this for the front window's topic).
   void ShowHelp(int topic);
 
+  // The size windows are laid out for: the screen's, or while the screen is smaller
+  // than 80 x 25 the last size that was big enough (80 x 25 at the least). Windows opened
+  // meanwhile are placed for it and show once the screen is big enough again.
   ScreenMetrics Metrics() const { return metrics_; }
+  // The screen is below 80 x 25: only a request for a larger terminal is drawn and keys
+  // and mouse input are ignored.
   bool TooSmall() const;
   // Called after the screen size changed and the windows were moved.
   void SetResizeHook(std::function<void(const ScreenMetrics&)> hook) {
@@ -95,8 +110,10 @@ class WindowManager {
   std::vector<std::unique_ptr<Window>> closed_;
   Window* active_ = nullptr;
   Window* mouseOwner_ = nullptr;
+  Window* pressWindow_ = nullptr;  // got the last button press
   CellBuffer frame_;
   ScreenMetrics metrics_;
+  int screenColumns_, screenRows_;  // the display's size as last seen
   std::function<void(const ScreenMetrics&)> resizeHook_;
   bool busy_ = false;
   int screenTextCol_ = 0, screenTextRow_ = 0;
@@ -105,6 +122,7 @@ class WindowManager {
   bool exitRequested_ = false;
   bool shuttingDown_ = false;
   int dispatchDepth_ = 0;
+  int hookDepth_ = 0;  // OnDestroyed hooks running
 };
 
 }  // namespace ui
