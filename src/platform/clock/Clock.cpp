@@ -45,7 +45,7 @@ ClockState& State() {
     s->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     auto now = std::chrono::system_clock::now();
     auto t = std::chrono::system_clock::to_time_t(now);
-    struct tm local{};
+    struct tm local {};
     localtime_r(&t, &local);
     double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
     s->realBase = static_cast<uint32_t>(seconds / kTickSeconds) % kTicksPerDay;
@@ -204,7 +204,8 @@ bool ClockWaitUntil(uint64_t deadline, const std::function<bool()>& pred) {
       auto wait = std::chrono::duration<double>((deadline - now) * kTickSeconds);
       // Wake at least every 50 ms: a test may switch clocks under a waiter.
       auto cap = std::chrono::milliseconds(50);
-      auto d = std::chrono::duration_cast<std::chrono::milliseconds>(wait) + std::chrono::milliseconds(1);
+      auto d = std::chrono::duration_cast<std::chrono::milliseconds>(wait) +
+               std::chrono::milliseconds(1);
       s.changed.wait_for(lock, d < cap ? d : cap, [&] { return s.generation != seen; });
     }
   }
@@ -216,7 +217,9 @@ void ClockNotify() {
   SignalLocked(s);
 }
 
-int ClockWakeFd() { return State().wakeFd; }
+int ClockWakeFd() {
+  return State().wakeFd;
+}
 
 void ClockDrainWakeFd() {
   uint64_t value;
@@ -250,6 +253,8 @@ void ClockPollTimedOut(uint64_t deadline) {
   }
 }
 
-void ClockSleepRealMillis(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void ClockSleepRealMillis(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace vt

@@ -20,8 +20,8 @@ struct LineStatus {
 
 struct LineSettings {
   uint32_t bitsPerSecond = 9600;
-  int dataBits = 8;      // 7 or 8
-  char parity = 'N';     // 'N' or 'E'
+  int dataBits = 8;   // 7 or 8
+  char parity = 'N';  // 'N' or 'E'
   int stopBits = 1;
 };
 
