@@ -1,12 +1,13 @@
 #include "phonebook/DataFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "shell/File.h"
 
 namespace {
 
@@ -14,17 +15,9 @@ std::string Reason(const char* what, const std::string& path, int err) {
   return std::string(what) + " " + path + ": " + std::strerror(err);
 }
 
-bool WriteAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t done = ::write(fd, p, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += done;
-    n -= static_cast<size_t>(done);
-  }
-  return true;
+// The layer has already shown its report; the caller only learns what failed.
+std::string LayerReason(const char* what, const std::string& path) {
+  return std::string(what) + " " + path + ": " + FileErrorText(FileLastError.code);
 }
 
 }  // namespace
@@ -57,33 +50,55 @@ DataFileRead DataFileReadAll(const std::string& path, size_t limit, std::vector<
   return DataFileRead::Ok;
 }
 
+DataFileRead DataFileLoad(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                          std::string* why) {
+  bytes.clear();
+  if (!FileExists(path.c_str())) return DataFileRead::Missing;
+  BufferedFile file;
+  if (FileOpen(path.c_str(), FileModeRead | FileShareDenyWrite, &file) != 0) {
+    if (why) *why = LayerReason("Cannot open", path);
+    return DataFileRead::Failed;
+  }
+  bytes.resize(limit);
+  size_t got = 0;
+  while (got < limit) {
+    int chunk = static_cast<int>(std::min<size_t>(limit - got, 2048));
+    int n = FileRead(bytes.data() + got, chunk, &file);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  // FileRead gives -1 both at the end and after giving up; only the end sets the flag.
+  bool failed = got < limit && !(file.flags & FileFlagEof);
+  if (failed && why) *why = LayerReason("Cannot read", path);
+  FileClose(&file);
+  bytes.resize(got);
+  return failed ? DataFileRead::Failed : DataFileRead::Ok;
+}
+
 bool DataFileReplace(const std::string& path, const void* data, size_t size, bool ownerOnly,
                      std::string* why) {
-  std::string temp = path + ".XXXXXX";
-  // mkstemp creates the file 0600 and never follows an existing name.
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    if (why) *why = Reason("Cannot create", path, errno);
+  BufferedFile file;
+  FileLastError = {};
+  int mode = FileModeWrite | FileModeCreate | FileModeReplace | FileShareDenyAll;
+  if (ownerOnly) mode |= FileModeOwnerOnly;
+  if (FileOpen(path.c_str(), mode, &file) != 0) {
+    if (why) *why = LayerReason("Cannot create", path);
     return false;
   }
-  if (!ownerOnly) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  while (done < size) {
+    int chunk = static_cast<int>(std::min<size_t>(size - done, 2048));
+    if (FileWrite(bytes + done, chunk, &file) != 0) {
+      FileAbandon(&file);
+      if (why) *why = LayerReason("Cannot write", path);
+      return false;
+    }
+    done += static_cast<size_t>(chunk);
   }
-  bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
-  int err = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
+  if (FileClose(&file) != 0) {
+    if (why) *why = LayerReason("Cannot write", path);
+    return false;
   }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    if (why) *why = Reason("Cannot write", path, err);
-  }
-  return ok;
+  return true;
 }

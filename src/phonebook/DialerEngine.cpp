@@ -45,8 +45,12 @@ DialerEngine::DialerEngine(PhoneBook& book, int& exitStatus, int firstSlot,
 
 void DialerEngine::HangUp(bool showBusy) {
   if (showBusy) DialerSetBusy(true);
-  // "DTR" means the drop alone; any other text is a modem command sent before it.
-  if (config_.hangupString[0] && std::string(config_.hangupString) != "DTR") {
+  // "DTR": its first character goes out just before the drop (a key that also stops a
+  // modem still dialling). Any other text is a modem command sent before the drop.
+  if (std::string(config_.hangupString) == "DTR") {
+    SerialPutChar(static_cast<uint8_t>(config_.hangupString[0]));
+    SerialDrain();
+  } else if (config_.hangupString[0]) {
     SerialWriteString(config_.hangupString, 2);
     SerialPutChar('\r');
     SerialDrain();

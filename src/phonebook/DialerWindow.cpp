@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "phonebook/PhoneBookWindows.h"
+#include "platform/clock/Clock.h"
+#include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "shell/Configuration.h"
 
@@ -30,20 +32,32 @@ DialerWindow::DialerWindow(PhoneBookWindow& book, int firstSlot)
   // Each button ends the running chain of events before it starts its own.
   Add<ui::Button>(15, 8, 8, "~Cycle", [this] {
     ui::Events().DropFor(this);
+    pollWaiting_ = false;
     Follow(engine_.Cycle());
   });
   Add<ui::Button>(25, 8, 8, "~Kill", [this] {
     ui::Events().DropFor(this);
+    pollWaiting_ = false;
     Follow(engine_.Kill());
   });
   Add<ui::Button>(35, 8, 8, "~Extend", [this] { engine_.Extend(); });
   auto* exit = Add<ui::Button>(45, 8, 8, "E~xit", [this] {
     ui::Events().DropFor(this);
+    pollWaiting_ = false;
     Follow(engine_.Exit());
   });
   SetDefaultControl(exit);
   ShowFields();
+  // The serial port's receive side wakes the clock's fd; the event loop watches it.
+  wakeWatch_ = ui::Events().WatchFd(vt::ClockWakeFd(), [this] { BytesArrived(); });
   Post(kDialerCycleEvent);
+}
+
+void DialerWindow::BytesArrived() {
+  if (!pollWaiting_ || SerialRxPending() == 0) return;
+  pollWaiting_ = false;
+  ui::Events().DropFor(this);  // the delayed Poll, the only event of the chain
+  Post(kDialerPollEvent);
 }
 
 void DialerWindow::ShowFields() {
@@ -71,10 +85,15 @@ void DialerWindow::Follow(DialerNext next) {
       Post(kDialerDialEvent);
       break;
     case DialerNext::Poll: {
-      // Received bytes release the delayed event at once; otherwise it comes when the
-      // one-second step is due.
+      // The next Poll comes when the one-second step is due, or at once when bytes
+      // arrive meanwhile (BytesArrived) or are still waiting.
+      if (SerialRxPending() > 0) {
+        Post(kDialerPollEvent);
+        break;
+      }
       int32_t left = TimerLeft(kDialerStepTimer);
       PostAfter(kDialerPollEvent, static_cast<uint32_t>(std::clamp<int32_t>(left, 1, 18)));
+      pollWaiting_ = true;
       break;
     }
     case DialerNext::Close:
@@ -95,6 +114,7 @@ bool DialerWindow::HandleEvent(const ui::Event& ev) {
     return true;
   }
   if (ev.IsCommand(kDialerPollEvent)) {
+    pollWaiting_ = false;
     Follow(engine_.Poll(0));
     return true;
   }
@@ -102,6 +122,7 @@ bool DialerWindow::HandleEvent(const ui::Event& ev) {
 }
 
 void DialerWindow::OnDestroyed() {
+  ui::Events().Unwatch(wakeWatch_);
   engine_.Closing();
   book_.DialerClosed();
   // After a connect the phone book closes too, which saves it and opens the login.

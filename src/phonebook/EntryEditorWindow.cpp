@@ -10,6 +10,24 @@
 #include "shell/Configuration.h"
 #include "shell/Dialogs.h"
 
+namespace {
+
+// The editor's picture takes the focus, so the icon list opens from the keyboard
+// (Enter or Space) as well as by a click.
+class EditorPicture : public ui::IconView {
+ public:
+  using IconView::IconView;
+  bool Focusable() const override { return Enabled(); }
+  void Draw(ui::Painter& p) override {
+    IconView::Draw(p);
+    if (!HasFocus()) return;
+    p.Put(0, ui::kIconPictureRows, 0x10, ui::palette::kLabelHot);  // ► and ◄ as on buttons
+    p.Put(ui::kIconPictureColumns - 1, ui::kIconPictureRows, 0x11, ui::palette::kLabelHot);
+  }
+};
+
+}  // namespace
+
 EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
     : Window(ui::Metrics().centreColumn - 5, ui::Metrics().centreRow - 9, 43, 18,
              "Phone Book Editor", ui::kBorder),
@@ -17,6 +35,7 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
       slot_(slot),
       copy_(book.Book().entries[slot]),
       queuedAtOpen_(book.Book().slots[slot].queued) {
+  SetHelpTopic(11);
   const char* labels[] = {"BBS Name",  "Number",   "User Name", "Password",  "Last On",
                           "Last Time", "Times On", "Icon File", "Icon Title"};
   for (int i = 0; i < 9; ++i) Add<ui::Label>(1, i + 1, labels[i]);
@@ -30,7 +49,8 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
   // The text display cannot hold the focus in this field: the picture opens the list.
   iconFile_ = Add<ui::InputLine>(12, 8, 14, 12, ui::kUpperCase | ui::kReadOnly);
   iconTitle_ = Add<ui::InputLine>(12, 9, 14, 12, ui::kUpperCase);
-  pictureView_ = Add<ui::IconView>(27, 5, "ICON");
+  // The text rendition is 12 cells wide; column 29 keeps it inside the window.
+  pictureView_ = Add<EditorPicture>(29, 7, "ICON");
   pictureView_->onPress = [this] { OpenIconList(); };
   auto* dial = Add<ui::Button>(1, 12, 8, "~Dial", [this] { DialNow(); });
   queue_ = Add<ui::Button>(10, 12, 8, "~Queue", [this] { ToggleQueue(); });

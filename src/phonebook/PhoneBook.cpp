@@ -104,7 +104,7 @@ bool PhoneBookLoad(PhoneBook& book, const char* workDir) {
   for (auto& slot : book.slots) slot = PhoneBookSlot{};
   std::vector<uint8_t> bytes;
   std::string why;
-  DataFileRead read = DataFileReadAll(kPhoneBookFileName, sizeof book.entries, bytes, &why);
+  DataFileRead read = DataFileLoad(kPhoneBookFileName, sizeof book.entries, bytes, &why);
   if (read == DataFileRead::Missing) {
     if (!DataFileReplace(kPhoneBookFileName, book.entries, sizeof book.entries, true, &why))
       return Fail(why);
@@ -114,19 +114,20 @@ bool PhoneBookLoad(PhoneBook& book, const char* workDir) {
     if (read == DataFileRead::Failed) lastError = why;
   }
   std::vector<uint8_t> queue;
-  if (DataFileReadAll(QueuePath(workDir), kPhoneBookSlots, queue, nullptr) == DataFileRead::Ok)
+  if (DataFileLoad(QueuePath(workDir), kPhoneBookSlots, queue, nullptr) == DataFileRead::Ok)
     DialQueueFromBytes(queue.data(), queue.size(), book);
   return read != DataFileRead::Failed;
 }
 
 bool PhoneBookSave(const PhoneBook& book, const char* workDir) {
   std::string why;
-  if (!DataFileReplace(kPhoneBookFileName, book.entries, sizeof book.entries, true, &why))
-    return Fail(why);
+  bool saved = DataFileReplace(kPhoneBookFileName, book.entries, sizeof book.entries, true, &why);
+  if (!saved) Fail(why);
+  // The queue is written even when the book could not be: it is a file of its own.
   uint8_t queue[kPhoneBookSlots];
   for (int i = 0; i < kPhoneBookSlots; ++i) queue[i] = book.slots[i].queued ? 1 : 0;
   if (!DataFileReplace(QueuePath(workDir), queue, sizeof queue, false, &why)) return Fail(why);
-  return true;
+  return saved;
 }
 
 bool PhoneBookUpdatePassword(int slot, const char* password) {
@@ -134,7 +135,7 @@ bool PhoneBookUpdatePassword(int slot, const char* password) {
   std::vector<uint8_t> bytes;
   std::string why;
   DataFileRead read =
-      DataFileReadAll(kPhoneBookFileName, sizeof(PhoneBookEntry) * kPhoneBookSlots, bytes, &why);
+      DataFileLoad(kPhoneBookFileName, sizeof(PhoneBookEntry) * kPhoneBookSlots, bytes, &why);
   if (read == DataFileRead::Missing) return Fail(std::string("Missing ") + kPhoneBookFileName);
   if (read == DataFileRead::Failed) return Fail(why);
   size_t offset = sizeof(PhoneBookEntry) * static_cast<size_t>(slot);
@@ -153,8 +154,7 @@ bool PrefixCodesLoad(PrefixCode table[kPrefixRows]) {
   std::memset(table, 0, sizeof(PrefixCode) * kPrefixRows);
   std::vector<uint8_t> bytes;
   std::string why;
-  DataFileRead read =
-      DataFileReadAll(kPrefixFileName, sizeof(PrefixCode) * kPrefixRows, bytes, &why);
+  DataFileRead read = DataFileLoad(kPrefixFileName, sizeof(PrefixCode) * kPrefixRows, bytes, &why);
   if (read == DataFileRead::Missing) {
     if (!DataFileReplace(kPrefixFileName, table, sizeof(PrefixCode) * kPrefixRows, false, &why))
       return Fail(why);

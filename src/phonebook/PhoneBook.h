@@ -72,6 +72,8 @@ void PhoneBookFromBytes(const uint8_t* bytes, size_t size, PhoneBook& book);
 void DialQueueFromBytes(const uint8_t* bytes, size_t size, PhoneBook& book);
 void PrefixCodesFromBytes(const uint8_t* bytes, size_t size, PrefixCode table[kPrefixRows]);
 
+// The files go through the program's file layer, which retries and reports a failure
+// itself before these return false; PhoneBookLastError() then says what failed.
 // Reads "VANTREL.DIR" (creating it empty when missing) and the dial queue from `workDir`.
 bool PhoneBookLoad(PhoneBook& book, const char* workDir);
 // Writes all 100 records and the dial queue, each file replaced atomically.

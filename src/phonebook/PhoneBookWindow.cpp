@@ -55,8 +55,10 @@ PhoneBookWindow::PhoneBookWindow(std::string dialTitle)
     : Window(ui::Metrics().centreColumn - 37, ui::Metrics().centreRow - 9, 74, 19,
              "Vantrel(tm) Phone Book", ui::kBorder),
       dialTitle_(std::move(dialTitle)) {
+  SetHelpTopic(10);
   IconSetMessageFunction(ShowIconMessage);
-  if (!PhoneBookLoad(book_, Config.workDir)) ShowMessage(PhoneBookLastError().c_str());
+  // A failure has been reported by the file layer; the book holds what was read.
+  PhoneBookLoad(book_, Config.workDir);
   icons_ = Add<ui::IconArea>(1, 1, 68, 13, 5);
   Add<ui::ScrollBar>(70, 1, 13, icons_);
   icons_->onOpen = [this](int index) { OpenEditor(icons_->Tag(index)); };
@@ -217,7 +219,8 @@ void PhoneBookWindow::OnDestroyed() {
   if (prefix_) ui::Windows().Close(prefix_);
   if (print_) ui::Windows().Close(print_);
   WindowRegistryRelease(SlotPhoneBook, this);
-  bool saved = PhoneBookSave(book_, Config.workDir);
+  // The file layer reports a failed save itself.
+  PhoneBookSave(book_, Config.workDir);
   IconSetMessageFunction(nullptr);
   if (exitStatus_ == 1) {
     MainMenuWindowOpen();
@@ -225,5 +228,4 @@ void PhoneBookWindow::OnDestroyed() {
     LoginWindowOpen(false);
     if (ui::Window* login = WindowRegistry[SlotLogin]) ui::Events().Post(kLoginStartEvent, login);
   }
-  if (!saved) ShowMessage(PhoneBookLastError().c_str());
 }

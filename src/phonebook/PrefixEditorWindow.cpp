@@ -5,7 +5,7 @@ PrefixEditorWindow::PrefixEditorWindow(PhoneBookWindow& book)
     : Window(ui::Metrics().centreColumn - 35, ui::Metrics().centreRow - 12, 53, 23,
              "Prefix Code Editor", ui::kBorder),
       book_(book) {
-  if (!PrefixCodesLoad(table_)) ShowMessage(PhoneBookLastError().c_str());
+  PrefixCodesLoad(table_);  // the file layer reports a failure
   Add<ui::Label>(1, 1, "Key");
   Add<ui::Label>(6, 1, "Replacement String");
   auto* panel = Add<ui::ScrollPanel>(1, 2, 46, 16, kPrefixRows);
@@ -40,6 +40,6 @@ void PrefixEditorWindow::Show() {
 
 void PrefixEditorWindow::OnDestroyed() {
   // Written back however it closes; after Cancel the table is unchanged.
-  if (!PrefixCodesSave(table_)) ShowMessage(PhoneBookLastError().c_str());
+  PrefixCodesSave(table_);
   book_.PrefixClosed();
 }

@@ -21,7 +21,8 @@ PrintWindow::PrintWindow(PhoneBookWindow& book)
   device_->Add<ui::RadioButton>(1, 2, 18, "LPT2:", static_cast<int>(PrintDevice::Lpt2));
   device_->Add<ui::RadioButton>(1, 3, 18, "LPT3:", static_cast<int>(PrintDevice::Lpt3));
   device_->Add<ui::RadioButton>(1, 4, 18, "Other", static_cast<int>(PrintDevice::Other));
-  other_ = Add<ui::InputLine>(45, 6, 18, 31, ui::kUpperCase | ui::kBlankToUnderscore);
+  // File names keep the case typed: the names of this system tell cases apart.
+  other_ = Add<ui::InputLine>(45, 6, 18, 31, ui::kBlankToUnderscore);
   Add<ui::Button>(20, 6, 8, "~Print", [this] { Print(); });
   auto* cancel = Add<ui::Button>(30, 6, 8, "~Cancel", [this] { Close(); });
   cancel->SetSkipsLeaveCheck(true);

@@ -65,12 +65,18 @@ class DialerEngineTest : public TempDirTest {
   }
 
   // Runs the dialer's events until one of them has sent a dial command, and returns
-  // what reached the modem ("" when the dialer closed instead).
+  // that command ("" when the dialer closed instead). What the hang-ups sent before it
+  // is kept in `hangupBytes`.
   std::string RunToDial() {
     while (next != DialerNext::Close) {
       DialerNext was = next;
       Run1();
-      if (was == DialerNext::Dial && next == DialerNext::Poll) return ReadCommand();
+      if (was == DialerNext::Dial && next == DialerNext::Poll) {
+        std::string sent = ReadCommand();
+        size_t at = sent.find("AT");
+        hangupBytes = sent.substr(0, at == std::string::npos ? sent.size() : at);
+        return at == std::string::npos ? std::string() : sent.substr(at);
+      }
     }
     return "";
   }
@@ -124,6 +130,7 @@ class DialerEngineTest : public TempDirTest {
   int exitStatus = 0;
   std::unique_ptr<DialerEngine> engine;
   DialerNext next = DialerNext::None;
+  std::string hangupBytes;
 };
 
 TEST_F(DialerEngineTest, QueueIsDialledCyclicallyAndKillDropsTheCurrentEntry) {
@@ -177,6 +184,24 @@ TEST_F(DialerEngineTest, KillOnTheOnlyEntryHangsUpAndCloses) {
   EXPECT_EQ(exitStatus, 0);
   EXPECT_FALSE(book.slots[3].queued);
   EXPECT_TRUE(DtrSettles(true));  // dropped for a second, then raised again
+}
+
+// "DTR" sends its first character just before the drop; another text is sent as a
+// modem command before it.
+TEST_F(DialerEngineTest, HangUpSendsWhatTheHangupStringSays) {
+  book.slots[7].queued = false;
+  Open(3);
+  EXPECT_EQ(RunToDial(), "ATDT333\r");
+  EXPECT_EQ(hangupBytes, "D");  // the Cycle that opened the dialer hung up first
+  engine->HangUp(false);
+  EXPECT_EQ(pair.far->ReadAll(), "D");
+  EXPECT_TRUE(DtrSettles(true));
+  CopyField(config.hangupString, 21, "ATH0");
+  engine->HangUp(false);
+  EXPECT_EQ(pair.far->ReadAll(), "ATH0\r");
+  config.hangupString[0] = '\0';
+  engine->HangUp(false);
+  EXPECT_EQ(pair.far->ReadAll(), "");
 }
 
 TEST_F(DialerEngineTest, BusyCountsDownPausesAndExtendWorksOnlyWhileCounting) {

@@ -4,8 +4,13 @@
 #include <cstddef>
 #include <cstring>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "TempDir.h"
 #include "phonebook/PhoneBook.h"
+#include "shell/File.h"
 
 namespace {
 
@@ -23,6 +28,38 @@ class PhoneBookFileTest : public TempDirTest {
  protected:
   PhoneBook book{};
 };
+
+std::vector<FileReport> reports;
+bool RecordReport(const FileReport& report) {
+  reports.push_back(report);
+  return true;
+}
+
+// The book goes through the program's file layer, so a failure gets the same report
+// as every other file: here a folder stands where the file should be.
+TEST_F(PhoneBookFileTest, FailuresAreReportedByTheFileLayer) {
+  std::filesystem::create_directory("VANTREL.DIR");
+  reports.clear();
+  FileSetReportPresenter(RecordReport);
+  EXPECT_FALSE(PhoneBookLoad(book, kWork));
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().fileName, "VANTREL.DIR");
+  for (const PhoneBookSlot& slot : book.slots) EXPECT_FALSE(slot.used);
+  reports.clear();
+  book.slots[9] = {true, true, 0};
+  EXPECT_FALSE(PhoneBookSave(book, kWork));
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().operation, "Writing");
+  EXPECT_EQ(reports.back().fileName, "VANTREL.DIR");
+  FileSetReportPresenter(nullptr);
+  // Nothing was left beside it, and the queue, a file of its own, was still written.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 2);  // the folder in the way and the work folder
+  std::vector<uint8_t> queue = ReadBytes("work/DIALQUE.$$$");
+  ASSERT_EQ(queue.size(), 100u);
+  EXPECT_EQ(queue[9], 1);
+}
 
 TEST_F(PhoneBookFileTest, FreshStartCreatesEmptyOwnerOnlyFile) {
   ASSERT_TRUE(PhoneBookLoad(book, kWork));

@@ -156,3 +156,153 @@ TEST_F(PhoneBookWindowTest, ExitSavesTheQueue) {
 }
 
 }  // namespace
+
+// The Icon File field cannot hold the focus on the text display; the picture beside it
+// can, so the icon list opens from the keyboard too.
+TEST_F(PhoneBookWindowTest, EditorPictureOpensTheIconListFromTheKeyboard) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  ASSERT_NE(pb->Editor(0), nullptr);
+  EXPECT_FALSE(screen->Find("Icon List"));
+  screen->Key(ui::key::kShiftTab);  // from "Dial" back onto the picture
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  EXPECT_TRUE(screen->Find("Icon List"));
+}
+
+// A file name typed for "Other" is used as typed: upper-casing it would name another file.
+TEST_F(PhoneBookWindowTest, PrintToOtherKeepsTheNameAsTyped) {
+  StoreBook({{0, "ONE"}});
+  Open();
+  screen->Key(ui::KeyAlt('P'));
+  screen->Run();
+  ASSERT_TRUE(screen->Find("Vantrel(tm) Phone Book Printer"));
+  for (int i = 0; i < 3; ++i) screen->Key(ui::key::kTab);   // from Cancel to the devices
+  for (int i = 0; i < 3; ++i) screen->Key(ui::key::kDown);  // LPT1: down to Other
+  screen->Key(ui::key::kTab);
+  screen->Type("list.txt");
+  screen->Key(ui::KeyAlt('P'));
+  screen->Run();
+  std::vector<uint8_t> bytes = ReadBytes("list.txt");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.back(), 0x0C);
+  EXPECT_TRUE(ReadBytes("LIST.TXT").empty());
+  EXPECT_FALSE(screen->Find("Vantrel(tm) Phone Book Printer"));
+}
+
+TEST_F(PhoneBookWindowTest, EditorCancelRestoresTheQueueAndDeletingTheLastEntryStartsAnAdd) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  screen->Key(ui::KeyAlt('Q'));
+  screen->Run();
+  EXPECT_TRUE(pb->Book().slots[0].queued);
+  EXPECT_TRUE(screen->Find("De-Que"));
+  screen->Key(ui::KeyAlt('C'));
+  screen->Run();
+  EXPECT_EQ(pb->Editor(0), nullptr);
+  EXPECT_FALSE(pb->Book().slots[0].queued);
+
+  pb->OpenEditor(0);
+  screen->Run();
+  screen->Key(ui::KeyAlt('E'));
+  screen->Run();
+  ASSERT_TRUE(screen->Find("Delete Phone Book Entry"));
+  screen->Key(ui::KeyAlt('Y'));
+  screen->Run();
+  // The emptied slot is taken again by the Add that an empty book starts.
+  EXPECT_STREQ(pb->Book().entries[0].iconTitle, "NEW BBS");
+  EXPECT_NE(pb->Editor(0), nullptr);
+}
+
+TEST_F(PhoneBookWindowTest, EditorClearTakesTheStatisticsFirstAndTheEntryNext) {
+  PhoneBook stored{};
+  EntrySetDefaults(stored.entries[2]);
+  CopyField(stored.entries[2].bbsName, 36, "THE BOARD");
+  CopyField(stored.entries[2].iconTitle, 13, "BOARD");
+  CopyField(stored.entries[2].lastOnDate, 9, "122026");
+  CopyField(stored.entries[2].lastOnTime, 6, "0429");
+  CopyField(stored.entries[2].dataBits, 2, "7");
+  stored.entries[2].timesOn = 3;
+  stored.slots[2].used = true;
+  ASSERT_TRUE(PhoneBookSave(stored, "work/"));
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(2);
+  screen->Run();
+  screen->Key(ui::KeyAlt('L'));
+  screen->Key(ui::KeyAlt('O'));
+  screen->Run();
+  const PhoneBookEntry& e = pb->Book().entries[2];
+  EXPECT_STREQ(e.bbsName, "THE BOARD");
+  EXPECT_EQ(int{e.timesOn}, 0);
+  EXPECT_STREQ(e.lastOnDate, "");
+  EXPECT_STREQ(e.lastOnTime, "");
+  EXPECT_STREQ(e.dataBits, "7");
+  pb->OpenEditor(2);
+  screen->Run();
+  screen->Key(ui::KeyAlt('L'));
+  screen->Key(ui::KeyAlt('O'));
+  screen->Run();
+  EXPECT_STREQ(e.bbsName, "BBS Name");
+  EXPECT_STREQ(e.iconTitle, "NEW BBS");
+  EXPECT_STREQ(e.dataBits, "8");
+}
+
+TEST_F(PhoneBookWindowTest, AdvancedParametersAreCheckedAndReachTheRecordOnOk) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  screen->Key(ui::KeyAlt('A'));
+  screen->Run();
+  ASSERT_TRUE(screen->Find("ONE Parameters"));
+  screen->Key(ui::key::kTab);  // from Cancel to Baud Rate
+  screen->Type("1234");
+  screen->Key(ui::key::kTab);
+  screen->Run();
+  EXPECT_TRUE(screen->Find("Invalid Baud Rate"));
+  screen->Key(ui::key::kEnter);  // the notice's Ok; Data Bits comes next
+  screen->Run();
+  screen->Key(ui::key::kBackspace);
+  screen->Type("7");
+  screen->Key(ui::key::kTab);
+  screen->Key(ui::KeyAlt('O'));  // the advanced window's Ok
+  screen->Run();
+  EXPECT_STREQ(pb->Book().entries[0].dataBits, "8");  // nothing before the editor's Ok
+  screen->Key(ui::KeyAlt('O'));
+  screen->Run();
+  const PhoneBookEntry& e = pb->Book().entries[0];
+  EXPECT_STREQ(e.baudRate, "");
+  EXPECT_STREQ(e.dataBits, "7");
+  EXPECT_STREQ(e.parity, "E");
+  EXPECT_STREQ(e.stopBits, "1");
+}
+
+// "~Extend" after a busy answer: the attempt that was about to end gets five more seconds.
+TEST_F(PhoneBookWindowTest, ExtendAfterABusyAnswerKeepsTheAttemptGoing) {
+  StoreBook({{2, "DEMO"}});
+  PhoneBookWindow* pb = Open("DEMO");
+  ASSERT_NE(pb, nullptr);
+  std::string sent;
+  for (int i = 0; i < 200 && sent.find("ATDT") == std::string::npos; ++i) {
+    pair.far->WaitForBytes(1, vt::ClockMonoTicks() + 2);
+    sent += pair.far->ReadAll();
+    screen->RunTicks(1);
+  }
+  ASSERT_NE(pb->Dialer(), nullptr);
+  pair.far->Write("BUSY\r\n");
+  for (int i = 0; i < 500 && SerialRxPending() < 6; ++i) vt::ClockSleepRealMillis(2);
+  // One pass of the event loop as the program runs it: the arriving bytes bring the
+  // waiting Poll forward, well before the one-second step is due.
+  ui::Event ev;
+  ASSERT_TRUE(ui::Events().Next(ev, true));
+  ui::Windows().Dispatch(ev);
+  ASSERT_EQ(pb->Dialer()->Engine().Countdown(), 1);
+  EXPECT_EQ(pb->Dialer()->Engine().Shown().modem, "BUSY");
+  screen->Key(ui::KeyAlt('E'));
+  screen->Run();
+  EXPECT_EQ(pb->Dialer()->Engine().Countdown(), 6);
+}
