@@ -239,6 +239,8 @@ void SerialOpen(uint16_t irq, uint16_t base, uint32_t speed, uint16_t dataBits) 
       ReleaseRing();
       const char* named = std::getenv("VANTREL_DEVICE");
       std::string name = named && *named ? named : "the virtual modem";
+      // The device's reason may already start with its path; say it once.
+      if (why.rfind(name + ": ", 0) == 0) why.erase(0, name.size() + 2);
       Fail("vantrel: cannot open " + PortLabel(irq, base) + " on " + name + ": " +
            (why.empty() ? "the device cannot be opened" : why));
       return;
