@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 using namespace vt;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/dos/Dos.h"
 #include "shell/File.h"
 

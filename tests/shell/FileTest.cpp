@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/clock/Clock.h"
 #include "platform/dos/Dos.h"
 #include "shell/FileRetry.h"

@@ -12,7 +12,7 @@
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/vantrel-dos-XXXXXX";
+    char pattern[] = "/tmp/vantrel-test-XXXXXX";
     path_ = mkdtemp(pattern);
     char here[PATH_MAX];
     old_ = getcwd(here, sizeof here) ? here : "/";
