@@ -55,7 +55,7 @@ ui::Window* ConfirmBox(const char* title);
 // caller reads it while handling that event (the selector itself has closed by then).
 struct FileSelection {
   std::string directory;  // ends in "/"
-  std::string name;       // as chosen: a list entry or the specification field's text
+  std::string name;       // as chosen: a list entry or the pattern field's text
 };
 extern FileSelection FileSelectorResult;
 
