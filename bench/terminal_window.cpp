@@ -52,6 +52,16 @@ void RunUntil(ui::EventManager& events, ui::WindowManager& windows,
   }
 }
 
+// The program's own main loop: Next() blocks until an event is due; a poll that found
+// the ring empty waits for the next clock tick.
+void RunLikeProgram(ui::EventManager& events, ui::WindowManager& windows,
+                    const std::function<bool()>& done) {
+  while (!done()) {
+    ui::Event ev;
+    if (events.Next(ev, true)) windows.Dispatch(ev);
+  }
+}
+
 void BM_TerminalWindowStream(benchmark::State& state) {
   vt::ClockUseRealClock();
   auto display = std::make_unique<ui::HeadlessDisplay>(82, 34);
@@ -75,7 +85,12 @@ void BM_TerminalWindowStream(benchmark::State& state) {
     const long target = w->Stats().bytesRead + static_cast<long>(stream.size());
     const long presents = display->PresentCount();
     pair.far->Write(stream);
-    RunUntil(*events, *windows, [&] { return w->Stats().bytesRead >= target; });
+    const auto done = [&] { return w->Stats().bytesRead >= target; };
+    if (state.range(1) != 0) {
+      RunLikeProgram(*events, *windows, done);
+    } else {
+      RunUntil(*events, *windows, done);
+    }
     frames += display->PresentCount() - presents;
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -100,6 +115,11 @@ void BM_TerminalWindowStream(benchmark::State& state) {
   vt::LineUseDevice(nullptr);
   vt::PcReset();
 }
-BENCHMARK(BM_TerminalWindowStream)->Arg(1 << 18)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Second argument 0: the loop is woken as soon as bytes arrive; 1: the program's loop.
+BENCHMARK(BM_TerminalWindowStream)
+    ->Args({1 << 18, 0})
+    ->Args({1 << 18, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

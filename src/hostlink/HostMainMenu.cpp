@@ -77,6 +77,19 @@ class HostMainMenuWindow : public ui::Window {
 
   bool HandleEvent(const ui::Event& ev) override {
     const bool poll = ev.IsCommand(kHostPollEvent);
+    // While the terminal window is open the menu neither reads the line nor acts: the
+    // host is out of front-end mode. Reached with F6, it hands the keys back.
+    if (HostTerminalIsOpen()) {
+      if (poll) {
+        PostAfter(kHostPollEvent, kIdleRecheck);
+        return true;
+      }
+      if (ev.kind == ui::EventKind::Key || ev.kind == ui::EventKind::Mouse) {
+        HostTerminalToFront();
+        return true;
+      }
+      return ui::Window::HandleEvent(ev);
+    }
     if (!poll || MayPoll()) {
       const int result = HostPollNotices();
       if (result != 0 && !HostSession.carrierLostSeen) {

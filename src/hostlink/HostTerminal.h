@@ -4,3 +4,9 @@
 
 // Opens the terminal window (slot 52) in `mode` and posts its poll event to it.
 void HostOpenTerminal(int mode);
+
+// True while the terminal window is open: the host is then out of front-end mode and the
+// terminal owns the line.
+bool HostTerminalIsOpen();
+// Brings the open terminal window to the front.
+void HostTerminalToFront();

@@ -142,6 +142,8 @@ class HostSim {
   void CmdMenu(const std::vector<std::string>& args);
   void CmdNews(const std::vector<std::string>& args);
   void CmdWho(const std::vector<std::string>& args);
+  // A screen in colour for the caller's terminal (HostSimArt.cpp).
+  void CmdArt(const std::vector<std::string>& args);
   void StartChat();
   void EndChat();
   void CheckTime();

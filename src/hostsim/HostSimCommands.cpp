@@ -19,6 +19,8 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"?", 0, &HostSim::CmdMenu},
     {"NEWS", 0, &HostSim::CmdNews},
     {"WHO", 0, &HostSim::CmdWho},
+    {"ART", 0, &HostSim::CmdArt},
+    {"ANSI", 0, &HostSim::CmdArt},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 
@@ -87,7 +89,12 @@ void HostSim::CmdBye(const std::vector<std::string>&) {
 }
 
 void HostSim::CmdMenu(const std::vector<std::string>&) {
-  Listing("\r\n" + data_->menu, &HostSim::MainPromptAfter);
+  std::string menu = data_->menu;
+  // The colour screen is offered on the plain terminal only; front-end callers have
+  // windows of their own.
+  if (!frontEnd_ && menu.find("(ART)") == std::string::npos)
+    menu += "  (ART) A screen in colour\r\n";
+  Listing("\r\n" + menu, &HostSim::MainPromptAfter);
 }
 
 void HostSim::CmdNews(const std::vector<std::string>&) {
@@ -96,7 +103,11 @@ void HostSim::CmdNews(const std::vector<std::string>&) {
 
 void HostSim::CmdWho(const std::vector<std::string>&) {
   // The two header lines are frames that the caller replaces by its own texts.
-  std::string text = Frame(286) + "\r\n" + Frame(279) + "\r\n";
+  // On the plain terminal the host writes them out itself.
+  std::string text = frontEnd_ ? Frame(286) + "\r\n" + Frame(279) + "\r\n"
+                               : std::string(
+                                     "Node   Status                  User\r\n"
+                                     "----   ---------------------   ----\r\n");
   char row[120];
   std::snprintf(row, sizeof row, "%4d   %-21s   %s %s\r\n", node_, "Available for Chat",
                 user_ ? user_->first.c_str() : "", user_ ? user_->last.c_str() : "");

@@ -1,5 +1,7 @@
 #include "terminal/TerminalTransferMenu.h"
 
+#include <algorithm>
+
 #include "hostlink/HostLink.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
@@ -28,15 +30,37 @@ void ShowTerminal() {
 
 }  // namespace
 
-// 40 x 5 at the bottom of the screen, so that on a tall screen it sits below the
-// terminal's 27 rows.
-TerminalTransferMenu::TerminalTransferMenu()
-    : Window(ui::Metrics().centreColumn - 20, ui::Metrics().rows - 5, 40, 5, "", ui::kBorder) {
-  auto* upload =
-      Add<ui::Button>(2, 2, 8, "~Upload", [] { RunOrExplain(TerminalUploadAction, "Uploading"); });
-  Add<ui::Button>(14, 2, 10, "~Download",
+namespace {
+
+// Below the terminal's 27 rows when there is room for at least the buttons between
+// borders; otherwise over the terminal's bottom rows when brought forward.
+int MenuTop() {
+  const int rows = ui::Metrics().rows;
+  return rows >= kTerminalFrameRows + 3 ? kTerminalFrameRows : rows - 5;
+}
+
+int MenuHeight() {
+  return std::min(5, ui::Metrics().rows - MenuTop());
+}
+
+}  // namespace
+
+TerminalTransferMenu::TerminalTransferMenu(bool withClose)
+    : Window(ui::Metrics().centreColumn - (withClose ? 23 : 20), MenuTop(), withClose ? 46 : 40,
+             MenuHeight(), "", ui::kBorder) {
+  const int row = MenuHeight() - 3;
+  // With four buttons they move closer together.
+  const int step = withClose ? 10 : 0;
+  auto* upload = Add<ui::Button>(2, row, 8, "~Upload",
+                                 [] { RunOrExplain(TerminalUploadAction, "Uploading"); });
+  Add<ui::Button>(withClose ? 12 : 14, row, 10, "~Download",
                   [] { RunOrExplain(TerminalDownloadAction, "Downloading"); });
-  Add<ui::Button>(28, 2, 8, "~Hangup", [this] { HangUp(); });
+  Add<ui::Button>(withClose ? 24 : 28, row, 8, "~Hangup", [this] { HangUp(); });
+  if (withClose) {
+    Add<ui::Button>(24 + step, row, 8, "~Close", [] {
+      if (ui::Window* t = WindowRegistry[kTerminalSlot]; t && ui::Windows().Contains(t)) t->Close();
+    });
+  }
   SetDefaultControl(upload);
 }
 
@@ -50,6 +74,10 @@ void TerminalTransferMenu::HangUp() {
 }
 
 bool TerminalTransferMenu::HandleEvent(const ui::Event& ev) {
+  if (ev.IsKey(ui::key::kEsc)) {
+    ShowTerminal();
+    return true;
+  }
   if (ev.IsCommand(kTerminalPollEvent)) {
     if (TerminalReturnRequested) {
       TerminalReturnRequested = false;

@@ -1,5 +1,8 @@
 // The terminal window's transfer menu: "~Upload", "~Download" and "~Hangup" in a small
-// window of its own beside the terminal.
+// window of its own beside the terminal; with the plain host terminal also "~Close",
+// which ends the terminal (the keyboard's only way: every key in the terminal goes to
+// the host). On a screen without room beside the terminal it waits behind it and comes
+// forward with F6 or the right mouse button; Esc or F6 goes back to the terminal.
 #pragma once
 
 #include "platform/ui/Ui.h"
@@ -15,7 +18,7 @@ extern void (*TerminalDownloadAction)();
 
 class TerminalTransferMenu : public ui::Window {
  public:
-  TerminalTransferMenu();
+  explicit TerminalTransferMenu(bool withClose);
   bool HandleEvent(const ui::Event& ev) override;
 
  private:

@@ -83,7 +83,9 @@ void TerminalWindowOpen(TerminalMode mode) {
   const bool bordered = m.columns >= kScreenColumns + 2 && m.rows >= kScreenRows + 2;
   // The transfer menu goes behind the terminal, which takes the keys.
   TerminalTransferMenu* menu = nullptr;
-  if (mode != TerminalMode::ChatMode) menu = ui::Windows().Open<TerminalTransferMenu>();
+  if (mode != TerminalMode::ChatMode) {
+    menu = ui::Windows().Open<TerminalTransferMenu>(mode == TerminalMode::HostTerminalMode);
+  }
   // A fresh screen before the window first draws it.
   if (mode == TerminalMode::DoorwayMode) DoorwayActive = true;
   TerminalModeActive = true;
@@ -95,11 +97,12 @@ void TerminalWindowOpen(TerminalMode mode) {
   auto* w = ui::Windows().Open<TerminalWindow>(mode, bordered);
   w->SetTransferMenu(menu);
   WindowRegistry[kTerminalSlot] = w;
-  // One CR so that the host shows its prompt again.
+  // What came before the switch is dropped first, then one CR makes the host show its
+  // prompt again: dropped afterwards, a fast host's fresh prompt would be lost with it.
+  HostDiscardInput();
   SerialPutChar(kCr);
   SerialDrain();
   w->View()->SetCursor(0, 0, true);
-  HostDiscardInput();
 }
 
 bool TerminalWindow::CheckCarrier() {
@@ -114,6 +117,13 @@ bool TerminalWindow::HandleEvent(const ui::Event& ev) {
   if (!CheckCarrier()) return true;
   if (ev.kind == ui::EventKind::Key) {
     HandleKey(ev.code);
+    return true;
+  }
+  // The right button brings the transfer menu forward: on a screen without room beside
+  // the terminal it is hidden behind it.
+  if (ev.kind == ui::EventKind::Mouse && ev.button == ui::MouseButton::Right &&
+      ev.action == ui::MouseAction::Release) {
+    ShowTransferMenu();
     return true;
   }
   // Polling pauses while another window is in front (a transfer reads the line then);
@@ -184,6 +194,11 @@ void TerminalWindow::PostPoll() {
                                        : PostAfter(kTerminalRepollEvent, 1);
 }
 
+void TerminalWindow::ShowTransferMenu() {
+  if (transferMenu_ && ui::Windows().Contains(transferMenu_))
+    ui::Windows().BringToFront(transferMenu_);
+}
+
 void TerminalWindow::End() {
   if (ended_) return;
   ended_ = true;
@@ -192,6 +207,9 @@ void TerminalWindow::End() {
 
 void TerminalWindow::OnActivated(bool first) {
   Window::OnActivated(first);
+  // The transfer menu waits rearmost, so that F6 from here reaches it first.
+  if (transferMenu_ && ui::Windows().Contains(transferMenu_))
+    ui::Windows().SendToBack(transferMenu_);
   for (int r = 0; r < kScreenRows; ++r) DrawRow(r);
   ShowWriterCursor();
   if (!ended_) Post(kTerminalPollEvent, ui::QueueEnd::Tail);

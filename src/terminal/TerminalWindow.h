@@ -17,6 +17,8 @@ enum class TerminalMode {
 };
 
 constexpr int kTerminalSlot = 52;
+// The window with its border: the 25 rows of the screen area and two of frame.
+constexpr int kTerminalFrameRows = 27;
 constexpr int kPressOkSlot = 82;
 constexpr int kTerminalPollEvent = 10000;
 constexpr int kTerminalEndedEvent = 10204;
@@ -57,6 +59,8 @@ class TerminalWindow : public ui::Window {
   const TerminalDrawStats& Stats() const { return stats_; }
   ui::CellView* View() const { return view_; }
   void SetTransferMenu(TerminalTransferMenu* menu) { transferMenu_ = menu; }
+  // Brings the transfer menu (if any) in front of the terminal.
+  void ShowTransferMenu();
 
   // Draws what the writer changed, in batches while bytes keep arriving.
   void TerminalRefresh();

@@ -176,3 +176,69 @@ TEST_F(TerminalWindowTest, CarrierLossOpensTheNoticeOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerminalWindowTest, OpeningDropsOldOutputThenShowsTheHostsFreshPrompt) {
+  HostSends("tail of an earlier listing");
+  Open(TerminalMode::HostTerminalMode);
+  HostSends("\r\nCommand? ");
+  Tick();
+  EXPECT_EQ(AreaRow(0), "");
+  EXPECT_EQ(AreaRow(1), "Command?");
+  EXPECT_FALSE(screen->Find("earlier"));
+}
+
+// 80 x 25: no room for a border or for the transfer menu beside the screen area.
+class SmallScreenTerminalTest : public TerminalWindowTest {
+ protected:
+  void SetUp() override {
+    TerminalWindowTest::SetUp();
+    screen.reset();  // one kit at a time
+    screen = std::make_unique<ui::TestScreen>(80, 25);
+    ScreenMetricsCompute();
+  }
+  bool MenuInFront() const { return screen->Find("Upload") && screen->Find("Close"); }
+};
+
+TEST_F(SmallScreenTerminalTest, TransferMenuComesForwardByKeyAndMouseAndCloseEnds) {
+  TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(MenuInFront());  // hidden behind the 80 x 25 screen area
+  screen->Key(ui::key::kF6);
+  screen->Run();
+  EXPECT_TRUE(MenuInFront());
+  screen->Key(ui::key::kEsc);  // back to the terminal, nothing sent to the host
+  screen->Run();
+  EXPECT_FALSE(MenuInFront());
+  EXPECT_TRUE(w->IsFront());
+  screen->Mouse(ui::MouseAction::Press, 40, 10, ui::MouseButton::Right);
+  screen->Mouse(ui::MouseAction::Release, 40, 10, ui::MouseButton::Right);
+  screen->Run();
+  EXPECT_TRUE(MenuInFront());
+  screen->Click(40, 10);  // a click on the terminal brings it back
+  screen->Run();
+  EXPECT_TRUE(w->IsFront());
+  EXPECT_EQ(pair.far->ReadAll(), "");
+  // Again with F6: the menu stays the next window in turn; its Close ends the terminal.
+  screen->Key(ui::key::kF6);
+  screen->Run();
+  ASSERT_TRUE(MenuInFront());
+  pair.far->SetDcd(false);  // no host talk on closing here
+  ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0; }));
+  HostSession.carrierNoticeOpen = true;
+  screen->Type("c");
+  screen->Run();
+  EXPECT_EQ(WindowRegistry[kTerminalSlot], nullptr);
+  EXPECT_FALSE(screen->Find("Upload"));
+}
+
+TEST_F(SmallScreenTerminalTest, OnlyThePlainHostTerminalOffersClose) {
+  Open(TerminalMode::DoorwayMode);
+  screen->Key(ui::key::kF6);
+  screen->Run();
+  EXPECT_TRUE(screen->Find("Hangup"));
+  EXPECT_FALSE(screen->Find("Close"));
+}
+
+}  // namespace
