@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -60,13 +59,9 @@ DataFileRead DataFileLoad(const std::string& path, size_t limit, std::vector<uin
     return DataFileRead::Failed;
   }
   bytes.resize(limit);
-  size_t got = 0;
-  while (got < limit) {
-    int chunk = static_cast<int>(std::min<size_t>(limit - got, 2048));
-    int n = FileRead(bytes.data() + got, chunk, &file);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
+  // FileRead refills its buffer until it has `limit` bytes or the file ends.
+  int n = FileRead(bytes.data(), static_cast<int>(limit), &file);
+  size_t got = n > 0 ? static_cast<size_t>(n) : 0;
   // FileRead gives -1 both at the end and after giving up; only the end sets the flag.
   bool failed = got < limit && !(file.flags & FileFlagEof);
   if (failed && why) *why = LayerReason("Cannot read", path);
@@ -85,16 +80,10 @@ bool DataFileReplace(const std::string& path, const void* data, size_t size, boo
     if (why) *why = LayerReason("Cannot create", path);
     return false;
   }
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < size) {
-    int chunk = static_cast<int>(std::min<size_t>(size - done, 2048));
-    if (FileWrite(bytes + done, chunk, &file) != 0) {
-      FileAbandon(&file);
-      if (why) *why = LayerReason("Cannot write", path);
-      return false;
-    }
-    done += static_cast<size_t>(chunk);
+  if (FileWrite(data, static_cast<int>(size), &file) != 0) {
+    FileAbandon(&file);
+    if (why) *why = LayerReason("Cannot write", path);
+    return false;
   }
   if (FileClose(&file) != 0) {
     if (why) *why = LayerReason("Cannot write", path);

@@ -30,22 +30,17 @@ DialerWindow::DialerWindow(PhoneBookWindow& book, int firstSlot)
   Add<ui::Label>(45, 6, "Current");
   current_ = Add<ui::StaticText>(54, 6, 10, "");
   // Each button ends the running chain of events before it starts its own.
-  Add<ui::Button>(15, 8, 8, "~Cycle", [this] {
-    ui::Events().DropFor(this);
-    pollWaiting_ = false;
-    Follow(engine_.Cycle());
-  });
-  Add<ui::Button>(25, 8, 8, "~Kill", [this] {
-    ui::Events().DropFor(this);
-    pollWaiting_ = false;
-    Follow(engine_.Kill());
-  });
+  auto restart = [this](DialerNext (DialerEngine::*step)()) {
+    return [this, step] {
+      ui::Events().DropFor(this);
+      pollWaiting_ = false;
+      Follow((engine_.*step)());
+    };
+  };
+  Add<ui::Button>(15, 8, 8, "~Cycle", restart(&DialerEngine::Cycle));
+  Add<ui::Button>(25, 8, 8, "~Kill", restart(&DialerEngine::Kill));
   Add<ui::Button>(35, 8, 8, "~Extend", [this] { engine_.Extend(); });
-  auto* exit = Add<ui::Button>(45, 8, 8, "E~xit", [this] {
-    ui::Events().DropFor(this);
-    pollWaiting_ = false;
-    Follow(engine_.Exit());
-  });
+  auto* exit = Add<ui::Button>(45, 8, 8, "E~xit", restart(&DialerEngine::Exit));
   SetDefaultControl(exit);
   ShowFields();
   // The serial port's receive side wakes the clock's fd; the event loop watches it.

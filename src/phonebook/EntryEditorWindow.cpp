@@ -26,6 +26,16 @@ class EditorPicture : public ui::IconView {
   }
 };
 
+// The six line parameters the advanced window edits.
+void CopyAdvanced(PhoneBookEntry& to, const PhoneBookEntry& from) {
+  std::memcpy(to.baudRate, from.baudRate, sizeof to.baudRate);
+  std::memcpy(to.dataBits, from.dataBits, sizeof to.dataBits);
+  std::memcpy(to.parity, from.parity, sizeof to.parity);
+  std::memcpy(to.stopBits, from.stopBits, sizeof to.stopBits);
+  std::memcpy(to.mnpStatus, from.mnpStatus, sizeof to.mnpStatus);
+  std::memcpy(to.terminalMode, from.terminalMode, sizeof to.terminalMode);
+}
+
 }  // namespace
 
 EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
@@ -112,12 +122,7 @@ void EntryEditorWindow::ClearFields() {
     password_->SetText("");
     iconFile_->SetText(defaults.iconFile);
     iconTitle_->SetText(defaults.iconTitle);
-    std::memcpy(copy_.baudRate, defaults.baudRate, sizeof copy_.baudRate);
-    std::memcpy(copy_.dataBits, defaults.dataBits, sizeof copy_.dataBits);
-    std::memcpy(copy_.parity, defaults.parity, sizeof copy_.parity);
-    std::memcpy(copy_.stopBits, defaults.stopBits, sizeof copy_.stopBits);
-    std::memcpy(copy_.mnpStatus, defaults.mnpStatus, sizeof copy_.mnpStatus);
-    std::memcpy(copy_.terminalMode, defaults.terminalMode, sizeof copy_.terminalMode);
+    CopyAdvanced(copy_, defaults);
   }
   lastOn_->SetDigits("");
   lastTime_->SetDigits("");
@@ -230,12 +235,7 @@ bool EntryEditorWindow::Ok() {
   PhoneBookEntry& record = book_.Book().entries[slot_];
   PhoneBookEntry before = record;
   StoreFields(record);
-  std::memcpy(record.baudRate, copy_.baudRate, sizeof record.baudRate);
-  std::memcpy(record.dataBits, copy_.dataBits, sizeof record.dataBits);
-  std::memcpy(record.parity, copy_.parity, sizeof record.parity);
-  std::memcpy(record.stopBits, copy_.stopBits, sizeof record.stopBits);
-  std::memcpy(record.mnpStatus, copy_.mnpStatus, sizeof record.mnpStatus);
-  std::memcpy(record.terminalMode, copy_.terminalMode, sizeof record.terminalMode);
+  CopyAdvanced(record, copy_);
   bool fileChanged = ::strcasecmp(before.iconFile, record.iconFile) != 0;
   if (fileChanged) book_.SetPicture(slot_, pictureChanged_ ? picture_ : EntryPictureFor(record));
   // The label follows the title; the area is redrawn either way.

@@ -96,6 +96,16 @@ int OpenReplacement(const char* path, int mode, std::string* temporary) {
   return fd;
 }
 
+// The record after its handle is gone, ready for another FileOpen.
+void ClearRecord(BufferedFile* file) {
+  file->buffer.reset();
+  file->handle = -1;
+  file->position = file->fill = 0;
+  file->flags = 0;
+  file->temporaryPath.clear();
+  file->replaceTarget.clear();
+}
+
 bool AllocateBuffer(BufferedFile* file) {
   for (uint16_t size = kBufferSize; size >= kSmallestBuffer; size /= 2) {
     file->buffer.reset(new (std::nothrow) uint8_t[size]);
@@ -193,16 +203,14 @@ int FileOpen(const char* path, int mode, BufferedFile* file) {
   } else if (mode & FileModeCreate) {
     fd = OpenRetried(path, [&] { return CreateThenOpen(path, mode); });
   } else {
-    fd = vt::DosOpen(path, access, share);
-    if (fd < 0 && Writes(mode) && !vt::DosFileExists(path) && vt::DosLastError().code == 2) {
-      fd = OpenRetried(path, [&] { return CreateThenOpen(path, mode); });
-    } else if (fd < 0) {
-      TakeDosError();
-      int tries = 0;
-      if (FileRetryDecision("Opening", path, &tries)) {
-        fd = OpenRetried(path, [&] { return vt::DosOpen(path, access, share); });
+    // A write to a missing file creates it; every other failure goes round the retries.
+    fd = OpenRetried(path, [&] {
+      int h = vt::DosOpen(path, access, share);
+      if (h < 0 && Writes(mode) && vt::DosLastError().code == 2 && !vt::DosFileExists(path)) {
+        h = CreateThenOpen(path, mode);
       }
-    }
+      return h;
+    });
   }
   if (fd < 0) return -1;
   Names()[fd] = name;
@@ -333,12 +341,7 @@ int FileClose(BufferedFile* file) {
       result = -1;
     }
   }
-  file->buffer.reset();
-  file->handle = -1;
-  file->position = file->fill = 0;
-  file->flags = 0;
-  file->temporaryPath.clear();
-  file->replaceTarget.clear();
+  ClearRecord(file);
   return result;
 }
 
@@ -347,12 +350,7 @@ void FileAbandon(BufferedFile* file) {
   Names().erase(file->handle);
   vt::DosClose(file->handle);
   if (!file->temporaryPath.empty()) vt::DosDelete(file->temporaryPath.c_str());
-  file->buffer.reset();
-  file->handle = -1;
-  file->position = file->fill = 0;
-  file->flags = 0;
-  file->temporaryPath.clear();
-  file->replaceTarget.clear();
+  ClearRecord(file);
 }
 
 bool FileExists(const char* path) {

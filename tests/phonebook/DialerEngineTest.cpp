@@ -183,7 +183,8 @@ TEST_F(DialerEngineTest, KillOnTheOnlyEntryHangsUpAndCloses) {
   EXPECT_EQ(engine->Kill(), DialerNext::Close);
   EXPECT_EQ(exitStatus, 0);
   EXPECT_FALSE(book.slots[3].queued);
-  EXPECT_TRUE(DtrSettles(true));  // dropped for a second, then raised again
+  EXPECT_EQ(pair.far->ReadAll(), "D");  // one hang-up: the closing finds the line down
+  EXPECT_TRUE(DtrSettles(true));        // dropped for a second, then raised again
 }
 
 // "DTR" sends its first character just before the drop; another text is sent as a

@@ -56,6 +56,18 @@ class PhoneBookWindowTest : public TempDirTest {
     return static_cast<PhoneBookWindow*>(WindowRegistry[SlotPhoneBook]);
   }
 
+  // Runs the program's loop until the modem has been sent a dial command; what reached
+  // the modem so far.
+  std::string RunUntilDialled() {
+    std::string sent;
+    for (int i = 0; i < 200 && sent.find("ATDT") == std::string::npos; ++i) {
+      pair.far->WaitForBytes(1, vt::ClockMonoTicks() + 2);
+      sent += pair.far->ReadAll();
+      screen->RunTicks(1);
+    }
+    return sent;
+  }
+
   std::unique_ptr<ui::TestScreen> screen;
   vt::MemoryLinePair pair;
 };
@@ -117,12 +129,7 @@ TEST_F(PhoneBookWindowTest, ConnectSavesTheCallAndLeavesForTheLogin) {
   StoreBook({{2, "DEMO"}});
   PhoneBookWindow* pb = Open("DEMO");
   ASSERT_NE(pb, nullptr);
-  std::string sent;
-  for (int i = 0; i < 200 && sent.find("ATDT") == std::string::npos; ++i) {
-    pair.far->WaitForBytes(1, vt::ClockMonoTicks() + 2);
-    sent += pair.far->ReadAll();
-    screen->RunTicks(1);
-  }
+  std::string sent = RunUntilDialled();
   ASSERT_NE(sent.find("ATDTXXX-XXXX\r"), std::string::npos) << sent;
   pair.far->Write("CONNECT 2400/ARQ\r\n");
   for (int i = 0; i < 100 && WindowRegistry[SlotPhoneBook]; ++i) screen->RunTicks(1);
@@ -286,12 +293,7 @@ TEST_F(PhoneBookWindowTest, ExtendAfterABusyAnswerKeepsTheAttemptGoing) {
   StoreBook({{2, "DEMO"}});
   PhoneBookWindow* pb = Open("DEMO");
   ASSERT_NE(pb, nullptr);
-  std::string sent;
-  for (int i = 0; i < 200 && sent.find("ATDT") == std::string::npos; ++i) {
-    pair.far->WaitForBytes(1, vt::ClockMonoTicks() + 2);
-    sent += pair.far->ReadAll();
-    screen->RunTicks(1);
-  }
+  RunUntilDialled();
   ASSERT_NE(pb->Dialer(), nullptr);
   pair.far->Write("BUSY\r\n");
   for (int i = 0; i < 500 && SerialRxPending() < 6; ++i) vt::ClockSleepRealMillis(2);

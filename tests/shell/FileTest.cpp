@@ -213,9 +213,15 @@ TEST_F(FileLayer, SharingViolationRetriesQuietlyThenReportsWithCountdown) {
   int holder = vt::DosOpen("LOCKED.DAT", 2, FileShareDenyAll);
   ASSERT_GE(holder, 0);
   BufferedFile f;
+  // Three quiet retries 250 ms apart come before the report: about 750 ms, not a fourth.
+  const uint64_t start = vt::ClockMonoTicks();
+  uint64_t reportedAt = 0;
+  Reports::during = [&] { reportedAt = vt::ClockMonoTicks(); };
   // Esc in the report: the open gives up.
   EXPECT_EQ(FileOpen("LOCKED.DAT", FileModeRead | FileShareDenyNone, &f), -1);
   ASSERT_EQ(Reports::seen.size(), 1u);
+  EXPECT_GE(reportedAt - start, 13u);
+  EXPECT_LT(reportedAt - start, 16u);
   EXPECT_TRUE(Reports::seen[0].automaticRetry);
   EXPECT_EQ(FileReportFormat(Reports::seen[0]).error,
             "(32:2) Error Opening File - Sharing violation");
