@@ -85,13 +85,9 @@ void InitialiseRecord(uint8_t* block, uint16_t irq, uint16_t base) {
 }
 
 void SetRing(uint8_t* block, uint16_t irq, uint16_t base) {
-  uint8_t* old = nullptr;
-  if (SerialPort.open) {
-    vt::InterruptsOff off;
-    old = SerialPort.rxRing;
-    InitialiseRecord(block, irq, base);
-  } else {
-    old = SerialPort.rxRing;
+  uint8_t* old = SerialPort.rxRing;
+  {
+    vt::InterruptsOff off;  // a re-open replaces the rings under a running handler
     InitialiseRecord(block, irq, base);
   }
   std::free(old);
@@ -134,8 +130,13 @@ void ServeTransmitter() {
       SendOne();
       break;
     case TransmitMode::Burst:
+      // The program side runs between the bytes of a burst; each byte is a section of
+      // its own, so a flush cannot empty the ring between the test and the decrement.
       vt::InterruptsEnable();
-      for (int i = 0; i < 16 && p.txCount > 0; ++i) SendOne();
+      for (int i = 0; i < 16 && p.txCount > 0; ++i) {
+        vt::InterruptsOff off;
+        SendOne();
+      }
       vt::InterruptsDisable();
       break;
     case TransmitMode::Polled:
@@ -255,13 +256,10 @@ void SerialOpen(uint16_t irq, uint16_t base, uint32_t speed, uint16_t dataBits) 
     if (PortIn(SerialPort.iir) & 0x30) {
       vt::PcDisconnectLine();
       ReleaseRing();
-      Fail("vantrel: cannot open " + PortLabel(irq, base) + " on " + deviceDescription +
-           ": no UART answers at address " + [base] {
-             char text[16];
-             std::snprintf(text, sizeof text, "0x%X", base);
-             return std::string(text);
-           }());
+      std::string on = deviceDescription;
       deviceDescription = "none";
+      Fail("vantrel: cannot open " + PortLabel(irq, base) + " on " + on +
+           ": no UART answers at that address");
       return;
     }
 

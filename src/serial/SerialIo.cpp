@@ -66,10 +66,19 @@ void SerialMarkSecret(bool on) {
   secret = on;
 }
 
-void SerialStartTransmit(uint16_t added) {
+// Copies the bytes in at the write index and counts them in one interrupt-off section
+// (a break served in between would reset the ring under a half-made update), then starts
+// the transmitter unless CTS holds it.
+void SerialQueue(const uint8_t* bytes, uint16_t n) {
   auto& p = SerialPort;
   vt::InterruptsOff off;
-  p.txCount += added;
+  if (!p.txRing) return;  // the port is closed: the bytes have nowhere to go
+  uint16_t at = p.txWrite;
+  uint16_t first = std::min<uint16_t>(n, static_cast<uint16_t>(kTxRingSize - at));
+  std::memcpy(p.txRing + at, bytes, first);
+  std::memcpy(p.txRing, bytes + first, n - first);
+  p.txWrite = static_cast<uint16_t>((at + n) % kTxRingSize);
+  p.txCount += n;
   uint8_t msr = PortIn(p.msr);
   p.carrier = msr & 0x80;
   if (p.flowControl) p.cts = msr & 0x10;
@@ -77,42 +86,37 @@ void SerialStartTransmit(uint16_t added) {
 }
 
 void SerialPutChar(uint8_t b) {
-  auto& p = SerialPort;
   SerialWaitRoom(1);
-  if (!p.txRing) return;  // the port is closed: the byte has nowhere to go
+  if (!SerialPort.txRing) return;
   TraceBytes('>', &b, 1, secret);
-  uint16_t at = p.txWrite;
-  p.txRing[at] = b;
-  p.txWrite = static_cast<uint16_t>((at + 1) % kTxRingSize);
-  SerialStartTransmit(1);
+  SerialQueue(&b, 1);
 }
 
 void SerialWrite(const uint8_t* bytes, uint16_t n) {
-  auto& p = SerialPort;
   while (n > 0) {
     uint16_t part = n < kTxRingSize ? n : kWriteChunk;
     SerialWaitRoom(part);
-    if (!p.txRing) return;
+    if (!SerialPort.txRing) return;
     TraceBytes('>', bytes, part, secret);
-    uint16_t at = p.txWrite;
-    uint16_t first = std::min<uint16_t>(part, static_cast<uint16_t>(kTxRingSize - at));
-    std::memcpy(p.txRing + at, bytes, first);
-    std::memcpy(p.txRing, bytes + first, part - first);
-    p.txWrite = static_cast<uint16_t>((at + part) % kTxRingSize);
-    SerialStartTransmit(part);
+    SerialQueue(bytes, part);
     bytes += part;
     n = static_cast<uint16_t>(n - part);
   }
 }
 
+// Reads take the byte and move the read index and the count in one interrupt-off
+// section: a break resets all three, and a read index moved after it would point at
+// stale bytes.
 int SerialGetChar() {
   auto& p = SerialPort;
   if (p.rxCount == 0) return -1;
-  uint16_t at = p.rxRead;
-  uint8_t b = p.rxRing[at];
-  p.rxRead = static_cast<uint16_t>((at + 1) % kRxRingSize);
+  uint8_t b;
   {
     vt::InterruptsOff off;
+    if (p.rxCount == 0) return -1;
+    uint16_t at = p.rxRead;
+    b = p.rxRing[at];
+    p.rxRead = static_cast<uint16_t>((at + 1) % kRxRingSize);
     --p.rxCount;
   }
   AfterRead();
@@ -121,13 +125,15 @@ int SerialGetChar() {
 
 uint16_t SerialReadBlock(uint8_t* destination, uint16_t max) {
   auto& p = SerialPort;
-  uint16_t at = p.rxRead;
-  uint16_t n = std::min<uint16_t>({p.rxCount.load(), max, static_cast<uint16_t>(kRxRingSize - at)});
-  if (n == 0) return 0;
-  std::memcpy(destination, p.rxRing + at, n);
-  p.rxRead = static_cast<uint16_t>((at + n) % kRxRingSize);
+  if (p.rxCount == 0 || max == 0) return 0;
+  uint16_t n;
   {
     vt::InterruptsOff off;
+    uint16_t at = p.rxRead;
+    n = std::min<uint16_t>({p.rxCount.load(), max, static_cast<uint16_t>(kRxRingSize - at)});
+    if (n == 0) return 0;
+    std::memcpy(destination, p.rxRing + at, n);
+    p.rxRead = static_cast<uint16_t>((at + n) % kRxRingSize);
     p.rxCount -= n;
   }
   AfterRead();

@@ -1,8 +1,9 @@
 // The driver's one port state record, shared by the program side and the interrupt
-// handler. The program side changes a count only with interrupts disabled; each index
-// has one writer (the handler: receive write and transmit read; the program: the other
-// two). Counts and indices are atomics because the handler's burst runs with the
-// interrupt flag released.
+// handler. Each index has one writer (the handler: receive write and transmit read; the
+// program: the other two), except that a received break resets both rings; so the
+// program side moves its index and the count together with interrupts disabled.
+// Counts and indices are atomics because the handler's burst runs with the interrupt
+// flag released.
 #pragma once
 
 #include <atomic>
@@ -46,5 +47,6 @@ extern SerialPortRecord SerialPort;
 
 // The handler installed in the line's vector.
 void SerialInterruptHandler();
-// After bytes were queued: count them and start the transmitter unless CTS holds it.
-void SerialStartTransmit(uint16_t added);
+// Puts n bytes (room already waited for) into the transmit ring and starts the
+// transmitter unless CTS holds it.
+void SerialQueue(const uint8_t* bytes, uint16_t n);

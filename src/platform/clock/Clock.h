@@ -52,8 +52,7 @@ void ClockPollTimedOut(uint64_t deadline);
 int ClockAddBusySource(std::function<bool()> busy);
 void ClockRemoveBusySource(int id);
 
-// Real-time sleep of whole ticks that does not depend on the test clock; for the
-// hardware model's byte pacing only.
+// Sleeps ms milliseconds of real time, whichever clock is in use.
 void ClockSleepRealMillis(int ms);
 
 }  // namespace vt

@@ -1,13 +1,11 @@
 #include "platform/line/MemoryLine.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <deque>
 #include <mutex>
 
 #include "platform/clock/Clock.h"
+#include "platform/line/LineWake.h"
 
 namespace vt {
 
@@ -25,24 +23,12 @@ struct MemoryLineShared {
   bool rts = false;
   bool closed = false;
   LineSettings settings;
-  int deviceFd = -1;  // readable: something waits for the program's side
-  int farFd = -1;     // readable: bytes wait for the far side
+  LineWake deviceWake;  // raised: something waits for the program's side
+  LineWake farWake;     // raised: bytes wait for the far side
 
-  MemoryLineShared() {
-    deviceFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    farFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  }
-  ~MemoryLineShared() {
-    close(deviceFd);
-    close(farFd);
-  }
-  static void Signal(int fd) {
-    uint64_t one = 1;
-    [[maybe_unused]] auto n = write(fd, &one, sizeof one);
-  }
-  static void Reset(int fd) {
-    uint64_t value;
-    [[maybe_unused]] auto n = read(fd, &value, sizeof value);
+  // Lowers the device side's fd once nothing is left for it to take.
+  void SettleDeviceLocked() {
+    if (toDevice.empty() && breaks.empty()) deviceWake.Set(false);
   }
 };
 
@@ -53,7 +39,7 @@ class MemoryLineDevice : public LineDevice {
   explicit MemoryLineDevice(std::shared_ptr<MemoryLineShared> shared)
       : shared_(std::move(shared)) {}
 
-  int Fd() const override { return shared_->deviceFd; }
+  int Fd() const override { return shared_->deviceWake.Fd(); }
 
   size_t Read(uint8_t* dst, size_t n) override {
     auto& s = *shared_;
@@ -65,7 +51,7 @@ class MemoryLineDevice : public LineDevice {
     std::copy_n(s.toDevice.begin(), limit, dst);
     s.toDevice.erase(s.toDevice.begin(), s.toDevice.begin() + static_cast<long>(limit));
     s.readByDevice += limit;
-    if (s.toDevice.empty() && s.breaks.empty()) MemoryLineShared::Reset(s.deviceFd);
+    s.SettleDeviceLocked();
     return limit;
   }
 
@@ -74,9 +60,8 @@ class MemoryLineDevice : public LineDevice {
     {
       std::lock_guard lock(s.mutex);
       if (!s.closed) {
-        bool wasEmpty = s.toFar.empty();
         s.toFar.insert(s.toFar.end(), src, src + n);
-        if (wasEmpty) MemoryLineShared::Signal(s.farFd);
+        s.farWake.Set(true);
       }
     }
     // Waiters on the far side are woken by the UART model's ClockNotify after it moved
@@ -106,7 +91,7 @@ class MemoryLineDevice : public LineDevice {
     std::lock_guard lock(s.mutex);
     if (s.breaks.empty() || s.breaks.front() != s.readByDevice) return false;
     s.breaks.pop_front();
-    if (s.toDevice.empty() && s.breaks.empty()) MemoryLineShared::Reset(s.deviceFd);
+    s.SettleDeviceLocked();
     return true;
   }
 
@@ -133,10 +118,9 @@ void MemoryLineEnd::Write(std::string_view bytes) {
 void MemoryLineEnd::Write(const uint8_t* bytes, size_t n) {
   auto& s = *shared_;
   std::lock_guard lock(s.mutex);
-  bool wasEmpty = s.toDevice.empty();
   s.toDevice.insert(s.toDevice.end(), bytes, bytes + n);
   s.writtenToDevice += n;
-  if (wasEmpty) MemoryLineShared::Signal(s.deviceFd);
+  s.deviceWake.Set(true);
 }
 
 size_t MemoryLineEnd::Read(uint8_t* buf, size_t n) {
@@ -145,7 +129,7 @@ size_t MemoryLineEnd::Read(uint8_t* buf, size_t n) {
   size_t count = std::min(n, s.toFar.size());
   std::copy_n(s.toFar.begin(), count, buf);
   s.toFar.erase(s.toFar.begin(), s.toFar.begin() + static_cast<long>(count));
-  if (s.toFar.empty()) MemoryLineShared::Reset(s.farFd);
+  s.farWake.Set(!s.toFar.empty());
   return count;
 }
 
@@ -154,7 +138,7 @@ std::string MemoryLineEnd::ReadAll() {
   std::lock_guard lock(s.mutex);
   std::string out(s.toFar.begin(), s.toFar.end());
   s.toFar.clear();
-  MemoryLineShared::Reset(s.farFd);
+  s.farWake.Set(false);
   return out;
 }
 
@@ -171,21 +155,21 @@ void MemoryLineEnd::SetDcd(bool on) {
   auto& s = *shared_;
   std::lock_guard lock(s.mutex);
   s.dcd = on;
-  MemoryLineShared::Signal(s.deviceFd);
+  s.deviceWake.Set(true);
 }
 
 void MemoryLineEnd::SetCts(bool on) {
   auto& s = *shared_;
   std::lock_guard lock(s.mutex);
   s.cts = on;
-  MemoryLineShared::Signal(s.deviceFd);
+  s.deviceWake.Set(true);
 }
 
 void MemoryLineEnd::SendBreak() {
   auto& s = *shared_;
   std::lock_guard lock(s.mutex);
   s.breaks.push_back(s.writtenToDevice);
-  MemoryLineShared::Signal(s.deviceFd);
+  s.deviceWake.Set(true);
 }
 
 bool MemoryLineEnd::Dtr() const {
@@ -204,7 +188,7 @@ LineSettings MemoryLineEnd::Settings() const {
 }
 
 int MemoryLineEnd::Fd() const {
-  return shared_->farFd;
+  return shared_->farWake.Fd();
 }
 
 void MemoryLineEnd::Close() {
@@ -212,8 +196,8 @@ void MemoryLineEnd::Close() {
   std::lock_guard lock(s.mutex);
   s.closed = true;
   s.toFar.clear();
-  MemoryLineShared::Signal(s.deviceFd);
-  MemoryLineShared::Signal(s.farFd);
+  s.deviceWake.Set(true);
+  s.farWake.Set(true);
 }
 
 bool MemoryLineEnd::Closed() const {
