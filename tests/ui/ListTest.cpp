@@ -144,6 +144,21 @@ TEST(Lists, InsertRemoveAndLetterJump) {
   EXPECT_EQ(list.Item(0), "");
 }
 
+// Removing items at the end of a list scrolled to the bottom pulls the view back so
+// that no blank rows show below the last item; the selection follows its item.
+TEST(Lists, RemovingAtTheEndKeepsTheViewFull) {
+  ListBox list(0, 0, 10, 5);
+  list.SetItems(Numbered(20));
+  list.Select(19);
+  EXPECT_EQ(list.ScrollTop(), 15);
+  list.RemoveItem(19);
+  list.RemoveItem(0);
+  EXPECT_EQ(list.Count(), 18);
+  EXPECT_EQ(list.Item(list.Selected()), "item 18");
+  EXPECT_EQ(list.ScrollTop(), 13);
+  EXPECT_FALSE(list.HandleKey(key::kRight));  // left to the window (buttons, groups)
+}
+
 struct TextWindow : Window {
   TextWindow(size_t max, bool readOnly) : Window(0, 0, 30, 8, "Text") {
     area = Add<TextArea>(0, 0, 10, 4, max, readOnly);
@@ -253,6 +268,35 @@ TEST(Icons, RenditionAndArea) {
   EXPECT_EQ(opened, 17);
   w->area->RemoveIcon(0);
   EXPECT_EQ(w->area->IndexOfTag(17), 6);
+}
+
+// Icons move by one in a row, by a row of five up and down, by a page of two rows; the
+// wheel scrolls one row of icons a notch.
+TEST(Icons, KeysAndWheelMoveByRows) {
+  IconArea area(0, 0, 68, 8, 5);
+  for (int i = 0; i < 12; ++i) area.AddIcon(Solid(kGreen), "BBS", i);
+  struct Step {
+    int key, selected, top;
+  };
+  const Step steps[] = {
+      {key::kLeft, 0, 0},  {key::kRight, 1, 0}, {key::kDown, 6, 0},   {key::kDown, 11, 1},
+      {key::kDown, 11, 1}, {key::kUp, 6, 1},    {key::kPageUp, 0, 0}, {key::kPageDown, 10, 1},
+      {key::kHome, 0, 0},  {key::kEnd, 11, 1},
+  };
+  for (const auto& s : steps) {
+    EXPECT_TRUE(area.HandleKey(s.key));
+    EXPECT_EQ(area.Selected(), s.selected) << s.key;
+    EXPECT_EQ(area.ScrollTop(), s.top) << s.key;
+  }
+  area.Select(0);
+  EXPECT_TRUE(area.HandleMouse({MouseAction::WheelDown, MouseButton::None, 1, 1}));
+  EXPECT_EQ(area.ScrollTop(), 1);
+  area.HandleMouse({MouseAction::WheelDown, MouseButton::None, 1, 1});
+  EXPECT_EQ(area.ScrollTop(), 1);  // three rows, two shown
+  EXPECT_EQ(area.Selected(), 0);
+  area.RemoveIcon(11);
+  area.RemoveIcon(10);  // two rows left: nothing to scroll
+  EXPECT_EQ(area.ScrollTop(), 0);
 }
 
 TEST(Panels, ScrollPanelFollowsFocus) {

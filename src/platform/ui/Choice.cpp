@@ -6,19 +6,42 @@
 
 namespace ui {
 
-RadioButton::RadioButton(int col, int row, int width, std::string text, int value)
-    : Control(col, row, width, 1), text_(std::move(text)), value_(value) {}
+ChoiceItem::ChoiceItem(int col, int row, int width, std::string text)
+    : Control(col, row, width, 1), text_(std::move(text)) {}
 
-GroupFrame* RadioButton::Group() const {
-  return dynamic_cast<GroupFrame*>(Parent());
-}
-
-void RadioButton::Draw(Painter& p) {
+void ChoiceItem::Draw(Painter& p) {
   uint8_t attr = HasFocus() ? palette::kListSelected : palette::kWindow;
   uint8_t hot = HasFocus() ? palette::kListSelected : palette::kLabelHot;
   p.Fill(0, 0, Width(), 1, ' ', attr);
-  p.Text(0, 0, selected_ ? "(\x07)" : "( )", attr);
+  p.Text(0, 0, Mark(), attr);
   p.TextHot(3, 0, text_, attr, hot);
+}
+
+bool ChoiceItem::HandleKey(int key) {
+  if (key == key::kSpace || key == key::kEnter) {
+    Press();
+    return true;
+  }
+  return false;
+}
+
+bool ChoiceItem::HandleMouse(const MouseInput& m) {
+  if (m.action == MouseAction::Press || m.action == MouseAction::DoubleClick) {
+    Press();
+    return true;
+  }
+  return false;
+}
+
+char ChoiceItem::HotKey() const {
+  return HotKeyOf(text_);
+}
+
+RadioButton::RadioButton(int col, int row, int width, std::string text, int value)
+    : ChoiceItem(col, row, width, std::move(text)), value_(value) {}
+
+GroupFrame* RadioButton::Group() const {
+  return dynamic_cast<GroupFrame*>(Parent());
 }
 
 void RadioButton::SetSelected(bool s) {
@@ -44,36 +67,8 @@ void RadioButton::Press() {
   }
 }
 
-bool RadioButton::HandleKey(int key) {
-  if (key == key::kSpace || key == key::kEnter) {
-    Press();
-    return true;
-  }
-  return false;
-}
-
-bool RadioButton::HandleMouse(const MouseInput& m) {
-  if (m.action == MouseAction::Press || m.action == MouseAction::DoubleClick) {
-    Press();
-    return true;
-  }
-  return false;
-}
-
-char RadioButton::HotKey() const {
-  return HotKeyOf(text_);
-}
-
 CheckBox::CheckBox(int col, int row, int width, std::string text, bool checked)
-    : Control(col, row, width, 1), text_(std::move(text)), checked_(checked) {}
-
-void CheckBox::Draw(Painter& p) {
-  uint8_t attr = HasFocus() ? palette::kListSelected : palette::kWindow;
-  uint8_t hot = HasFocus() ? palette::kListSelected : palette::kLabelHot;
-  p.Fill(0, 0, Width(), 1, ' ', attr);
-  p.Text(0, 0, checked_ ? "[X]" : "[ ]", attr);
-  p.TextHot(3, 0, text_, attr, hot);
-}
+    : ChoiceItem(col, row, width, std::move(text)), checked_(checked) {}
 
 void CheckBox::SetChecked(bool c) {
   checked_ = c;
@@ -88,26 +83,6 @@ void CheckBox::Press() {
     auto f = onChange;
     f(*this);
   }
-}
-
-bool CheckBox::HandleKey(int key) {
-  if (key == key::kSpace || key == key::kEnter) {
-    Press();
-    return true;
-  }
-  return false;
-}
-
-bool CheckBox::HandleMouse(const MouseInput& m) {
-  if (m.action == MouseAction::Press || m.action == MouseAction::DoubleClick) {
-    Press();
-    return true;
-  }
-  return false;
-}
-
-char CheckBox::HotKey() const {
-  return HotKeyOf(text_);
 }
 
 }  // namespace ui

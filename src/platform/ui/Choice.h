@@ -11,49 +11,56 @@ namespace ui {
 
 class GroupFrame;
 
-class RadioButton : public Control {
+// What both kinds share: the mark, then the label with its hot key; Space, Enter, a
+// click or the hot key press it.
+class ChoiceItem : public Control {
  public:
-  RadioButton(int col, int row, int width, std::string text, int value);
   void Draw(Painter& p) override;
   bool HandleKey(int key) override;
   bool HandleMouse(const MouseInput& m) override;
-  void Press() override;  // chooses it
   bool Focusable() const override { return Enabled(); }
   char HotKey() const override;
+  const std::string& Text() const { return text_; }
+
+ protected:
+  ChoiceItem(int col, int row, int width, std::string text);
+  virtual const char* Mark() const = 0;  // three cells
+
+ private:
+  std::string text_;
+};
+
+class RadioButton : public ChoiceItem {
+ public:
+  RadioButton(int col, int row, int width, std::string text, int value);
+  void Press() override;  // chooses it
 
   int Value() const { return value_; }
   bool Selected() const { return selected_; }
   // Marks or unmarks without running onChoose (for filling a window).
   void SetSelected(bool s);
   GroupFrame* Group() const;
-  const std::string& Text() const { return text_; }
 
   std::function<void(RadioButton&)> onChoose;
 
  private:
-  std::string text_;
+  const char* Mark() const override { return selected_ ? "(\x07)" : "( )"; }
   int value_;
   bool selected_ = false;
 };
 
-class CheckBox : public Control {
+class CheckBox : public ChoiceItem {
  public:
   CheckBox(int col, int row, int width, std::string text, bool checked = false);
-  void Draw(Painter& p) override;
-  bool HandleKey(int key) override;
-  bool HandleMouse(const MouseInput& m) override;
   void Press() override;  // toggles
-  bool Focusable() const override { return Enabled(); }
-  char HotKey() const override;
 
   bool Checked() const { return checked_; }
   void SetChecked(bool c);  // without onChange
-  const std::string& Text() const { return text_; }
 
   std::function<void(CheckBox&)> onChange;
 
  private:
-  std::string text_;
+  const char* Mark() const override { return checked_ ? "[X]" : "[ ]"; }
   bool checked_;
 };
 

@@ -39,29 +39,16 @@ void ScrollPanel::Draw(Painter& p) {
 }
 
 void ScrollPanel::ScrollTo(int top) {
-  top_ = std::clamp(top, 0, std::max(0, contentRows_ - Height()));
+  top_ = ClampTop(top);
   Invalidate();
 }
 
 void ScrollPanel::ChildFocused(Control* c) {
-  // The child's row in content coordinates.
-  int r = c->Row();
-  if (r < top_)
-    ScrollTo(r);
-  else if (r + c->Height() > top_ + Height())
-    ScrollTo(r + c->Height() - Height());
+  ScrollToShow(c->Row(), c->Height());  // the child's rows in content coordinates
 }
 
 bool ScrollPanel::HandleMouse(const MouseInput& m) {
-  if (m.action == MouseAction::WheelUp) {
-    ScrollBy(-3);
-    return true;
-  }
-  if (m.action == MouseAction::WheelDown) {
-    ScrollBy(3);
-    return true;
-  }
-  return false;
+  return ScrollByWheel(m.action, 3);
 }
 
 }  // namespace ui

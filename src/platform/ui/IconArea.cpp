@@ -42,12 +42,11 @@ std::array<Cell, kIconPictureColumns * kIconPictureRows> IconCells(const IconPic
 }
 
 IconArea::IconArea(int col, int row, int width, int height, int perRow)
-    : Control(col, row, width, height), perRow_(std::max(perRow, 1)) {}
+    : SelectableItems(col, row, width, height, perRow) {}
 
 int IconArea::AddIcon(const IconPicture& picture, std::string title, int tag) {
   icons_.push_back({IconCells(picture), std::move(title), tag});
-  if (selected_ < 0) selected_ = 0;
-  Invalidate();
+  ItemInserted(Count() - 1);
   return Count() - 1;
 }
 
@@ -61,18 +60,12 @@ void IconArea::SetIcon(int index, const IconPicture& picture, std::string title)
 void IconArea::RemoveIcon(int index) {
   if (index < 0 || index >= Count()) return;
   icons_.erase(icons_.begin() + index);
-  if (icons_.empty())
-    selected_ = -1;
-  else if (selected_ >= Count() || selected_ > index)
-    --selected_;
-  ScrollTo(topRow_);
+  ItemRemoved(index);
 }
 
 void IconArea::ClearIcons() {
   icons_.clear();
-  selected_ = -1;
-  topRow_ = 0;
-  Invalidate();
+  ItemsReset();
 }
 
 int IconArea::Tag(int index) const {
@@ -90,31 +83,6 @@ const std::string& IconArea::Title(int index) const {
   return index >= 0 && index < Count() ? icons_[index].title : empty;
 }
 
-void IconArea::Select(int index) {
-  if (icons_.empty()) return;
-  index = std::clamp(index, 0, Count() - 1);
-  bool changed = index != selected_;
-  selected_ = index;
-  KeepSelectedVisible();
-  if (changed && onSelect) onSelect(selected_);
-}
-
-int IconArea::ScrollTotal() const {
-  return (Count() + perRow_ - 1) / perRow_;
-}
-
-void IconArea::ScrollTo(int top) {
-  topRow_ = std::clamp(top, 0, std::max(0, ScrollTotal() - ScrollVisible()));
-  Invalidate();
-}
-
-void IconArea::KeepSelectedVisible() {
-  int row = selected_ / perRow_;
-  if (row < topRow_) topRow_ = row;
-  if (row >= topRow_ + ScrollVisible()) topRow_ = row - ScrollVisible() + 1;
-  ScrollTo(topRow_);
-}
-
 void IconArea::Press() {
   if (selected_ >= 0 && onOpen) onOpen(selected_);
 }
@@ -122,8 +90,8 @@ void IconArea::Press() {
 void IconArea::Draw(Painter& p) {
   p.Fill(0, 0, Width(), Height(), ' ', palette::kWindow);
   bool focused = HasFocus();
-  for (int i = topRow_ * perRow_; i < Count(); ++i) {
-    int row = (i / perRow_ - topRow_) * kIconCellHeight;
+  for (int i = top_ * perRow_; i < Count(); ++i) {
+    int row = (i / perRow_ - top_) * kIconCellHeight;
     if (row >= Height()) break;
     int col = (i % perRow_) * kIconCellWidth;
     auto& icon = icons_[i];
@@ -141,43 +109,17 @@ void IconArea::Draw(Painter& p) {
 
 bool IconArea::HandleKey(int key) {
   if (icons_.empty()) return false;
-  switch (key) {
-    case key::kLeft:
-      Select(selected_ - 1);
-      return true;
-    case key::kRight:
-      Select(selected_ + 1);
-      return true;
-    case key::kUp:
-      Select(selected_ - perRow_);
-      return true;
-    case key::kDown:
-      if (selected_ + perRow_ < Count()) Select(selected_ + perRow_);
-      return true;
-    case key::kPageUp:
-      Select(selected_ - perRow_ * ScrollVisible());
-      return true;
-    case key::kPageDown:
-      Select(selected_ + perRow_ * ScrollVisible());
-      return true;
-    case key::kHome:
-      Select(0);
-      return true;
-    case key::kEnd:
-      Select(Count() - 1);
-      return true;
-    case key::kEnter:
-      Press();
-      return true;
-    default:
-      return false;
+  if (key == key::kLeft || key == key::kRight) {
+    Select(selected_ + (key == key::kLeft ? -1 : 1));
+    return true;
   }
+  return HandleMoveKey(key);
 }
 
 bool IconArea::HandleMouse(const MouseInput& m) {
   auto indexAt = [&]() {
     if (m.col < 0 || m.row < 0 || m.col >= perRow_ * kIconCellWidth) return -1;
-    int i = (topRow_ + m.row / kIconCellHeight) * perRow_ + m.col / kIconCellWidth;
+    int i = (top_ + m.row / kIconCellHeight) * perRow_ + m.col / kIconCellWidth;
     return i < Count() ? i : -1;
   };
   switch (m.action) {
@@ -190,14 +132,8 @@ bool IconArea::HandleMouse(const MouseInput& m) {
         Press();
       }
       return true;
-    case MouseAction::WheelUp:
-      ScrollTo(topRow_ - 1);
-      return true;
-    case MouseAction::WheelDown:
-      ScrollTo(topRow_ + 1);
-      return true;
     default:
-      return false;
+      return ScrollByWheel(m.action, 1);  // an icon row is four cells tall
   }
 }
 

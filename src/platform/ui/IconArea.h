@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/ui/ScrollBar.h"
+#include "platform/ui/SelectableItems.h"
 
 namespace ui {
 
@@ -26,14 +26,13 @@ constexpr int kIconPictureRows = 3;
 // frequent colour of the pixels each half covers).
 std::array<Cell, kIconPictureColumns * kIconPictureRows> IconCells(const IconPicture& picture);
 
-class IconArea : public Control, public Scrollable {
+class IconArea : public SelectableItems {
  public:
   IconArea(int col, int row, int width, int height, int perRow = 5);
   void Draw(Painter& p) override;
   bool HandleKey(int key) override;
   bool HandleMouse(const MouseInput& m) override;
   void Press() override;  // opens the selected icon
-  bool Focusable() const override { return Enabled(); }
 
   // Adds at the end; `tag` is the caller's number for it (e.g. a slot). Returns the index.
   int AddIcon(const IconPicture& picture, std::string title, int tag);
@@ -44,15 +43,9 @@ class IconArea : public Control, public Scrollable {
   int Tag(int index) const;
   int IndexOfTag(int tag) const;  // -1 when absent
   const std::string& Title(int index) const;
-  int Selected() const { return selected_; }
-  void Select(int index);
 
-  int ScrollTotal() const override;
   int ScrollVisible() const override { return Height() / kIconCellHeight; }
-  int ScrollTop() const override { return topRow_; }
-  void ScrollTo(int top) override;
 
-  std::function<void(int index)> onSelect;
   std::function<void(int index)> onOpen;  // double click, Enter
 
  private:
@@ -61,11 +54,8 @@ class IconArea : public Control, public Scrollable {
     std::string title;
     int tag;
   };
-  void KeepSelectedVisible();
+  int ItemCount() const override { return Count(); }
   std::vector<Icon> icons_;
-  int perRow_;
-  int selected_ = -1;
-  int topRow_ = 0;
 };
 
 // One picture with its caption underneath (13 x 4); pressing it runs onPress.

@@ -27,8 +27,7 @@ void InputLine::SetMask(EditMask mask) {
   if (mask_.picture.size() < mask_.pattern.size()) mask_.picture.resize(mask_.pattern.size(), ' ');
   maxLength_ = static_cast<int>(mask_.pattern.size());
   text_ = mask_.picture.substr(0, mask_.pattern.size());
-  cursor_ = 0;
-  while (cursor_ < maxLength_ && !IsEditable(mask_.pattern[cursor_])) ++cursor_;
+  cursor_ = EditableFrom(0);
   Invalidate();
 }
 
@@ -82,8 +81,7 @@ bool InputLine::InsertChar(uint8_t typed) {
   int ch = Accept(typed);
   if (ch < 0) return false;
   if (!mask_.Empty()) {
-    int pos = cursor_;
-    while (pos < maxLength_ && !IsEditable(mask_.pattern[pos])) ++pos;
+    int pos = EditableFrom(cursor_);
     if (pos >= maxLength_) return false;
     char kind = mask_.pattern[pos];
     bool digit = ch >= '0' && ch <= '9';
@@ -93,8 +91,7 @@ bool InputLine::InsertChar(uint8_t typed) {
     candidate[pos] = static_cast<char>(ch);
     if (!AcceptText(candidate)) return false;
     text_ = candidate;
-    cursor_ = pos + 1;
-    while (cursor_ < maxLength_ && !IsEditable(mask_.pattern[cursor_])) ++cursor_;
+    cursor_ = EditableFrom(pos + 1);
     return true;
   }
   if (static_cast<int>(text_.size()) >= maxLength_) return false;
@@ -112,11 +109,6 @@ bool InputLine::HandleMaskKey(int key) {
     while (p >= 0 && !IsEditable(mask_.pattern[p])) --p;
     return p;
   };
-  auto nextEditable = [this](int from) {
-    int p = from + 1;
-    while (p < maxLength_ && !IsEditable(mask_.pattern[p])) ++p;
-    return std::min(p, maxLength_);
-  };
   switch (key) {
     case key::kBackspace: {
       int p = prevEditable(cursor_);
@@ -132,10 +124,10 @@ bool InputLine::HandleMaskKey(int key) {
       if (int p = prevEditable(cursor_); p >= 0) cursor_ = p;
       return true;
     case key::kRight:
-      if (cursor_ < maxLength_) cursor_ = nextEditable(cursor_);
+      if (cursor_ < maxLength_) cursor_ = EditableFrom(cursor_ + 1);
       return true;
     case key::kHome:
-      cursor_ = nextEditable(-1);
+      cursor_ = EditableFrom(0);
       return true;
     case key::kEnd:
       cursor_ = maxLength_;
@@ -197,8 +189,7 @@ bool InputLine::HandleMouse(const MouseInput& m) {
   if (m.action != MouseAction::Press && m.action != MouseAction::DoubleClick) return false;
   int pos = scroll_ + m.col;
   cursor_ = std::clamp(pos, 0, static_cast<int>(text_.size()));
-  if (!mask_.Empty())
-    while (cursor_ < maxLength_ && !IsEditable(mask_.pattern[cursor_])) ++cursor_;
+  if (!mask_.Empty()) cursor_ = EditableFrom(cursor_);
   FixScroll();
   return true;
 }
@@ -211,10 +202,14 @@ void InputLine::OnFocus() {
     int last = -1;
     for (int i = 0; i < maxLength_; ++i)
       if (IsEditable(mask_.pattern[i]) && text_[i] != mask_.picture[i]) last = i;
-    cursor_ = last + 1;
-    while (cursor_ < maxLength_ && !IsEditable(mask_.pattern[cursor_])) ++cursor_;
+    cursor_ = EditableFrom(last + 1);
   }
   FixScroll();
+}
+
+int InputLine::EditableFrom(int pos) const {
+  while (pos < maxLength_ && !IsEditable(mask_.pattern[pos])) ++pos;
+  return pos;
 }
 
 void InputLine::FixScroll() {
@@ -285,8 +280,9 @@ bool IntegerField::AcceptText(const std::string& candidate) const {
 }
 
 bool IntegerField::CanLeave() {
-  long v = Text().empty() ? min_ - 1 : std::strtol(Text().c_str(), nullptr, 10);
-  if (Text().empty() || Text() == "-" || v < min_ || v > max_) return false;
+  if (Text().empty() || Text() == "-") return false;
+  long v = std::strtol(Text().c_str(), nullptr, 10);
+  if (v < min_ || v > max_) return false;
   return InputLine::CanLeave();
 }
 

@@ -64,6 +64,9 @@ class InputLine : public Control {
 
  private:
   bool HandleMaskKey(int key);
+  // The first position at or after `pos` that the mask lets the user type into
+  // (the maximum length when there is none).
+  int EditableFrom(int pos) const;
   void FixScroll();
 
   int maxLength_;

@@ -7,7 +7,8 @@
 
 namespace ui {
 
-ListBox::ListBox(int col, int row, int width, int height) : Control(col, row, width, height) {}
+ListBox::ListBox(int col, int row, int width, int height)
+    : SelectableItems(col, row, width, height, 1) {}
 
 void ListBox::Draw(Painter& p) {
   bool focused = HasFocus();
@@ -22,36 +23,24 @@ void ListBox::Draw(Painter& p) {
 
 void ListBox::SetItems(std::vector<std::string> items) {
   items_ = std::move(items);
-  selected_ = items_.empty() ? -1 : 0;
-  top_ = 0;
-  Invalidate();
+  ItemsReset();
 }
 
 void ListBox::AddItem(std::string item) {
   items_.push_back(std::move(item));
-  if (selected_ < 0) selected_ = 0;
-  Invalidate();
+  ItemInserted(Count() - 1);
 }
 
 void ListBox::InsertItem(int index, std::string item) {
   index = std::clamp(index, 0, Count());
   items_.insert(items_.begin() + index, std::move(item));
-  if (selected_ < 0)
-    selected_ = 0;
-  else if (index <= selected_)
-    ++selected_;
-  Invalidate();
+  ItemInserted(index);
 }
 
 void ListBox::RemoveItem(int index) {
   if (index < 0 || index >= Count()) return;
   items_.erase(items_.begin() + index);
-  if (items_.empty())
-    selected_ = -1;
-  else if (selected_ > index || selected_ >= Count())
-    --selected_;
-  ScrollTo(top_);
-  Invalidate();
+  ItemRemoved(index);
 }
 
 void ListBox::Clear() {
@@ -63,57 +52,13 @@ const std::string& ListBox::Item(int index) const {
   return index >= 0 && index < Count() ? items_[index] : empty;
 }
 
-void ListBox::Select(int index) {
-  if (items_.empty()) return;
-  index = std::clamp(index, 0, Count() - 1);
-  bool changed = index != selected_;
-  selected_ = index;
-  KeepSelectedVisible();
-  if (changed && onSelect) onSelect(selected_);
-}
-
-void ListBox::ScrollTo(int top) {
-  top_ = std::clamp(top, 0, std::max(0, Count() - Height()));
-  Invalidate();
-}
-
-void ListBox::KeepSelectedVisible() {
-  if (selected_ < top_) top_ = selected_;
-  if (selected_ >= top_ + Height()) top_ = selected_ - Height() + 1;
-  ScrollTo(top_);
-}
-
 void ListBox::Press() {
   if (selected_ >= 0 && onChoose) onChoose(selected_);
 }
 
 bool ListBox::HandleKey(int key) {
   if (items_.empty()) return false;
-  switch (key) {
-    case key::kUp:
-      Select(selected_ - 1);
-      return true;
-    case key::kDown:
-      Select(selected_ + 1);
-      return true;
-    case key::kPageUp:
-      Select(selected_ - Height());
-      return true;
-    case key::kPageDown:
-      Select(selected_ + Height());
-      return true;
-    case key::kHome:
-      Select(0);
-      return true;
-    case key::kEnd:
-      Select(Count() - 1);
-      return true;
-    case key::kEnter:
-      Press();
-      return true;
-    default:
-      break;
-  }
+  if (HandleMoveKey(key)) return true;
   uint8_t ch = KeyChar(key);
   if (ch > ' ' && ch < 0x7F) {
     // Jump to the next item starting with the letter; otherwise leave it to hot keys.
@@ -148,14 +93,8 @@ bool ListBox::HandleMouse(const MouseInput& m) {
         Press();
       }
       return true;
-    case MouseAction::WheelUp:
-      ScrollTo(top_ - 3);
-      return true;
-    case MouseAction::WheelDown:
-      ScrollTo(top_ + 3);
-      return true;
     default:
-      return false;
+      return ScrollByWheel(m.action, 3);
   }
 }
 

@@ -5,18 +5,17 @@
 
 #include <vector>
 
-#include "platform/ui/ScrollBar.h"
+#include "platform/ui/SelectableItems.h"
 
 namespace ui {
 
-class ListBox : public Control, public Scrollable {
+class ListBox : public SelectableItems {
  public:
   ListBox(int col, int row, int width, int height);
   void Draw(Painter& p) override;
   bool HandleKey(int key) override;
   bool HandleMouse(const MouseInput& m) override;
   void Press() override;  // chooses the selected item
-  bool Focusable() const override { return Enabled(); }
 
   void SetItems(std::vector<std::string> items);
   void AddItem(std::string item);
@@ -26,22 +25,14 @@ class ListBox : public Control, public Scrollable {
   int Count() const { return static_cast<int>(items_.size()); }
   const std::string& Item(int index) const;
   const std::vector<std::string>& Items() const { return items_; }
-  int Selected() const { return selected_; }  // -1 when empty
-  void Select(int index);
 
-  int ScrollTotal() const override { return Count(); }
   int ScrollVisible() const override { return Height(); }
-  int ScrollTop() const override { return top_; }
-  void ScrollTo(int top) override;
 
-  std::function<void(int index)> onSelect;  // the selection moved
   std::function<void(int index)> onChoose;  // Enter, double click, SelectEvent
 
  private:
-  void KeepSelectedVisible();
+  int ItemCount() const override { return Count(); }
   std::vector<std::string> items_;
-  int selected_ = -1;
-  int top_ = 0;
 };
 
 }  // namespace ui

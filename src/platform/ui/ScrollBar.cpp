@@ -4,6 +4,29 @@
 
 namespace ui {
 
+int Scrollable::ClampTop(int top) const {
+  return std::clamp(top, 0, std::max(0, ScrollTotal() - ScrollVisible()));
+}
+
+void Scrollable::ScrollToShow(int row, int rows) {
+  int top = ScrollTop();
+  if (row < top)
+    top = row;
+  else if (row + rows > top + ScrollVisible())
+    top = row + rows - ScrollVisible();
+  ScrollTo(top);
+}
+
+bool Scrollable::ScrollByWheel(MouseAction action, int step) {
+  if (action == MouseAction::WheelUp)
+    ScrollBy(-step);
+  else if (action == MouseAction::WheelDown)
+    ScrollBy(step);
+  else
+    return false;
+  return true;
+}
+
 ScrollBar::ScrollBar(int col, int row, int height, Scrollable* target)
     : Control(col, row, 1, height), target_(target) {}
 
@@ -60,14 +83,8 @@ bool ScrollBar::HandleMouse(const MouseInput& m) {
       if (dragging_) DragTo(m.row);
       dragging_ = false;
       return true;
-    case MouseAction::WheelUp:
-      target_->ScrollBy(-3);
-      return true;
-    case MouseAction::WheelDown:
-      target_->ScrollBy(3);
-      return true;
     default:
-      return false;
+      return target_->ScrollByWheel(m.action, 3);
   }
 }
 

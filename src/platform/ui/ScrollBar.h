@@ -16,6 +16,14 @@ class Scrollable {
   virtual int ScrollTop() const = 0;      // first row shown
   virtual void ScrollTo(int top) = 0;     // clamped by the control
   void ScrollBy(int delta) { ScrollTo(ScrollTop() + delta); }
+  // Scrolls as little as needed to show rows [row, row + rows).
+  void ScrollToShow(int row, int rows = 1);
+  // A wheel notch scrolls `step` rows; false for any other mouse action.
+  bool ScrollByWheel(MouseAction action, int step);
+
+ protected:
+  // `top` kept within the rows there are to scroll to.
+  int ClampTop(int top) const;
 };
 
 class ScrollBar : public Control {

@@ -73,7 +73,7 @@ int TextArea::ScrollTotal() const {
 }
 
 void TextArea::ScrollTo(int top) {
-  top_ = std::clamp(top, 0, std::max(0, ScrollTotal() - Height()));
+  top_ = ClampTop(top);
   if (readOnly_) {
     // Keep the cursor on a shown line so a pick works on what is visible.
     Layout();
@@ -93,11 +93,17 @@ int TextArea::LineOfOffset(size_t offset) const {
 }
 
 void TextArea::KeepCursorVisible() {
-  int line = LineOfOffset(cursor_);
-  if (line < top_) top_ = line;
-  if (line >= top_ + Height()) top_ = line - Height() + 1;
-  top_ = std::clamp(top_, 0, std::max(0, ScrollTotal() - Height()));
-  Invalidate();
+  ScrollToShow(LineOfOffset(cursor_));
+}
+
+size_t TextArea::BytesBefore(size_t offset) const {
+  if (offset == 0) return 0;
+  return offset >= 2 && text_[offset - 1] == '\n' && text_[offset - 2] == '\r' ? 2 : 1;
+}
+
+size_t TextArea::BytesAfter(size_t offset) const {
+  if (offset >= text_.size()) return 0;
+  return text_[offset] == '\r' && offset + 1 < text_.size() && text_[offset + 1] == '\n' ? 2 : 1;
 }
 
 bool TextArea::CursorAt(int& col, int& row) const {
@@ -179,36 +185,24 @@ bool TextArea::HandleKey(int key) {
       }
       return true;
     case key::kBackspace:
-      if (cursor_ > 0) {
-        size_t n =
-            (cursor_ >= 2 && text_[cursor_ - 1] == '\n' && text_[cursor_ - 2] == '\r') ? 2 : 1;
+      if (size_t n = BytesBefore(cursor_)) {
         text_.erase(cursor_ - n, n);
         cursor_ -= n;
         changed();
       }
       return true;
     case key::kDelete:
-      if (cursor_ < text_.size()) {
-        size_t n =
-            (text_[cursor_] == '\r' && cursor_ + 1 < text_.size() && text_[cursor_ + 1] == '\n')
-                ? 2
-                : 1;
+      if (size_t n = BytesAfter(cursor_)) {
         text_.erase(cursor_, n);
         changed();
       }
       return true;
     case key::kLeft:
-      if (cursor_ > 0)
-        cursor_ -=
-            (cursor_ >= 2 && text_[cursor_ - 1] == '\n' && text_[cursor_ - 2] == '\r') ? 2 : 1;
+      cursor_ -= BytesBefore(cursor_);
       KeepCursorVisible();
       return true;
     case key::kRight:
-      if (cursor_ < text_.size())
-        cursor_ +=
-            (text_[cursor_] == '\r' && cursor_ + 1 < text_.size() && text_[cursor_ + 1] == '\n')
-                ? 2
-                : 1;
+      cursor_ += BytesAfter(cursor_);
       KeepCursorVisible();
       return true;
     case key::kUp:
@@ -271,14 +265,8 @@ bool TextArea::HandleMouse(const MouseInput& m) {
       if (onPick && (readOnly_ || m.action == MouseAction::DoubleClick)) onPick(cursor_);
       return true;
     }
-    case MouseAction::WheelUp:
-      ScrollTo(top_ - 3);
-      return true;
-    case MouseAction::WheelDown:
-      ScrollTo(top_ + 3);
-      return true;
     default:
-      return false;
+      return ScrollByWheel(m.action, 3);
   }
 }
 

@@ -50,6 +50,9 @@ class TextArea : public Control, public Scrollable {
   void Layout() const;
   int LineOfOffset(size_t offset) const;
   void KeepCursorVisible();
+  // The bytes of the character before / after an offset (a line break "\r\n" is one).
+  size_t BytesBefore(size_t offset) const;
+  size_t BytesAfter(size_t offset) const;
   void MoveVertical(int delta);
 
   std::string text_;

@@ -94,6 +94,15 @@ bool CanTakeFocus(const Control* c) {
   return c->Focusable() && c->Shown();
 }
 
+// The item after (or before) `of` in a ring of items; nullptr when `of` is not in it.
+Control* Neighbour(const std::vector<Control*>& ring, const Control* of, bool forward) {
+  auto it = std::find(ring.begin(), ring.end(), of);
+  if (it == ring.end()) return nullptr;
+  int n = static_cast<int>(ring.size());
+  int i = static_cast<int>(it - ring.begin());
+  return ring[((i + (forward ? 1 : -1)) % n + n) % n];
+}
+
 }  // namespace
 
 bool Window::FocusNext(bool backwards) {
@@ -296,11 +305,9 @@ bool Window::MoveBetweenButtons(bool forward) {
   std::vector<Control*> buttons;
   for (auto& c : controls_)
     if (dynamic_cast<Button*>(c.get()) && CanTakeFocus(c.get())) buttons.push_back(c.get());
-  auto it = std::find(buttons.begin(), buttons.end(), focused_);
-  if (it == buttons.end() || buttons.size() < 2) return false;
-  int n = static_cast<int>(buttons.size());
-  int i = static_cast<int>(it - buttons.begin());
-  Focus(buttons[((i + (forward ? 1 : -1)) % n + n) % n]);
+  Control* next = buttons.size() < 2 ? nullptr : Neighbour(buttons, focused_, forward);
+  if (!next) return false;
+  Focus(next);
   return true;
 }
 
@@ -310,11 +317,8 @@ bool Window::MoveInGroup(bool forward) {
   std::vector<Control*> items;
   for (Control* k : g->Children())
     if (CanTakeFocus(k)) items.push_back(k);
-  auto it = std::find(items.begin(), items.end(), focused_);
-  if (it == items.end()) return false;
-  int n = static_cast<int>(items.size());
-  int i = static_cast<int>(it - items.begin());
-  Control* next = items[((i + (forward ? 1 : -1)) % n + n) % n];
+  Control* next = Neighbour(items, focused_, forward);
+  if (!next) return false;
   if (Focus(next))
     if (auto* r = dynamic_cast<RadioButton*>(next)) r->Press();
   return true;
