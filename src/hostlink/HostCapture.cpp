@@ -164,8 +164,7 @@ class CaptureWindow : public ui::Window {
       HostSendCr();
       if (spec_.setsCaptureRunning) HostSession.captureRunning = true;
       first_ = false;
-      char drop[80];
-      HostReadLine(drop, nullptr, 79);
+      HostDropLine();
     }
     if (spec_.silenceRequest && TimerLeft(kPollTimer) <= 0) {
       Post(kHostSilentEvent);

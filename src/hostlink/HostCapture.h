@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "hostlink/HostMainMenu.h"
+
 namespace ui {
 class Window;
 }
@@ -42,7 +44,7 @@ struct CaptureSpec {
   bool silenceRequest = true;  // ask a host silent for 5 s to repeat its prompt
   bool noticeUnknown = true;   // unknown prompts open the notice (else dropped)
   bool setsCaptureRunning = false;
-  int slot = 56;
+  int slot = kCaptureSlotDefault;
   // Called with each prompt's number and text before its step (e.g. counts in texts).
   std::function<void(uint16_t number, const std::string& text)> onPrompt;
   // Opens the listing's viewer with the bytes stored; runs when the window is gone.

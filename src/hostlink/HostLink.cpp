@@ -22,23 +22,6 @@ constexpr size_t kDiscardBudget = 65536;
 
 bool pauseWasOurs = false;
 
-// Blocks until a byte waits or `timer` has run out (TimerLeft <= 0).
-bool WaitByteOrTimer(int timer) {
-  const int32_t left = TimerLeft(timer);
-  if (left <= 0) return SerialRxPending() > 0;
-  return SerialWaitInput(static_cast<uint32_t>(left));
-}
-
-void SetScratch(const std::string& text) {
-  std::memset(PromptScratch, 0, sizeof PromptScratch);
-  std::memcpy(PromptScratch, text.data(), std::min(text.size(), sizeof PromptScratch - 1));
-}
-
-void TypeBackspaces(int n) {
-  for (int i = 0; i < n; ++i) SerialPutChar(kBs);
-  SerialDrain();
-}
-
 }  // namespace
 
 void HostSendRaw(const char* text) {
@@ -48,6 +31,37 @@ void HostSendRaw(const char* text) {
 void HostSendCr() {
   SerialPutChar(kCr);
   SerialDrain();
+}
+
+void HostSendBackspaces(size_t n) {
+  for (size_t i = 0; i < n; ++i) SerialPutChar(kBs);
+  SerialDrain();
+}
+
+void HostHangUpLine() {
+  SerialHangup();
+  Delay(200);
+  SerialSetDtr();
+}
+
+int HostNextByte(int timer) {
+  for (;;) {
+    const int c = SerialGetChar();
+    if (c >= 0) return c;
+    const int32_t left = TimerLeft(timer);
+    if (left <= 0 || !SerialCarrier()) return -1;
+    SerialWaitInput(static_cast<uint32_t>(left));
+  }
+}
+
+void HostDropLine() {
+  char line[80];
+  HostReadLine(line, nullptr, 79);
+}
+
+void HostSetScratch(std::string_view text) {
+  std::memset(PromptScratch, 0, sizeof PromptScratch);
+  std::memcpy(PromptScratch, text.data(), std::min(text.size(), sizeof PromptScratch - 1));
 }
 
 void HostDiscardInput() {
@@ -61,7 +75,7 @@ void HostSendCommand(const char* command) {
   const size_t length = std::min<size_t>(std::strlen(command), 127);
   const std::string wanted(command, length);
   HostDiscardInput();
-  TypeBackspaces(256);
+  HostSendBackspaces(256);
   for (int attempt = 0; attempt < 5; ++attempt) {
     // Keeps the newest 127 bytes, so an echo after a burst of other text still shows.
     std::string echo;
@@ -80,11 +94,9 @@ void HostSendCommand(const char* command) {
       if (echo.find(wanted) != std::string::npos) return;
       if (echo.size() > 127) echo.erase(0, echo.size() - 127);
     }
-    TypeBackspaces(128);
+    HostSendBackspaces(128);
   }
-  SerialHangup();
-  Delay(200);
-  SerialSetDtr();
+  HostHangUpLine();
 }
 
 uint16_t HostReadPrompt(uint16_t defaultPrompt) {
@@ -95,13 +107,9 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
     // Marker search: any byte restarts the 5-second silence count.
     size_t searched = 0;
     bool marker = false;
-    while (!marker && TimerLeft(kPromptTimer) > 0 && searched < kSearchBudget) {
-      const int c = SerialGetChar();
-      if (c < 0) {
-        if (!SerialCarrier()) break;
-        WaitByteOrTimer(kPromptTimer);
-        continue;
-      }
+    while (!marker && searched < kSearchBudget) {
+      const int c = HostNextByte(kPromptTimer);
+      if (c < 0) break;
       TimerStart(kPromptTimer, kFiveSeconds);
       ++searched;
       reader.Feed(static_cast<uint8_t>(c));
@@ -119,11 +127,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
     PromptFrameReader::Result result = PromptFrameReader::Result::Pending;
     while (result == PromptFrameReader::Result::Pending) {
       TimerStart(kPromptTimer, kFiveSeconds);
-      int c = SerialGetChar();
-      while (c < 0 && TimerLeft(kPromptTimer) > 0 && SerialCarrier()) {
-        WaitByteOrTimer(kPromptTimer);
-        c = SerialGetChar();
-      }
+      const int c = HostNextByte(kPromptTimer);
       if (c < 0) break;
       result = reader.Feed(static_cast<uint8_t>(c));
     }
@@ -133,7 +137,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
       reader.Reset();
       continue;
     }
-    if (reader.HasText()) SetScratch(reader.Text());
+    if (reader.HasText()) HostSetScratch(reader.Text());
     const uint16_t number = reader.Number();
     if (number == 196) {
       HostSendCommand("NS");
@@ -145,7 +149,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
     }
     TimerStart(kPromptTimer, kFiveSeconds);
   }
-  SetScratch("<UNKNOWN>");
+  HostSetScratch("<UNKNOWN>");
   return defaultPrompt;
 }
 
@@ -160,17 +164,13 @@ char* HostReadLine(char* buffer, const char* stop, uint16_t max) {
   LineAssembler assembler(stop, max);
   TimerStart(kLineTimer, kTenSeconds);
   while (!assembler.Done()) {
-    const int c = SerialGetChar();
-    if (c >= 0) {
-      TimerStart(kLineTimer, kTenSeconds);
-      assembler.Feed(static_cast<uint8_t>(c));
-      continue;
-    }
-    if (!SerialCarrier() || TimerLeft(kLineTimer) <= 0) {
+    const int c = HostNextByte(kLineTimer);
+    if (c < 0) {
       assembler.Finish();
       break;
     }
-    WaitByteOrTimer(kLineTimer);
+    TimerStart(kLineTimer, kTenSeconds);
+    assembler.Feed(static_cast<uint8_t>(c));
   }
   const std::string line = assembler.Line();
   std::memcpy(buffer, line.data(), std::min<size_t>(line.size(), max));
@@ -181,7 +181,7 @@ uint16_t HostParsePrompt(const char* text) {
   std::string frameText;
   bool hadText = false;
   const uint16_t n = ParsePromptFrame(std::string_view(text), &frameText, &hadText);
-  if (hadText) SetScratch(frameText);
+  if (hadText) HostSetScratch(frameText);
   return n;
 }
 
@@ -229,8 +229,9 @@ bool HostProbeFrontEnd() {
       if (reply.size() > 80) reply.erase(0, reply.size() - 80);
       continue;
     }
-    if (!SerialCarrier()) break;
-    WaitByteOrTimer(kPromptTimer);
+    const int32_t left = TimerLeft(kPromptTimer);
+    if (left <= 0 || !SerialCarrier()) break;
+    SerialWaitInput(static_cast<uint32_t>(left));
   }
   return false;
 }

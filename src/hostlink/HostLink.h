@@ -4,7 +4,9 @@
 // every wait ends while the carrier is up (a time-out or a byte budget bounds it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Bytes with a meaning on the line.
 constexpr uint8_t kSoh = 0x01;
@@ -41,6 +43,18 @@ constexpr int kLineTimer = 8;
 void HostSendRaw(const char* text);
 // Sends a lone CR and waits until it has left.
 void HostSendCr();
+// Types `n` backspaces and waits until they have left.
+void HostSendBackspaces(size_t n);
+// Drops the line: DTR off for 2 s, then on again.
+void HostHangUpLine();
+
+// The next received byte, waiting until `timer` runs out (TimerLeft <= 0); -1 then, or
+// when the carrier is gone.
+int HostNextByte(int timer);
+// Reads and drops one line of host text (the echo of a command just typed).
+void HostDropLine();
+// Stores `text` in PromptScratch, cleared first and cut to 79 characters.
+void HostSetScratch(std::string_view text);
 
 // Types `command` (at most 127 characters) so that the host has received it: discards
 // input, 256 BS, then up to five tries of 5 s for the echo, 128 BS after each miss.

@@ -48,6 +48,9 @@ void WarningWindowOpen(int result, int node);
 // Opens the carrier-lost notice (slot 40). Closing it deletes the work files, closes
 // every registered window and reopens the program's main menu.
 void CarrierLostNoticeOpen();
+// The end of a session, orderly or not: the work files deleted, every registered window
+// closed, the program's main menu open.
+void HostSessionEndToMainMenu();
 // What every host window does first on each event: when the carrier is gone and the
 // loss is not yet seen, mark it, open the notice. True while the carrier is present.
 bool HostCheckCarrier();

@@ -11,17 +11,11 @@
 #include "shell/MainMenuWindow.h"
 #include "shell/WindowRegistry.h"
 
-namespace {
-
-// Back to the program's main menu after a session ended: work files gone, every
-// registered window closed.
-void ReturnToMainMenu() {
+void HostSessionEndToMainMenu() {
   DeleteWorkFiles();
   WindowRegistryCloseAll();
   if (WindowRegistry[SlotMainMenu] == nullptr) MainMenuWindowOpen();
 }
-
-}  // namespace
 
 void CarrierLostNoticeOpen() {
   if (WindowRegistry[kCarrierLostSlot] != nullptr) return;
@@ -30,7 +24,7 @@ void CarrierLostNoticeOpen() {
                                  "NOTICE!", {{1, -1, "Carrier has been lost!!"}}, 18, 3);
   if (!n) return;
   n->onGone = [] {
-    ReturnToMainMenu();
+    HostSessionEndToMainMenu();
     HostSession.carrierNoticeOpen = false;
   };
 }

@@ -1,4 +1,5 @@
 // The idle poll for the host's unsolicited notices between the user's actions.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,28 +15,13 @@ namespace {
 
 constexpr size_t kFrameRoom = 87;  // the marker's length + 83
 
-int NextByte(int timer) {
-  for (;;) {
-    const int c = SerialGetChar();
-    if (c >= 0) return c;
-    const int32_t left = TimerLeft(timer);
-    if (left <= 0 || !SerialCarrier()) return -1;
-    SerialWaitInput(static_cast<uint32_t>(left));
-  }
-}
-
-void SendBackspaces(size_t n) {
-  for (size_t i = 0; i < n; ++i) SerialPutChar(kBs);
-  SerialDrain();
-}
-
 // Reads single bytes onto `text` until it holds an STX, `room` bytes were added or 5 s
 // passed; returns the bytes added.
 size_t CompleteFrame(std::string& text, size_t room) {
   TimerStart(kPromptTimer, 91);
   size_t added = 0;
   while (text.find(static_cast<char>(kStx)) == std::string::npos && added < room) {
-    const int c = NextByte(kPromptTimer);
+    const int c = HostNextByte(kPromptTimer);
     if (c < 0) break;
     text.push_back(static_cast<char>(c));
     ++added;
@@ -48,19 +34,14 @@ uint16_t ParseAt(const std::string& text) {
   size_t cut = text.find(static_cast<char>(kStx));
   if (cut == std::string::npos) cut = text.find(static_cast<char>(kEtx));
   const std::string frame = cut == std::string::npos ? text : text.substr(0, cut + 1);
-  std::memset(PromptScratch, 0, sizeof PromptScratch);
+  HostSetScratch("");
   return HostParsePrompt(frame.c_str());
 }
 
 int16_t NumberOf(const char* text) {
   int v = 0;
-  for (const char* p = text; *p >= '0' && *p <= '9' && v < 32767; ++p) v = v * 10 + (*p - '0');
+  for (const char* p = text; *p >= '0' && *p <= '9'; ++p) v = std::min(v * 10 + (*p - '0'), 32767);
   return static_cast<int16_t>(v);
-}
-
-void SetScratch(const std::string& s) {
-  std::memset(PromptScratch, 0, sizeof PromptScratch);
-  std::memcpy(PromptScratch, s.data(), std::min(s.size(), sizeof PromptScratch - 1));
 }
 
 void KeepCaller() {
@@ -75,7 +56,7 @@ std::string MailConference(std::string rest) {
   if (rest.find('.') == std::string::npos) {
     TimerStart(kPromptTimer, 91);
     for (size_t n = 0; n < 160; ++n) {
-      const int c = NextByte(kPromptTimer);
+      const int c = HostNextByte(kPromptTimer);
       if (c < 0) break;
       rest.push_back(static_cast<char>(c));
       if (c == kCr) break;
@@ -112,14 +93,14 @@ int HostPollNotices() {
   }
   const uint8_t* soh = static_cast<const uint8_t*>(std::memchr(block, kSoh, n));
   if (!soh) {
-    SendBackspaces(n);
+    HostSendBackspaces(n);
     return 0;
   }
   std::string text(reinterpret_cast<const char*>(soh), static_cast<size_t>(block + n - soh));
   const size_t taken = n + CompleteFrame(text, kFrameRoom);
   if (text.find(static_cast<char>(kStx)) == std::string::npos &&
       text.find(static_cast<char>(kEtx)) == std::string::npos) {
-    SendBackspaces(taken);
+    HostSendBackspaces(taken);
     return 0;
   }
   const uint16_t number = ParseAt(text);
@@ -137,15 +118,15 @@ int HostPollNotices() {
       CompleteFrame(second, kFrameRoom);
       if (ParseAt(second) != 226) return 0;
       HostSession.chatNode = NumberOf(PromptScratch);
-      SetScratch(HostSession.chatCaller);
+      HostSetScratch(HostSession.chatCaller);
       return 225;
     }
     case 226:
       HostSession.chatNode = NumberOf(PromptScratch);
-      SetScratch(HostSession.chatCaller);
+      HostSetScratch(HostSession.chatCaller);
       return 225;
     case 566:
-      SetScratch(MailConference(after));
+      HostSetScratch(MailConference(after));
       return 566;
     default:
       return 0;

@@ -17,17 +17,6 @@ constexpr uint32_t kTenSeconds = 182;
 constexpr int kStatusAttempts = 6;
 constexpr int kCountRequests = 6;
 
-// The next byte before `timer` runs out; -1 when it ran out or the carrier went.
-int NextByte(int timer) {
-  for (;;) {
-    const int c = SerialGetChar();
-    if (c >= 0) return c;
-    const int32_t left = TimerLeft(timer);
-    if (left <= 0 || !SerialCarrier()) return -1;
-    SerialWaitInput(static_cast<uint32_t>(left));
-  }
-}
-
 std::string TablePath() {
   return std::string(Config.workDir) + kConferenceTableFile;
 }
@@ -44,7 +33,7 @@ bool HostReadStatus(StatusRecord* record) {
     reader.Reset();
     StatusReplyReader::Result result = StatusReplyReader::Result::Pending;
     while (result == StatusReplyReader::Result::Pending) {
-      const int c = NextByte(kPollTimer);
+      const int c = HostNextByte(kPollTimer);
       if (c < 0) break;
       result = reader.Feed(static_cast<uint8_t>(c));
     }
@@ -62,7 +51,7 @@ bool HostReadTimeLeft(int32_t* seconds) {
   SerialDrain();
   TimerStart(kPromptTimer, kTenSeconds);
   while (SerialCarrier() && !reader.Full()) {
-    const int c = NextByte(kPromptTimer);
+    const int c = HostNextByte(kPromptTimer);
     if (c < 0) break;
     if (reader.Feed(static_cast<uint8_t>(c))) {
       *seconds = reader.Seconds();
@@ -73,9 +62,6 @@ bool HostReadTimeLeft(int32_t* seconds) {
 }
 
 bool HostReadConferenceCount(uint16_t* count, void (*progress)(int, void*), void* context) {
-  uint8_t block[10];
-  while (SerialRead(block, sizeof block) > 0) {
-  }
   ConferenceCountReader reader;
   int interval = 0;
   for (int request = 0; request < kCountRequests && SerialCarrier(); ++request) {
@@ -85,7 +71,7 @@ bool HostReadConferenceCount(uint16_t* count, void (*progress)(int, void*), void
     TimerStart(kPromptTimer, 9);
     for (int i = 0; i < 10; ++i) {
       for (;;) {
-        const int c = NextByte(kPromptTimer);
+        const int c = HostNextByte(kPromptTimer);
         if (c < 0) break;
         reader.Feed(static_cast<uint8_t>(c));
       }

@@ -15,7 +15,6 @@
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "shell/Globals.h"
-#include "shell/MainMenuWindow.h"
 #include "shell/WindowRegistry.h"
 
 namespace {
@@ -25,16 +24,6 @@ constexpr int kDownloadListSlot = 42;
 constexpr int kMessageInfoSlot = 25;
 // Requests the quit sends to a host that never reaches its main prompt before it stops.
 constexpr int kQuitRequests = 6;
-
-int NextByte(int timer) {
-  for (;;) {
-    const int c = SerialGetChar();
-    if (c >= 0) return c;
-    const int32_t left = TimerLeft(timer);
-    if (left <= 0 || !SerialCarrier()) return -1;
-    SerialWaitInput(static_cast<uint32_t>(left));
-  }
-}
 
 }  // namespace
 
@@ -67,11 +56,7 @@ void HostHangUpStart() {
     SerialSetDtr();
     SetBusyPointer(false);
   };
-  done->onGone = [] {
-    DeleteWorkFiles();
-    WindowRegistryCloseAll();
-    if (WindowRegistry[SlotMainMenu] == nullptr) MainMenuWindowOpen();
-  };
+  done->onGone = HostSessionEndToMainMenu;
 }
 
 void HostWindowQuit() {
@@ -89,7 +74,7 @@ void HostWindowQuit() {
       HostSendRaw(kRequestPrompt);
       TimerStart(kPollTimer, 91);
     }
-    const int c = NextByte(kPollTimer);
+    const int c = HostNextByte(kPollTimer);
     if (c < 0) {
       if (!SerialCarrier()) break;
       continue;
@@ -151,8 +136,7 @@ class ResyncWindow : public ui::Window {
   bool SettleAndAsk() {
     for (int i = 0; i < 3; ++i) SerialPutChar(kCr);
     SerialDrain();
-    char drop[80];
-    for (int i = 0; i < 3; ++i) HostReadLine(drop, nullptr, 79);
+    for (int i = 0; i < 3; ++i) HostDropLine();
     Delay(50);
     // Bytes still coming: wait 100 ms more for each block, up to 10 s in all.
     for (int i = 0; i < 100; ++i) {
@@ -178,7 +162,7 @@ class ResyncWindow : public ui::Window {
       TimerStart(kPromptTimer, 54);
       bool complete = frame.find(static_cast<char>(kStx)) != std::string::npos;
       while (!complete) {
-        const int c = NextByte(kPromptTimer);
+        const int c = HostNextByte(kPromptTimer);
         if (c < 0) break;
         frame.push_back(static_cast<char>(c));
         complete = c == kStx;

@@ -248,15 +248,13 @@ class NewsWindow : public ui::Window {
     if (first_ && !login_) {
       HostSendCommand("NEWS");
       HostSendCr();
-      char drop[80];
-      HostReadLine(drop, nullptr, 79);
+      HostDropLine();
     }
     first_ = false;
     if (owedCr_) {
       owedCr_ = false;
       HostSendCr();
-      char drop[80];
-      HostReadLine(drop, nullptr, 79);
+      HostDropLine();
     }
     if (login_ && TimerLeft(kPollTimer) < 0) {
       HostSendCr();
@@ -338,8 +336,6 @@ void NewsCaptureOpen() {
   if (WindowRegistry[kNewsCaptureSlot]) return;
   auto* w = ui::Windows().Open<NewsWindow>(false, kNewsCaptureSlot);
   WindowRegistry[kNewsCaptureSlot] = w;
-  uint8_t block[20];
-  while (SerialRead(block, sizeof block) > 0) {
-  }
+  HostDiscardInput();
   w->Post(kHostPollEvent);
 }

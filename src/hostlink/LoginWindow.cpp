@@ -57,17 +57,6 @@ std::string Frame(uint16_t n, uint8_t end = kStx) {
   return HostMakeFrame(n, end);
 }
 
-void DropLine() {
-  char line[80];
-  HostReadLine(line, nullptr, 79);
-}
-
-void HangUpNow() {
-  SerialHangup();
-  Delay(200);
-  SerialSetDtr();
-}
-
 class LoginWindow : public ui::Window {
  public:
   explicit LoginWindow(bool local)
@@ -163,7 +152,7 @@ class LoginWindow : public ui::Window {
       case kSaw598:
         SerialPutChar('Y');
         HostSendCr();
-        DropLine();
+        HostDropLine();
         TimerStart(kPromptTimer, 91);
         received_.clear();
         TimerStart(kPollTimer, 182);
@@ -251,14 +240,14 @@ class LoginWindow : public ui::Window {
 
   void AnswerLanguage() {
     HostSendCr();
-    DropLine();
+    HostDropLine();
     TimerStart(kPromptTimer, 364);
     Post(kPollQuestions);
   }
   void AnswerGraphics() {
     HostSendCommand("NQ NS");
     HostSendCr();
-    DropLine();
+    HostDropLine();
     TimerStart(kPromptTimer, 364);
     Post(kPollQuestions);
   }
@@ -314,7 +303,7 @@ class LoginWindow : public ui::Window {
       if (n == 149) HostSendCommand("NQ NS");
       questionSeen_ = true;
       HostSendCr();
-      DropLine();
+      HostDropLine();
       TimerStart(kPromptTimer, 364);
       Post(kPollQuestions);
     } else if (n == 259) {
@@ -342,7 +331,7 @@ class LoginWindow : public ui::Window {
   }
 
   void StartOutcomePoll() {
-    DropLine();
+    HostDropLine();
     TimerStart(kPromptTimer, 91);
     TimerStart(kPollTimer, 182);
     Post(kHostPollEvent);
@@ -478,15 +467,15 @@ class LoginWindow : public ui::Window {
       SetBusyPointer(true);
       HostSendCommand("R");
       HostSendCr();
-      DropLine();
-      DropLine();
+      HostDropLine();
+      HostDropLine();
       SetBusyPointer(false);
       n->Close();
     };
     n->Add<ui::Button>(18, 5, 15, "~Logoff System", [n] {
       SetBusyPointer(true);
       HostSession.carrierLostSeen = true;
-      HangUpNow();
+      HostHangUpLine();
       n->onGone = [] {
         WindowRegistryCloseAll();
         SetBusyPointer(false);
@@ -568,7 +557,7 @@ class LoginWindow : public ui::Window {
     HostSession.carrierLostSeen = true;
     SetBusyPointer(true);
     endInMainMenu_ = true;
-    HangUpNow();
+    HostHangUpLine();
     SetBusyPointer(false);
     Close();
   }

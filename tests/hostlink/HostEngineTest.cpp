@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "hostlink/HostCapture.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/HostQueries.h"
@@ -165,20 +168,27 @@ TEST_F(HostEngine, ContinuationPromptsAreAnsweredAndTextKept) {
 }
 
 TEST_F(HostEngine, FrameSplitOverTwoReadsIsFound) {
-  PlayedHost& host = Host();
-  host.Start([&](const std::string& all, size_t fresh) -> std::string {
-    // A host asked again repeats its whole frame.
-    if (NewEndsWith(all, fresh, kRequestPrompt)) return "\x01TXT396\x02";
-    return {};
-  });
+  // The clock stands still while the two pieces arrive, so no silent spell (and no
+  // request that would make a host repeat its frame whole) comes between them.
+  vt::ClockSetAutoAdvance(false);
   pair_.far->Write("text\x01TX");
+  std::atomic<bool> done{false};
   std::thread rest([&] {
-    vt::ClockSleepRealMillis(1);
+    vt::ClockSleepRealMillis(5);
     pair_.far->Write("T396\x02");
+    // A reader that lost the first piece must still end: let its spells run out.
+    while (!done) {
+      vt::ClockSleepRealMillis(20);
+      vt::ClockAdvance(91);
+    }
   });
-  EXPECT_EQ(HostReadPrompt(0), 396);
+  const uint16_t n = HostReadPrompt(0);
+  done = true;
   rest.join();
+  EXPECT_EQ(n, 396);
   EXPECT_STRNE(PromptScratch, "<UNKNOWN>");
+  SerialDrain();
+  EXPECT_EQ(pair_.far->ReadAll(), "");  // the frame was found without asking again
 }
 
 TEST_F(HostEngine, HostThatNeverEchoesIsHungUp) {
@@ -368,6 +378,70 @@ TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
   SerialDrain();
   vt::ClockSleepRealMillis(5);
   EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b");
+}
+
+TEST_F(HostWindows, CaptureCutsLongLinesAndCountsWholeKilobytes) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vantrel-capture-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  // The host echoes the command and "NS", and answers the CR after the command with
+  // the listing's first part: a line far over the limit, then 1023 bytes in all.
+  std::string first = "\r" + std::string(100, 'a') + "\r\n";
+  for (int i = 0; i < 12; ++i) first += std::string(70, 'b') + "\r\n";
+  first += std::string(40, 'c') + "\r\n" + std::string(39, 'd') + "\r\n";
+  PlayedHost& host = Host();
+  bool listed = false;
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, "LIST")) return "LIST";
+    if (NewEndsWith(all, fresh, "NS")) return "NS";
+    if (!listed && NewEndsWith(all, fresh, "LIST\r")) {
+      listed = true;
+      return first;
+    }
+    return {};
+  });
+  long stored = -1;
+  CaptureSpec spec;
+  spec.command = "LIST";
+  spec.fileName = "LIST.$$$";
+  spec.title = "Listing";
+  spec.silenceRequest = false;
+  spec.openViewer = [&](uint16_t bytes) { stored = bytes; };
+  ASSERT_NE(HostCapture(spec), nullptr);
+  const std::string file = dir.string() + "/LIST.$$$";
+  auto runUntil = [&](const std::function<bool()>& cond) {
+    for (int i = 0; i < 2000 && !cond(); ++i) {
+      screen_->Run();
+      vt::ClockSleepRealMillis(1);
+      screen_->RunTicks(1);
+    }
+    return cond();
+  };
+  auto size = [&] {
+    return std::filesystem::exists(file) ? static_cast<long>(std::filesystem::file_size(file))
+                                         : -1L;
+  };
+  ASSERT_TRUE(runUntil([&] { return size() == 1023; })) << size();
+  EXPECT_TRUE(screen_->Find("Getting listing... Please wait..."));
+  EXPECT_TRUE(screen_->Find("  0 k")) << screen_->Text();  // 1023 bytes: no whole kilobyte
+  pair_.far->Write("e\r\n");
+  ASSERT_TRUE(runUntil([&] { return screen_->Find("  1kk"); }));
+  // An unknown prompt is shown and the capture goes on; 196 is answered, 396 ends it.
+  pair_.far->Write("\x01TXT777\x02\x01TXT196\x02");
+  ASSERT_TRUE(runUntil([&] { return screen_->Find("unexpected prompt 777."); }));
+  ASSERT_TRUE(runUntil([&] { return host.Received().find("NS\r") != std::string::npos; }));
+  pair_.far->Write("last\r\n\x01TXT396\x02");
+  ASSERT_TRUE(runUntil([&] { return stored >= 0; }));
+  host.Stop();
+  EXPECT_EQ(stored, 1023 + 3 + 6);
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.substr(0, 76), std::string(74, 'a') + "\r\n");
+  EXPECT_EQ(text.substr(76, 72), std::string(70, 'b') + "\r\n");
+  EXPECT_EQ(text.substr(text.size() - 6), "last\r\n");
+  EXPECT_EQ(text.find('\x01'), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
