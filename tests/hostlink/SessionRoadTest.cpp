@@ -1,3 +1,5 @@
+#include <chrono>
+#include <thread>
 // The host main menu's session against the simulated host: its notices, the news,
 // the loss of the carrier, the hang-up, the refused command and the resynchronisation.
 #include <gmock/gmock.h>
@@ -141,15 +143,28 @@ TEST_F(SessionRoad, SysopBreakingInOpensTheChatTerminal) {
   EXPECT_EQ(Slot(kWarningSlot), nullptr);
 }
 
+// What the host has received once the bytes the program queued have all arrived.
+static std::string SettledReceived(const hostsim::HostSimLine& host) {
+  SerialDrain();
+  std::string seen = host.Received();
+  for (int quiet = 0; quiet < 10;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::string now = host.Received();
+    quiet = now.size() == seen.size() ? quiet + 1 : 0;
+    seen = std::move(now);
+  }
+  return seen;
+}
+
 TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
-  const size_t before = host->Received().size();
+  const size_t before = SettledReceived(*host).size();
   screen->RunTicks(10);
-  const std::string sent = host->Received().substr(before);
+  const std::string sent = SettledReceived(*host).substr(before);
   EXPECT_GE(std::count(sent.begin(), sent.end(), '\xFF'), 5);
   HostSession.captureRunning = true;
-  const size_t held = host->Received().size();
+  const size_t held = SettledReceived(*host).size();
   screen->RunTicks(10);
-  EXPECT_EQ(host->Received().substr(held).find('\xFF'), std::string::npos);
+  EXPECT_EQ(SettledReceived(*host).substr(held).find('\xFF'), std::string::npos);
   HostSession.captureRunning = false;
 }
 
