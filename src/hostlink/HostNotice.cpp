@@ -71,12 +71,9 @@ void HostPopupClose(ui::Window*& popup) {
   popup = nullptr;
 }
 
-void HostPostPoll(ui::Window* window, int event) {
-  if (SerialRxPending() > 0) {
-    window->Post(event);
-  } else {
-    window->PostAfter(event, 1);
-  }
+bool HostPostPoll(ui::Window* window, int event, uint32_t ticks) {
+  if (SerialRxPending() > 0) return window->Post(event);
+  return window->PostPoll(event, ticks, [] { return SerialRxPending() > 0; });
 }
 
 void SetBusyPointer(bool busy) {

@@ -40,6 +40,7 @@ HostNotice* HostNoticeOpen(int slot, int col, int row, int width, int height, st
 ui::Window* HostPopupOpen(int col, int row, int width, int height, const std::string& text);
 void HostPopupClose(ui::Window*& popup);
 
-// Posts a window's poll event: at once when bytes wait, else not before the next tick,
-// so that an idle host window costs almost nothing.
-void HostPostPoll(ui::Window* window, int event);
+// Posts a window's poll event: at once when bytes wait, otherwise when the next byte
+// arrives or after `ticks` clock ticks, whichever comes first, so that an idle host
+// window costs almost nothing. False when the queue is full.
+bool HostPostPoll(ui::Window* window, int event, uint32_t ticks = 1);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "hostlink/HostNotice.h"
 #include "phonebook/PhoneBookWindows.h"
 #include "platform/clock/Clock.h"
 #include "serial/Serial.h"
@@ -33,7 +34,6 @@ DialerWindow::DialerWindow(PhoneBookWindow& book, int firstSlot)
   auto restart = [this](DialerNext (DialerEngine::*step)()) {
     return [this, step] {
       ui::Events().DropFor(this);
-      pollWaiting_ = false;
       Follow((engine_.*step)());
     };
   };
@@ -43,16 +43,7 @@ DialerWindow::DialerWindow(PhoneBookWindow& book, int firstSlot)
   auto* exit = Add<ui::Button>(45, 8, 8, "E~xit", restart(&DialerEngine::Exit));
   SetDefaultControl(exit);
   ShowFields();
-  // The serial port's receive side wakes the clock's fd; the event loop watches it.
-  wakeWatch_ = ui::Events().WatchFd(vt::ClockWakeFd(), [this] { BytesArrived(); });
   Post(kDialerCycleEvent);
-}
-
-void DialerWindow::BytesArrived() {
-  if (!pollWaiting_ || SerialRxPending() == 0) return;
-  pollWaiting_ = false;
-  ui::Events().DropFor(this);  // the delayed Poll, the only event of the chain
-  Post(kDialerPollEvent);
 }
 
 void DialerWindow::ShowFields() {
@@ -81,14 +72,9 @@ void DialerWindow::Follow(DialerNext next) {
       break;
     case DialerNext::Poll: {
       // The next Poll comes when the one-second step is due, or at once when bytes
-      // arrive meanwhile (BytesArrived) or are still waiting.
-      if (SerialRxPending() > 0) {
-        Post(kDialerPollEvent);
-        break;
-      }
+      // arrive meanwhile or are still waiting.
       int32_t left = TimerLeft(kDialerStepTimer);
-      PostAfter(kDialerPollEvent, static_cast<uint32_t>(std::clamp<int32_t>(left, 1, 18)));
-      pollWaiting_ = true;
+      HostPostPoll(this, kDialerPollEvent, static_cast<uint32_t>(std::clamp<int32_t>(left, 1, 18)));
       break;
     }
     case DialerNext::Close:
@@ -109,7 +95,6 @@ bool DialerWindow::HandleEvent(const ui::Event& ev) {
     return true;
   }
   if (ev.IsCommand(kDialerPollEvent)) {
-    pollWaiting_ = false;
     Follow(engine_.Poll(0));
     return true;
   }
@@ -117,7 +102,6 @@ bool DialerWindow::HandleEvent(const ui::Event& ev) {
 }
 
 void DialerWindow::OnDestroyed() {
-  ui::Events().Unwatch(wakeWatch_);
   engine_.Closing();
   book_.DialerClosed();
   // After a connect the phone book closes too, which saves it and opens the login.

@@ -195,13 +195,9 @@ class DialerWindow : public ui::Window {
  private:
   void Follow(DialerNext next);
   void ShowFields();
-  // Bytes from the modem: the waiting Poll comes at once instead of at the next step.
-  void BytesArrived();
 
   PhoneBookWindow& book_;
   DialerEngine engine_;
-  int wakeWatch_ = -1;
-  bool pollWaiting_ = false;  // a delayed Poll is the next event of the chain
   ui::StaticText* name_;
   ui::StaticText* number_;
   ui::StaticText* modem_;

@@ -4,6 +4,7 @@
 
 #include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
+#include "hostlink/HostNotice.h"
 #include "hostlink/HostSession.h"
 #include "serial/Serial.h"
 #include "shell/WindowRegistry.h"
@@ -190,8 +191,7 @@ void TerminalWindow::Poll(bool continueChain) {
 
 void TerminalWindow::PostPoll() {
   // With nothing waiting, not before the next clock tick: an idle terminal costs nothing.
-  chainQueued_ = SerialRxPending() > 0 ? Post(kTerminalRepollEvent, ui::QueueEnd::Tail)
-                                       : PostAfter(kTerminalRepollEvent, 1);
+  chainQueued_ = HostPostPoll(this, kTerminalRepollEvent);
 }
 
 void TerminalWindow::ShowTransferMenu() {

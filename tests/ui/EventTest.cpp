@@ -96,6 +96,27 @@ TEST(Events, DelayedPollWaitsForItsTick) {
   EXPECT_EQ(log, (std::vector<int>{10000, 10001}));
 }
 
+// A poll comes at its tick, or earlier once its arrival check answers true, and the
+// blocking wait notices that without any tick passing.
+TEST(Events, PollIsReleasedWhenInputArrives) {
+  std::vector<int> log;
+  TestScreen ts;
+  vt::ClockSetAutoAdvance(false);
+  auto* w = ts.Windows().Open<Recorder>(&log);
+  bool arrived = false;
+  w->PostPoll(10000, 1000, [&] { return arrived; });
+  w->PostPoll(10001, 2, [] { return false; });
+  ts.Run();
+  EXPECT_TRUE(log.empty());
+  arrived = true;
+  vt::ClockNotify();
+  ts.Run();
+  EXPECT_EQ(log, (std::vector<int>{10000}));
+  vt::ClockAdvance(2);
+  ts.Run();
+  EXPECT_EQ(log, (std::vector<int>{10000, 10001}));
+}
+
 // The blocking wait wakes for a watched fd (e.g. a serial notification) and the
 // callback can release a delayed poll early.
 TEST(Events, WatchedFdWakesTheWait) {

@@ -24,12 +24,20 @@ bool EventManager::Post(const Event& ev, QueueEnd end) {
 
 bool EventManager::PostAt(const Event& ev, uint64_t notBefore) {
   if (QueuedCount() >= kCapacity) return false;
-  delayed_.push_back({ev, notBefore, seq_++});
+  delayed_.push_back({ev, notBefore, seq_++, {}});
   return true;
 }
 
 bool EventManager::PostAfter(int code, Window* target, uint32_t ticks) {
   return PostAt(Event::MakeCommand(code, target), vt::ClockMonoTicks() + ticks);
+}
+
+bool EventManager::PostPoll(int code, Window* target, uint32_t ticks,
+                            std::function<bool()> arrived) {
+  if (QueuedCount() >= kCapacity) return false;
+  delayed_.push_back(
+      {Event::MakeCommand(code, target), vt::ClockMonoTicks() + ticks, seq_++, std::move(arrived)});
+  return true;
 }
 
 void EventManager::ReleaseDelayed() {
@@ -93,7 +101,7 @@ void EventManager::MoveDueDelayed() {
   uint64_t now = vt::ClockMonoTicks();
   std::vector<Delayed> due;
   for (auto it = delayed_.begin(); it != delayed_.end();) {
-    if (it->due <= now) {
+    if (it->due <= now || (it->arrived && it->arrived())) {
       due.push_back(*it);
       it = delayed_.erase(it);
     } else {

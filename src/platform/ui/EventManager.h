@@ -35,6 +35,10 @@ class EventManager {
   bool PostAt(const Event& ev, uint64_t notBefore);
   // Delivered no sooner than `ticks` clock ticks from now (ticks 0 = the next pass).
   bool PostAfter(int code, Window* target, uint32_t ticks);
+  // A poll: delivered no sooner than `ticks` from now, or as soon as `arrived` answers
+  // true (asked whenever the event manager wakes, e.g. on a received byte), so a window
+  // that waits for input reacts at once and costs nothing while nothing comes.
+  bool PostPoll(int code, Window* target, uint32_t ticks, std::function<bool()> arrived);
   // Makes every delayed event due now (e.g. when a serial notification says bytes came).
   void ReleaseDelayed();
   // Drops every queued or delayed event addressed to `w` (done when a window closes).
@@ -67,6 +71,7 @@ class EventManager {
     Event ev;
     uint64_t due;
     uint64_t seq;
+    std::function<bool()> arrived;  // a poll's early release; empty for plain delays
   };
   struct Watch {
     int id, fd;

@@ -51,7 +51,9 @@
 // events with numbers (kit numbers such as CloseEvent, SelectEvent; the program's from
 // 10000 up). ui::Events().Post(code, window, ui::QueueEnd::Head) posts at the head,
 // QueueEnd::Tail at the tail (window nullptr = the front window when it is delivered);
-// PostAfter(code, window, ticks) not before that many clock ticks. A window closes on
+// PostAfter(code, window, ticks) not before that many clock ticks; PostPoll(code,
+// window, ticks, arrived) the same, or as soon as `arrived()` answers true when the
+// event manager wakes (a host window's poll: "a byte came"). A window closes on
 // CloseEvent (default handling), and a close removes the window's pending events.
 // SelectEvent presses the front window's focused control. Notices are ordinary windows
 // opened on top; flag kModal keeps one in front until it closes.

@@ -153,6 +153,10 @@ bool Window::PostAfter(int code, uint32_t ticks) {
   return KitInstalled() && Events().PostAfter(code, this, ticks);
 }
 
+bool Window::PostPoll(int code, uint32_t ticks, std::function<bool()> arrived) {
+  return KitInstalled() && Events().PostPoll(code, this, ticks, std::move(arrived));
+}
+
 void Window::Close() {
   Post(CloseEvent, QueueEnd::Head);
 }

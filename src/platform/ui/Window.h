@@ -8,6 +8,7 @@
 // controls (focus, Tab, hot keys, Enter/Space, Esc, F1, F10, mouse).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ class Window {
   // Posting to this window (see EventManager).
   bool Post(int code, QueueEnd end = QueueEnd::Tail);
   bool PostAfter(int code, uint32_t ticks);
+  // A poll to this window: after `ticks`, or at once when `arrived` answers true.
+  bool PostPoll(int code, uint32_t ticks, std::function<bool()> arrived);
   // Posts CloseEvent for this window at the head of the queue.
   void Close();
 
