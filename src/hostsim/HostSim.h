@@ -72,6 +72,8 @@ class HostSim {
   bool Online() const { return online_; }
   bool FrontEnd() const { return frontEnd_; }
   int Prompt() const { return prompt_; }  // the prompt waited at; 0 while busy
+  // What the caller typed in sysop chats, for the sysop's side (lines end in "\n").
+  const std::string& ChatTyped() const { return chatTyped_; }
   Step CurrentStep() const { return step_; }
   const BbsUser* User() const { return user_; }
   // Every line the caller completed with CR, in order (passwords included: tests
@@ -187,6 +189,7 @@ class HostSim {
 
   // Dialogue state.
   Activity activity_ = Activity::Dialogue;
+  std::string chatTyped_;
   bool frontEnd_ = false;
   Step step_ = Step::None;
   int prompt_ = 0;

@@ -60,12 +60,14 @@ void HostSim::TakeByte(uint8_t c) {
   }
   switch (activity_) {
     case Activity::Chat:
+      // What the caller types goes to the sysop only: the caller's program shows its own
+      // side of a chat, so an echo here would print every key twice.
       if (c == kCr) {
-        Emit("\r\n");
+        chatTyped_.push_back('\n');
       } else if (backspace) {
-        Emit("\b \b");
+        if (!chatTyped_.empty()) chatTyped_.pop_back();
       } else if (c >= 0x20) {
-        Emit(std::string(1, char(c)));
+        chatTyped_.push_back(char(c));
       }
       return;
     case Activity::Door:

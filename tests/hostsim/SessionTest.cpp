@@ -88,7 +88,8 @@ TEST(HostSimSession, SysopChatLeavesTheDialogueAndComesBack) {
   std::string start = sim.Take();
   EXPECT_EQ(start.substr(0, 8), FrameOf(175));
   EXPECT_EQ(sim.host.Prompt(), 0);
-  EXPECT_EQ(sim.Send("hi\r"), "hi\r\n");    // chat echo, no command
+  EXPECT_EQ(sim.Send("hi\r"), "");  // the caller's program shows its own side
+  EXPECT_EQ(sim.host.ChatTyped(), "hi\n");
   EXPECT_EQ(sim.host.Lines().back(), "N");  // the typed line was no command
   sim.host.SendNotice(Notice::SysopChatEnd, sim.now);
   std::string end = sim.Take();
