@@ -71,7 +71,12 @@ void HostSim::TakeByte(uint8_t c) {
       }
       return;
     case Activity::Door:
-      if (c == 'Q' || c == 'q') EndDoor();
+      if (c == 'Q' || c == 'q') {
+        EndDoor();
+      } else if (c == kCr && door_) {
+        // Enter repaints the door's screen, as doors do for a caller who joins late.
+        Emit(door_->screen);
+      }
       return;
     case Activity::Dialogue:
       TakeLineByte(c);

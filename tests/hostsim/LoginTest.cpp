@@ -138,6 +138,7 @@ TEST(HostSimLogin, LoginDoorRunsAfterTheNewsAndEndsWithTheDoorwaySequence) {
   EXPECT_THAT(door, HasSubstr("*** TRIVIA ***"));
   EXPECT_EQ(sim.host.Prompt(), 0);
   EXPECT_EQ(sim.Send("x"), "");  // the door takes keys of its own
+  EXPECT_THAT(sim.Send("\r"), HasSubstr("*** TRIVIA ***"));  // Enter repaints it
   std::string back = sim.Send("q");
   EXPECT_THAT(back, HasSubstr("\033[2t"));
   EXPECT_EQ(back.substr(back.size() - 8), FrameOf(396));
