@@ -26,52 +26,9 @@
 #include "shell/Configuration.h"
 #include "shell/Globals.h"
 #include "shell/WindowRegistry.h"
+#include "support/PlayedHost.h"
 
 namespace {
-
-// A host that reacts to what the program sent so far; `react` gets every byte received
-// since the start and returns the bytes to answer (empty: nothing).
-class PlayedHost {
- public:
-  using React = std::function<std::string(const std::string& all, size_t fresh)>;
-  explicit PlayedHost(std::shared_ptr<vt::MemoryLineEnd> far) : far_(std::move(far)) {}
-  ~PlayedHost() { Stop(); }
-  void Start(React react) {
-    react_ = std::move(react);
-    thread_ = std::thread([this] { Loop(); });
-  }
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string Received() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return all_;
-  }
-
- private:
-  void Loop() {
-    while (!stop_) {
-      pollfd p{far_->Fd(), POLLIN, 0};
-      ::poll(&p, 1, 2);
-      const std::string fresh = far_->ReadAll();
-      if (fresh.empty()) continue;
-      std::string answer;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        all_ += fresh;
-        answer = react_(all_, fresh.size());
-      }
-      if (!answer.empty()) far_->Write(answer);
-    }
-  }
-  std::shared_ptr<vt::MemoryLineEnd> far_;
-  React react_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string all_;
-};
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;

@@ -15,21 +15,9 @@
 #include "serial/Serial.h"
 #include "serial/SerialPort.h"
 #include "serial/Timers.h"
+#include "support/PlayedHost.h"
 
 constexpr uint16_t kCom1 = 0x3F8;
-
-// Waits for the hardware thread's progress (woken by its clock notifications) for at
-// most `realMillis`; never moves the test clock. True when cond held.
-inline bool Eventually(const std::function<bool()>& cond, int realMillis = 5000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMillis);
-  for (;;) {
-    if (cond()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return cond();
-    pollfd p{vt::ClockWakeFd(), POLLIN, 0};
-    poll(&p, 1, 2);
-    vt::ClockDrainWakeFd();
-  }
-}
 
 class SerialTest : public ::testing::Test {
  protected:

@@ -23,64 +23,9 @@
 #include "serial/Serial.h"
 #include "shell/Globals.h"
 #include "shell/WindowRegistry.h"
+#include "support/PlayedHost.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalWindow.h"
-
-// Waits for the hardware thread's progress for at most `realMillis`; never moves the
-// test clock. True when cond held.
-inline bool Eventually(const std::function<bool()>& cond, int realMillis = 5000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMillis);
-  for (;;) {
-    if (cond()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return cond();
-    pollfd p{vt::ClockWakeFd(), POLLIN, 0};
-    poll(&p, 1, 2);
-    vt::ClockDrainWakeFd();
-  }
-}
-
-// A host that answers what the program sent: `react` sees all bytes so far and returns
-// the bytes to send back (empty: nothing).
-class AnsweringHost {
- public:
-  using React = std::function<std::string(const std::string& all)>;
-  explicit AnsweringHost(std::shared_ptr<vt::MemoryLineEnd> far) : far_(std::move(far)) {}
-  ~AnsweringHost() { Stop(); }
-  void Start(React react) {
-    react_ = std::move(react);
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        pollfd p{far_->Fd(), POLLIN, 0};
-        ::poll(&p, 1, 2);
-        const std::string fresh = far_->ReadAll();
-        if (fresh.empty()) continue;
-        std::string answer;
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          all_ += fresh;
-          answer = react_(all_);
-        }
-        if (!answer.empty()) far_->Write(answer);
-      }
-    });
-  }
-  void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string Received() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return all_;
-  }
-
- private:
-  std::shared_ptr<vt::MemoryLineEnd> far_;
-  React react_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string all_;
-};
 
 class TerminalWindowTest : public ::testing::Test {
  protected:
@@ -153,5 +98,5 @@ class TerminalWindowTest : public ::testing::Test {
 
   std::unique_ptr<ui::TestScreen> screen;
   vt::MemoryLinePair pair;
-  std::unique_ptr<AnsweringHost> host;
+  std::unique_ptr<PlayedHost> host;
 };

@@ -100,7 +100,7 @@ TEST_F(TerminalWindowTest, ChatEndsOnTheHostsMarkerNotOnScrollingText) {
 
   // OK closes the window; the host is asked for its main prompt.
   vt::ClockSetAutoAdvance(true);
-  host = std::make_unique<AnsweringHost>(pair.far);
+  host = std::make_unique<PlayedHost>(pair.far);
   host->Start([](const std::string& all) {
     return all.size() >= 1 && all.back() == '\r' ? std::string("\x01TXT396\x02") : std::string();
   });
