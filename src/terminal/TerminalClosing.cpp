@@ -16,16 +16,11 @@ constexpr uint32_t kPromptWaitTicks = 54;  // about 3 seconds per CR
 constexpr int kPromptTries = 20;
 constexpr size_t kKeptText = 79;
 
-void SendCr() {
-  SerialPutChar(kCr);
-  SerialDrain();
-}
-
 }  // namespace
 
 void TerminalRestoreFrontEnd() {
   HostDiscardInput();
-  SendCr();
+  HostSendCr();
   TimerStart(kPromptTimer, kPromptWaitTicks);
   std::string text;
   int tries = 1;
@@ -33,7 +28,7 @@ void TerminalRestoreFrontEnd() {
     const int32_t left = TimerLeft(kPromptTimer);
     if (left <= 0) {
       if (++tries > kPromptTries) break;
-      SendCr();
+      HostSendCr();
       TimerStart(kPromptTimer, kPromptWaitTicks);
       text.clear();
       continue;
@@ -45,18 +40,16 @@ void TerminalRestoreFrontEnd() {
     if (text.size() > kKeptText) text.erase(0, text.size() - kKeptText);
   }
   HostSendRaw(kRequestFrontEndOn);
-  SendCr();
+  HostSendCr();
   HostSendCommand("M");
-  SendCr();
+  HostSendCr();
 }
 
 void TerminalCloseToHost(TerminalMode mode) {
   if (!SerialIsOpen() || !SerialCarrier()) return;  // the carrier-lost notice takes over
   if (mode == TerminalMode::LoginTerminalMode) {
     SetBusyPointer(true);
-    SerialHangup();
-    Delay(200);  // 2 seconds with DTR low
-    SerialSetDtr();
+    HostHangUpLine();
     SetBusyPointer(false);
     MainMenuWindowOpen();
     return;
@@ -68,7 +61,7 @@ void TerminalCloseToHost(TerminalMode mode) {
     if (!HostSession.mainMenuSaw594) TerminalRestoreFrontEnd();
     HostSession.mainMenuSaw594 = false;
   }
-  SendCr();
+  HostSendCr();
   while (SerialCarrier() && HostReadPrompt(396) != 396) {
   }
   SystemInfoRefresh();
