@@ -157,6 +157,10 @@ static std::string SettledReceived(const hostsim::HostSimLine& host) {
 }
 
 TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
+  // Polling starts once the menu is in front; a poll that found another window in front
+  // looks again only after half a second.
+  ASSERT_TRUE(RunUntil([this] { return Front() == Slot(kHostMainMenuSlot); }));
+  screen->RunTicks(10);
   const size_t before = SettledReceived(*host).size();
   screen->RunTicks(10);
   const std::string sent = SettledReceived(*host).substr(before);

@@ -30,6 +30,8 @@ HostSimLine::HostSimLine(std::shared_ptr<vt::MemoryLineEnd> far, Options options
     : far_(std::move(far)), options_(std::move(options)) {
   mailbox_ = std::make_shared<HostSimMailbox>();
   stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // The host answering is part of what a test waits for before its clock moves.
+  busySource_ = vt::ClockAddBusySource([this] { return working_ || far_->Pending() > 0; });
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -39,6 +41,8 @@ HostSimLine::~HostSimLine() {
 }
 
 void HostSimLine::Stop() {
+  if (busySource_ != 0) vt::ClockRemoveBusySource(busySource_);
+  busySource_ = 0;
   if (!thread_.joinable()) return;
   uint64_t one = 1;
   [[maybe_unused]] ssize_t n = write(stopFd_, &one, sizeof one);
@@ -91,12 +95,13 @@ bool HostSimLine::WaitUntil(const std::function<bool(const HostSimLine&)>& pred,
   return vt::ClockWaitUntil(deadline, [&] { return pred(*this); });
 }
 
-void HostSimLine::Snapshot(const HostSim& host) {
+void HostSimLine::Snapshot(const HostSim& host, bool lineSettled) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     lines_ = host.Lines();
     requests_ = host.Requests();
-    online_ = online_ && host.Online();
+    // Offline shows only once the carrier has dropped as well.
+    if (lineSettled) online_ = online_ && host.Online();
     frontEnd_ = host.FrontEnd();
     prompt_ = host.Prompt();
     step_ = host.CurrentStep();
@@ -136,6 +141,7 @@ void HostSimLine::Run() {
   uint8_t buf[512];
   for (;;) {
     uint64_t now = vt::ClockMonoTicks();
+    working_ = true;
     size_t n;
     while ((n = far_->Read(buf, sizeof buf)) > 0) {
       {
@@ -167,6 +173,9 @@ void HostSimLine::Run() {
       online_ = false;
     }
     if (started && !ended) host.Tick(now);
+    // The state goes out before the bytes do: a test that sees the host's answer must
+    // also see what the host made of the input that caused it.
+    Snapshot(host, false);
     if (!pending.empty() && (!options_.honourRts || far_->Rts())) {
       far_->Write(pending);
       pending.clear();
@@ -175,8 +184,9 @@ void HostSimLine::Run() {
       far_->SetDcd(false);
       ended = true;
     }
-    Snapshot(host);
+    Snapshot(host, true);
 
+    working_ = false;
     bool advance = false;
     uint64_t deadline = started && !ended ? host.NextDeadline() : UINT64_MAX;
     int timeout = HostSimPollTimeout(deadline, &advance);

@@ -14,6 +14,7 @@
 // RTS low, and DTR dropped after it was raised ends the call as a modem would.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,13 +71,16 @@ class HostSimLine {
  private:
   void Run();
   void TakeModemLine(const std::string& line);
-  void Snapshot(const HostSim& host);
+  void Snapshot(const HostSim& host, bool lineSettled);
 
   std::shared_ptr<vt::MemoryLineEnd> far_;
   Options options_;
   std::shared_ptr<HostSimMailbox> mailbox_;
   int stopFd_ = -1;
   std::thread thread_;
+  // Between taking the program's bytes and sending the answer; holds the test clock.
+  std::atomic<bool> working_{false};
+  int busySource_ = 0;
 
   mutable std::mutex lock_;
   std::string received_;

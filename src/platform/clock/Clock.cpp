@@ -95,6 +95,20 @@ bool MayAdvance(ClockState& s, std::optional<Steady::time_point>& since) {
 
 }  // namespace
 
+void ClockSettle() {
+  auto& s = State();
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.test) return;
+  }
+  auto until = Steady::now() + kBusyCap;
+  while (AnyBusy(s) && Steady::now() < until) {
+    std::unique_lock lock(s.mutex);
+    uint64_t seen = s.generation;
+    s.changed.wait_for(lock, std::chrono::milliseconds(1), [&] { return s.generation != seen; });
+  }
+}
+
 int ClockAddBusySource(std::function<bool()> busy) {
   auto& s = State();
   std::lock_guard lock(s.mutex);

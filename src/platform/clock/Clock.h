@@ -50,6 +50,9 @@ void ClockPollTimedOut(uint64_t deadline);
 // slowed by a loaded machine is not overtaken by a time-out. Sources are called from
 // waiting threads without the clock's lock.
 int ClockAddBusySource(std::function<bool()> busy);
+// Test clock only: waits, as auto-advance does, until no busy source answers true (at
+// most a quarter second); a test calls it before moving the clock by hand.
+void ClockSettle();
 void ClockRemoveBusySource(int id);
 
 // Sleeps ms milliseconds of real time, whichever clock is in use.

@@ -74,6 +74,7 @@ int TestScreen::Run(int maxEvents) {
 int TestScreen::RunTicks(uint32_t ticks) {
   int result = Run();
   for (uint32_t i = 0; i < ticks; ++i) {
+    vt::ClockSettle();  // bytes still on their way arrive before time moves on
     vt::ClockAdvance(1);
     result = Run();
     if (result == kNoWindows || result == kExitRequest) break;
