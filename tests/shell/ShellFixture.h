@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
@@ -25,14 +24,18 @@
 #include "shell/ShellLinks.h"
 #include "shell/Startup.h"
 #include "shell/WindowRegistry.h"
+#include "support/TempDir.h"
 
 // Answers every command line (ended by CR) from the program with `reply`.
 class FakeModem {
  public:
   explicit FakeModem(std::shared_ptr<vt::MemoryLineEnd> far) : far_(std::move(far)) {
+    // Answering is part of what a test waits for before its clock moves.
+    busySource_ = vt::ClockAddBusySource([this] { return working_ || far_->Pending() > 0; });
     thread_ = std::thread([this] { Run(); });
   }
   ~FakeModem() {
+    vt::ClockRemoveBusySource(busySource_);
     stop_ = true;
     thread_.join();
   }
@@ -50,19 +53,24 @@ class FakeModem {
     while (!stop_) {
       pollfd p{far_->Fd(), POLLIN, 0};
       poll(&p, 1, 5);
+      working_ = true;
       uint8_t buffer[256];
       size_t n = far_->Read(buffer, sizeof buffer);
-      if (n == 0) continue;
-      std::lock_guard lock(mutex_);
-      for (size_t i = 0; i < n; ++i) {
-        received_ += static_cast<char>(buffer[i]);
-        if (buffer[i] == '\r' && !reply_.empty()) far_->Write(reply_);
+      {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < n; ++i) {
+          received_ += static_cast<char>(buffer[i]);
+          if (buffer[i] == '\r' && !reply_.empty()) far_->Write(reply_);
+        }
       }
+      working_ = false;
     }
   }
   std::shared_ptr<vt::MemoryLineEnd> far_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> working_{false};
+  int busySource_ = 0;
   std::mutex mutex_;
   std::string reply_ = "\r\nOK\r\n";
   std::string received_;

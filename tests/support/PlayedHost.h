@@ -38,12 +38,16 @@ class PlayedHost {
   ~PlayedHost() { Stop(); }
   void Start(React react) {
     react_ = std::move(react);
+    // Answering is part of what a test waits for before its clock moves.
+    busySource_ = vt::ClockAddBusySource([this] { return working_ || far_->Pending() > 0; });
     thread_ = std::thread([this] { Loop(); });
   }
   void Start(std::function<std::string(const std::string& all)> react) {
     Start([react = std::move(react)](const std::string& all, size_t) { return react(all); });
   }
   void Stop() {
+    if (busySource_ != 0) vt::ClockRemoveBusySource(busySource_);
+    busySource_ = 0;
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
@@ -57,15 +61,18 @@ class PlayedHost {
     while (!stop_) {
       pollfd p{far_->Fd(), POLLIN, 0};
       ::poll(&p, 1, 2);
+      working_ = true;
       const std::string fresh = far_->ReadAll();
-      if (fresh.empty()) continue;
-      std::string answer;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        all_ += fresh;
-        answer = react_(all_, fresh.size());
+      if (!fresh.empty()) {
+        std::string answer;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          all_ += fresh;
+          answer = react_(all_, fresh.size());
+        }
+        if (!answer.empty()) far_->Write(answer);
       }
-      if (!answer.empty()) far_->Write(answer);
+      working_ = false;
     }
   }
 
@@ -73,6 +80,8 @@ class PlayedHost {
   React react_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> working_{false};
+  int busySource_ = 0;
   std::mutex mutex_;
   std::string all_;
 };
