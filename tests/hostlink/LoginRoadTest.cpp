@@ -117,6 +117,9 @@ struct Refusal {
   const char* line1;
   const char* line2;
 };
+void PrintTo(const Refusal& refusal, std::ostream* os) {
+  *os << refusal.first << ' ' << refusal.last;
+}
 
 class LoginRefusal : public RoadTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -150,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Refusals, LoginRefusal,
                                                    "this system.  Vantrel cannot log on."},
                                            Refusal{"ODD", "LEVEL", "ODD", "Error!",
                                                    "The remote system cannot match your",
-                                                   "security level.  Please notify SysOp."}));
+                                                   "security level.  Please notify SysOp."}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           return std::string(info.param.first);
+                         });
 
 TEST_F(RoadTest, NameInUseOnAnotherNodeDisconnects) {
   SetUser("BUSY", "BEE", "BUSY");
