@@ -101,7 +101,9 @@ class LoginWindow : public ui::Window {
       noIdentity_ = false;
       Post(kToTerminal);
     }
-    if (!local_) HostCheckCarrier();
+    // A host that refuses the call drops the line at once: what it sent before the drop
+    // is read first, and its refusal gets its own notice.
+    if (!local_ && !hostEndsCall_ && SerialRxPending() == 0) HostCheckCarrier();
     if (ev.kind != ui::EventKind::Command || ev.code < ui::kFirstProgramEvent) {
       return ui::Window::HandleEvent(ev);
     }
@@ -397,6 +399,7 @@ class LoginWindow : public ui::Window {
             Post(kUnknownName);
             break;
           case 10:
+            hostEndsCall_ = true;
             Post(kNameInUse);
             break;
           case 598:
@@ -407,6 +410,7 @@ class LoginWindow : public ui::Window {
             break;
           default:
             refusal_ = p;
+            hostEndsCall_ = true;
             Post(kRefused);
             break;
         }
@@ -572,6 +576,7 @@ class LoginWindow : public ui::Window {
   int wrongPasswords_ = 0;
   int wrongNames_ = 0;
   uint16_t refusal_ = 0;
+  bool hostEndsCall_ = false;
   std::string received_;
   ui::InputLine* first_ = nullptr;
   ui::InputLine* last_ = nullptr;

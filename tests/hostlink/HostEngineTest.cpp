@@ -133,7 +133,9 @@ TEST_F(HostEngine, FrameSplitOverTwoReadsIsFound) {
   std::thread rest([&] {
     vt::ClockSleepRealMillis(5);
     pair_.far->Write("T396\x02");
-    // A reader that lost the first piece must still end: let its spells run out.
+    // A sound reader ends here; one that lost the first piece must still end, so its
+    // spells are let run out after a generous real wait.
+    for (int i = 0; i < 200 && !done; ++i) vt::ClockSleepRealMillis(10);
     while (!done) {
       vt::ClockSleepRealMillis(20);
       vt::ClockAdvance(91);
@@ -323,8 +325,7 @@ TEST_F(HostWindows, IdleByteHeldBackWhileACaptureRuns) {
   EXPECT_EQ(pair_.far->ReadAll(), "");
   HostSession.captureRunning = false;
   EXPECT_EQ(HostPollNotices(), 0);
-  SerialDrain();
-  vt::ClockSleepRealMillis(5);
+  EXPECT_TRUE(Eventually([&] { return pair_.far->Pending() >= 1; }));
   EXPECT_EQ(pair_.far->ReadAll(), "\xff");
 }
 
@@ -332,8 +333,7 @@ TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
   pair_.far->Write("abc");
   AwaitReceived(3);
   EXPECT_EQ(HostPollNotices(), 0);
-  SerialDrain();
-  vt::ClockSleepRealMillis(5);
+  EXPECT_TRUE(Eventually([&] { return pair_.far->Pending() >= 3; }));
   EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b");
 }
 

@@ -126,9 +126,11 @@ class LoginRefusal : public RoadTest, public ::testing::WithParamInterface<Refus
 TEST_P(LoginRefusal, ShowsItsNoticeAndEndsInTheMainMenu) {
   const Refusal& r = GetParam();
   SetUser(r.first, r.last, r.password);
-  Call();
+  // The host drops the line right after its frame; the refusal still shows, not a bare
+  // carrier-lost notice.
+  Call("byeDropTicks=0");
   LogIn();
-  ASSERT_TRUE(RunUntilShown(r.line1));
+  ASSERT_TRUE(RunUntilShown(r.line1)) << screen->Text();
   ui::Window* notice = Front();
   EXPECT_EQ(notice->Title(), r.title);
   EXPECT_THAT(Shown(notice), HasSubstr(r.line2));
@@ -143,24 +145,20 @@ TEST_P(LoginRefusal, ShowsItsNoticeAndEndsInTheMainMenu) {
   EXPECT_FALSE(Exists("INFO.$$$"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, LoginRefusal,
-                         ::testing::Values(Refusal{"TIRED", "CALLER", "TIRED",
-                                                   "Time Limit Exceeded!",
-                                                   "You have exceeded your daily time limit.",
-                                                   "You may try again tomorrow."},
-                                           Refusal{"LOCKED", "OUT", "LOCKED", "Locked Out!",
-                                                   "The sysop removed your access from",
-                                                   "this system.  Vantrel cannot log on."},
-                                           Refusal{"ODD", "LEVEL", "ODD", "Error!",
-                                                   "The remote system cannot match your",
-                                                   "security level.  Please notify SysOp."}),
-                         [](const ::testing::TestParamInfo<Refusal>& info) {
-                           return std::string(info.param.first);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, LoginRefusal,
+    ::testing::Values(
+        Refusal{"TIRED", "CALLER", "TIRED", "Time Limit Exceeded!",
+                "You have exceeded your daily time limit.", "You may try again tomorrow."},
+        Refusal{"LOCKED", "OUT", "LOCKED", "Locked Out!", "The sysop removed your access from",
+                "this system.  Vantrel cannot log on."},
+        Refusal{"ODD", "LEVEL", "ODD", "Error!", "The remote system cannot match your",
+                "security level.  Please notify SysOp."}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.first); });
 
 TEST_F(RoadTest, NameInUseOnAnotherNodeDisconnects) {
   SetUser("BUSY", "BEE", "BUSY");
-  Call();
+  Call("byeDropTicks=0");
   LogIn();
   ASSERT_TRUE(RunUntilShown("The username you specified is in use on another node!"));
   ui::Window* notice = Slot(51);

@@ -138,6 +138,23 @@ TEST_F(SerialTest, CarrierFollowsTheFarEnd) {
   EXPECT_EQ(SerialCarrierCheck(), 1);
 }
 
+// A host's last words before it hangs up are in the ring by the time the carrier reads low.
+TEST_F(SerialTest, BytesSentBeforeTheDropArriveBeforeTheCarrierGoes) {
+  Open();
+  pair.far->SetDcd(true);
+  ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0x80; }));
+  const std::string last(200, 'x');
+  for (int round = 0; round < 20; ++round) {
+    pair.far->Write(last);
+    pair.far->SetDcd(false);
+    ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0; }));
+    EXPECT_EQ(SerialRxPending(), last.size()) << "round " << round;
+    SerialFlushInput();
+    pair.far->SetDcd(true);
+    ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0x80; }));
+  }
+}
+
 TEST_F(SerialTest, CarrierCheckGivesUpAndFlushesWhenCarrierStaysAway) {
   vt::ClockUseTestClock(1000);
   vt::ClockSetAutoAdvance(true);

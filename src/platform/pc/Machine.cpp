@@ -183,8 +183,12 @@ struct Machine {
     return moved;
   }
 
-  bool RefreshStatusLocked() {
-    LineStatus s = device->Status();
+  bool RefreshStatusLocked() { return RefreshStatusLocked(device->Status()); }
+  // `s` was read before the last receive pump: whatever the far end sent before it
+  // dropped the carrier has been taken from the device, and is handed over first.
+  bool RefreshStatusLocked(LineStatus s) {
+    const bool ahead = uart->ReceiveQueued() > 0 || (wireInPos < wireInLen && uart->Rts());
+    if (statusKnown && lastStatus.dcd && !s.dcd && ahead) s.dcd = true;
     if (statusKnown && s.dcd == lastStatus.dcd && s.cts == lastStatus.cts &&
         s.dsr == lastStatus.dsr && s.ri == lastStatus.ri) {
       return false;
@@ -246,8 +250,9 @@ struct Machine {
         std::lock_guard lock(bus);
         moved |= ApplyControlLocked();
         moved |= PumpTransmitLocked();
+        const LineStatus seen = device->Status();
         moved |= PumpReceiveLocked(!backoff);
-        moved |= RefreshStatusLocked();
+        moved |= RefreshStatusLocked(seen);
         wantRead = wireInPos == wireInLen && uart->Rts() && !backoff;
         wantWrite = wireOutPos < wireOutLen;
         fd = device->Fd();
@@ -348,6 +353,8 @@ void PortOut(uint16_t port, uint8_t value) {
       Uart* u = m.Find(port, &reg);
       if (!u || u != m.uart) return;
       u->Write(reg, value);
+      // DTR and RTS reach the cable as the register is written, as on a real port.
+      if (reg == uart::kMcr && m.device) m.ApplyControlLocked();
       // The hardware thread needs waking for a raised interrupt or a line change; a
       // transmitter start while it is already running changes nothing.
       wake = reg != uart::kIer || u->IrqAsserted();
