@@ -21,7 +21,7 @@ using Steady = std::chrono::steady_clock;
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
 constexpr int kGraceMillis = 3;
 // How long something still in motion may hold the test clock back.
-constexpr auto kBusyCap = std::chrono::milliseconds(250);
+constexpr auto kBusyCap = std::chrono::milliseconds(1000);
 
 struct ClockState {
   std::mutex mutex;

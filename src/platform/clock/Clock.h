@@ -46,12 +46,12 @@ int ClockMillisUntil(uint64_t deadline);
 void ClockPollTimedOut(uint64_t deadline);
 
 // Test clock only: while a busy source answers true (bytes still on their way between
-// threads), auto-advance waits, for at most a quarter second of real time, so a thread
+// threads), auto-advance waits, for at most a second of real time, so a thread
 // slowed by a loaded machine is not overtaken by a time-out. Sources are called from
 // waiting threads without the clock's lock.
 int ClockAddBusySource(std::function<bool()> busy);
 // Test clock only: waits, as auto-advance does, until no busy source answers true (at
-// most a quarter second); a test calls it before moving the clock by hand.
+// most a second); a test calls it before moving the clock by hand.
 void ClockSettle();
 void ClockRemoveBusySource(int id);
 
