@@ -20,6 +20,7 @@
 #include "shell/Globals.h"
 #include "shell/OutOfMemory.h"
 #include "shell/Startup.h"
+#include "shell/StopSignals.h"
 #include "shell/WindowRegistry.h"
 
 #ifndef VANTREL_DATA_DIR
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   atexit(RestoreTerminal);
   SerialSetExitHook(&SerialExit);
   program.events = std::make_unique<ui::EventManager>(*program.display);
+  StopSignalsInstall(*program.events);
   ExitRequested = false;
   WindowRegistryClear();
   DelayCalibrate();
