@@ -78,6 +78,11 @@ bool AnyBusy(ClockState& s) {
   for (auto& source : sources) {
     if (source()) return true;
   }
+  // Work can pass from a source not yet asked to one already asked (a reply leaving its
+  // writer for the line) while the pass runs; a second pass the other way round sees it.
+  for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+    if ((*it)()) return true;
+  }
   return false;
 }
 
