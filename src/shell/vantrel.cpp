@@ -40,9 +40,10 @@ struct Program {
 Program program;
 
 void ReleaseKit() {
+  // Windows still open close first: their closing and activation hooks use the kit.
+  program.windows.reset();
   ui::KitUninstall();
   program.help.reset();
-  program.windows.reset();
   program.events.reset();
   program.display.reset();
 }

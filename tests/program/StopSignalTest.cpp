@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,7 +18,7 @@ namespace {
 
 class RunningProgram {
  public:
-  explicit RunningProgram(const std::string& dir) {
+  RunningProgram(const std::string& dir, const char* argument) {
     winsize size{};
     size.ws_row = 30;
     size.ws_col = 100;
@@ -26,7 +27,8 @@ class RunningProgram {
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm", 1);
       setenv("LANG", "C.UTF-8", 1);
-      execl(VANTREL_PROGRAM, "vantrel", "/LOCAL", static_cast<char*>(nullptr));
+      unsetenv("VANTREL_DEVICE");
+      execl(VANTREL_PROGRAM, "vantrel", argument, static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -40,7 +42,7 @@ class RunningProgram {
   bool Started() const { return pid_ > 0; }
 
   // Reads the screen output until `text` has appeared, for at most `millis` of real time.
-  bool ReadUntil(const std::string& text, int millis = 10000) {
+  bool ReadUntil(const std::string& text, int millis = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
     while (output_.find(text) == std::string::npos) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -70,6 +72,9 @@ class RunningProgram {
     }
   }
   void Signal(int sig) { kill(pid_, sig); }
+  void Type(const std::string& keys) {
+    [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size());
+  }
   const std::string& Output() const { return output_; }
 
  private:
@@ -87,26 +92,44 @@ class RunningProgram {
   std::string output_;
 };
 
+// Ends the program with `sig` and checks that it went as Quit goes.
+void StopAndCheck(RunningProgram& program, const std::string& dir, int sig) {
+  // Written after start-up deleted its own copy: only the shutdown removes this one.
+  TempDir::Write(dir + "/DIALQUE.$$$", std::string(100, '\0'));
+  const size_t before = program.Output().size();
+  program.Signal(sig);
+  EXPECT_EQ(program.AwaitExit(), 0);
+  EXPECT_NE(program.Output().find("\033[?1049l", before), std::string::npos)
+      << "the terminal's own screen is not given back";
+  EXPECT_FALSE(std::filesystem::exists(dir + "/DIALQUE.$$$"));
+}
+
 class StopSignal : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopSignal, EndsTheProgramAsQuitDoes) {
   TempDir dir;
-  RunningProgram program(dir.Path());
+  RunningProgram program(dir.Path(), "/LOCAL");
   ASSERT_TRUE(program.Started());
   ASSERT_TRUE(program.ReadUntil("Vantrel")) << program.Output();
-  // Written after start-up deleted its own copy: only the shutdown removes this one.
-  TempDir::Write(dir.Path() + "/DIALQUE.$$$", std::string(100, '\0'));
-  const size_t before = program.Output().size();
-  program.Signal(GetParam());
-  EXPECT_EQ(program.AwaitExit(), 0);
-  EXPECT_NE(program.Output().find("\033[?1049l", before), std::string::npos)
-      << "the terminal's own screen is not given back";
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/DIALQUE.$$$"));
+  StopAndCheck(program, dir.Path(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
                          });
+
+// In the middle of a call, with the host's windows open.
+TEST(StopSignalInACall, EndsTheCallAndTheProgram) {
+  TempDir dir;
+  const std::string make = std::string("'") + VANTREL_MAKE_DEMO + "' '" + dir.Path() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  RunningProgram program(dir.Path(), "/DIAL:DEMO");
+  ASSERT_TRUE(program.Started());
+  ASSERT_TRUE(program.ReadUntil("Press LOGIN to log into this system.")) << program.Output();
+  program.Type("\r");
+  ASSERT_TRUE(program.ReadUntil("Orvalis Main Menu")) << program.Output();
+  StopAndCheck(program, dir.Path(), SIGTERM);
+}
 
 }  // namespace
