@@ -70,7 +70,8 @@ struct Machine {
       if (wireOutPos < wireOutLen || uart->TransmitPending() > 0) return true;
       if (wireInPos < wireInLen && uart->ReceiveRoom() > 0) return true;
       if (uart->IrqAsserted() && pic.CanDeliver(irq)) return true;
-      if (!uart->Rts()) return false;  // the far end is held off on purpose
+      if (pic.InService(irq)) return true;  // the handler is still moving bytes
+      if (!uart->Rts()) return false;       // the far end is held off on purpose
       dev = device;
     }
     pollfd p{dev->Fd(), POLLIN, 0};
