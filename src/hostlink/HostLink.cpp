@@ -81,18 +81,17 @@ void HostSendCommand(const char* command) {
     std::string echo;
     SerialWrite(reinterpret_cast<const uint8_t*>(wanted.data()), static_cast<uint16_t>(length));
     TimerStart(kPollTimer, kFiveSeconds);
-    while (TimerLeft(kPollTimer) >= 0) {
+    for (;;) {
       uint8_t block[79];
       const uint16_t n = SerialRead(block, sizeof block);
-      if (n == 0) {
-        const int32_t left = TimerLeft(kPollTimer);
-        if (left < 0) break;
-        SerialWaitInput(static_cast<uint32_t>(left) + 1);
-        continue;
+      if (n > 0) {
+        echo.append(reinterpret_cast<const char*>(block), n);
+        if (echo.find(wanted) != std::string::npos) return;
+        if (echo.size() > 127) echo.erase(0, echo.size() - 127);
       }
-      echo.append(reinterpret_cast<const char*>(block), n);
-      if (echo.find(wanted) != std::string::npos) return;
-      if (echo.size() > 127) echo.erase(0, echo.size() - 127);
+      const int32_t left = TimerLeft(kPollTimer);
+      if (left < 0) break;
+      if (n == 0) SerialWaitInput(static_cast<uint32_t>(left) + 1);
     }
     HostSendBackspaces(128);
   }
@@ -220,18 +219,19 @@ bool HostProbeFrontEnd() {
   TimerStart(kPromptTimer, kTenSeconds);
   HostDiscardInput();
   HostSendRaw(kRequestFrontEndOn);
-  while (TimerLeft(kPromptTimer) > 0) {
+  // Like every wait for the host here, it reads once more after the last wait, so a
+  // reply that came just as the time ran out still counts.
+  for (;;) {
     uint8_t block[79];
     const uint16_t n = SerialRead(block, sizeof block);
     if (n > 0) {
       reply.append(reinterpret_cast<const char*>(block), n);
       if (reply.find(static_cast<char>(kStx)) != std::string::npos) return true;
       if (reply.size() > 80) reply.erase(0, reply.size() - 80);
-      continue;
     }
     const int32_t left = TimerLeft(kPromptTimer);
     if (left <= 0 || !SerialCarrier()) break;
-    SerialWaitInput(static_cast<uint32_t>(left));
+    if (n == 0) SerialWaitInput(static_cast<uint32_t>(left));
   }
   return false;
 }

@@ -34,14 +34,10 @@ void AnswerStartUp() {
   HostReadLine(drop, nullptr, 79);
   CaptureLineBuilder lines(79);
   TimerStart(kPollTimer, 182);
-  while (SerialCarrier() && TimerLeft(kPollTimer) > 0) {
+  for (;;) {
     uint8_t block[127];
     const uint16_t n = SerialRead(block, sizeof block);
-    if (n == 0) {
-      SerialWaitInput(static_cast<uint32_t>(std::max<int32_t>(1, TimerLeft(kPollTimer))));
-      continue;
-    }
-    TimerStart(kPollTimer, 182);
+    if (n > 0) TimerStart(kPollTimer, 182);
     for (uint16_t i = 0; i < n; ++i) {
       const CaptureLineBuilder::Kind kind = lines.Feed(block[i]);
       if (kind == CaptureLineBuilder::Kind::None) continue;  // the line goes on
@@ -63,6 +59,9 @@ void AnswerStartUp() {
         return;
       }
     }
+    // One more read after the last wait: lines that came as the time ran out count.
+    if (!SerialCarrier() || TimerLeft(kPollTimer) <= 0) return;
+    if (n == 0) SerialWaitInput(static_cast<uint32_t>(TimerLeft(kPollTimer)));
   }
 }
 

@@ -285,18 +285,19 @@ class LoginWindow : public ui::Window {
     TimerStart(kPromptTimer, 364);
     HostSendRaw(kRequestPrompt);
     size_t marker = std::string::npos, stx = std::string::npos;
-    while (TimerLeft(kPromptTimer) > 0 && SerialCarrier()) {
+    for (;;) {
       uint8_t block[79];
       const uint16_t n = SerialRead(block, sizeof block);
-      if (n == 0) {
-        SerialWaitInput(static_cast<uint32_t>(std::max<int32_t>(1, TimerLeft(kPromptTimer))));
-        continue;
+      if (n > 0) {
+        reply.append(reinterpret_cast<const char*>(block), n);
+        if (reply.size() > kReceivedMax) reply.erase(0, reply.size() - kReceivedMax);
+        marker = reply.find(kFrameMarker);
+        stx = marker == std::string::npos ? marker : reply.find(static_cast<char>(kStx), marker);
+        if (stx != std::string::npos) break;
       }
-      reply.append(reinterpret_cast<const char*>(block), n);
-      if (reply.size() > kReceivedMax) reply.erase(0, reply.size() - kReceivedMax);
-      marker = reply.find(kFrameMarker);
-      stx = marker == std::string::npos ? marker : reply.find(static_cast<char>(kStx), marker);
-      if (stx != std::string::npos) break;
+      // One more read after the last wait: a frame that came as the time ran out counts.
+      if (TimerLeft(kPromptTimer) <= 0 || !SerialCarrier()) break;
+      if (n == 0) SerialWaitInput(static_cast<uint32_t>(TimerLeft(kPromptTimer)));
     }
     uint16_t n = 0;
     if (stx != std::string::npos)

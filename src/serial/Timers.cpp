@@ -86,7 +86,8 @@ bool ModemCommand(const char* text) {
   TimerStart(kModemTimer, 91);
   char reply[128];
   size_t length = 0;
-  while (TimerLeft(kModemTimer) > 0) {
+  // Reads once more after the last wait: an answer that came as the time ran out counts.
+  for (;;) {
     uint8_t chunk[128];
     uint16_t n = SerialRead(chunk, static_cast<uint16_t>(126 - length));
     if (n > 0) {
@@ -100,10 +101,10 @@ bool ModemCommand(const char* text) {
         std::memmove(reply, reply + 60, length - 60);
         length -= 60;
       }
-      continue;
     }
     int32_t left = TimerLeft(kModemTimer);
-    if (left > 0) SerialWaitInput(static_cast<uint32_t>(left));
+    if (left <= 0) break;
+    if (n == 0) SerialWaitInput(static_cast<uint32_t>(left));
   }
   return false;
 }
