@@ -13,8 +13,8 @@
 #include "platform/pc/Pc.h"
 #include "platform/ui/Ui.h"
 #include "serial/Serial.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Globals.h"
+#include "services/WindowRegistry.h"
 #include "terminal/TerminalWindow.h"
 
 namespace {

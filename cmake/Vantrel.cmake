@@ -8,18 +8,8 @@ function(vantrel_library name)
   foreach(x ${A_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${x})
   endforeach()
-  if(NOT sources)
-    # Subsystem libraries link each other in a cycle, which CMake allows only for
-    # static libraries, so a folder without sources still gets one.
-    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${empty} "namespace { [[maybe_unused]] int placeholder; }\n")
-    set(sources ${empty})
-  endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
-  # The subsystems call each other both ways; repeat the cycle often enough on the
-  # link line that every static member is found whichever program pulls it in.
-  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # vantrel_tests(name LIBS lib...): one GoogleTest program from every .cpp of the

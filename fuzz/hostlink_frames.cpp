@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "hostlink/HostFrames.h"
+#include "session/HostFrames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PromptFrameReader reader;

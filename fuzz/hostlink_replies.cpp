@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hostlink/HostFrames.h"
+#include "session/HostFrames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StatusReplyReader status;

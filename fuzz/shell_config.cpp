@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/Configuration.h"
-#include "shell/File.h"
+#include "services/Configuration.h"
+#include "services/File.h"
 
 namespace {
 bool Quiet(const FileReport&) {

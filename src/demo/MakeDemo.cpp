@@ -9,7 +9,7 @@
 #include <string>
 
 #include "phonebook/PhoneBook.h"
-#include "shell/Configuration.h"
+#include "services/Configuration.h"
 
 namespace {
 

@@ -2,21 +2,21 @@
 
 #include <cstdio>
 
-#include "hostlink/HostFrames.h"
-#include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
-#include "hostlink/HostNotice.h"
-#include "hostlink/HostSession.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "shell/Configuration.h"
-#include "shell/Dialogs.h"
-#include "shell/File.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Configuration.h"
+#include "services/Dialogs.h"
+#include "services/File.h"
+#include "services/Globals.h"
+#include "services/HostNotice.h"
+#include "services/WindowRegistry.h"
+#include "session/HostFrames.h"
+#include "session/HostLink.h"
+#include "session/HostSession.h"
 
 void UnexpectedPromptNotice(int number) {
   char line[64];

@@ -3,23 +3,24 @@
 
 #include <string>
 
-#include "hostlink/HostFrames.h"
-#include "hostlink/HostLink.h"
-#include "hostlink/HostNotice.h"
-#include "hostlink/HostQueries.h"
-#include "hostlink/HostSession.h"
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginWindow.h"
 #include "hostlink/NewsViewer.h"
+#include "hostlink/SystemInfoWindow.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/MenuBar.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "shell/Configuration.h"
-#include "shell/Dialogs.h"
-#include "shell/File.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Configuration.h"
+#include "services/Dialogs.h"
+#include "services/File.h"
+#include "services/Globals.h"
+#include "services/HostNotice.h"
+#include "services/WindowRegistry.h"
+#include "session/HostFrames.h"
+#include "session/HostLink.h"
+#include "session/HostQueries.h"
+#include "session/HostSession.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The session-wide notices: carrier lost, "Sorry!", "Attention!", not available.
 #include <string>
 
-#include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
-#include "hostlink/HostNotice.h"
-#include "hostlink/HostSession.h"
 #include "platform/ui/Kit.h"
 #include "serial/Serial.h"
-#include "shell/Globals.h"
-#include "shell/MainMenuWindow.h"
-#include "shell/WindowRegistry.h"
+#include "services/Globals.h"
+#include "services/HostNotice.h"
+#include "services/Openers.h"
+#include "services/WindowRegistry.h"
+#include "session/HostLink.h"
+#include "session/HostSession.h"
 
 void HostSessionEndToMainMenu() {
   DeleteWorkFiles();
   WindowRegistryCloseAll();
-  if (WindowRegistry[SlotMainMenu] == nullptr) MainMenuWindowOpen();
+  if (WindowRegistry[kMainMenuSlot] == nullptr) Openers.mainMenuOpen();
 }
 
 void CarrierLostNoticeOpen() {
@@ -27,16 +27,6 @@ void CarrierLostNoticeOpen() {
     HostSessionEndToMainMenu();
     HostSession.carrierNoticeOpen = false;
   };
-}
-
-bool HostCheckCarrier() {
-  if (SerialCarrier()) return true;
-  if (!HostSession.carrierLostSeen && !HostSession.hangingUp) {
-    HostSession.carrierLostSeen = true;
-    CarrierLostNoticeOpen();
-    HostSession.carrierNoticeOpen = true;
-  }
-  return false;
 }
 
 void SorryNoticeOpen(ui::Window* asker) {

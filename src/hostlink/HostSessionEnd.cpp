@@ -3,25 +3,22 @@
 #include <cstring>
 #include <string>
 
-#include "hostlink/HostFrames.h"
-#include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
-#include "hostlink/HostNotice.h"
-#include "hostlink/HostQueries.h"
-#include "hostlink/HostSession.h"
 #include "hostlink/HostTerminal.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Globals.h"
+#include "services/HostNotice.h"
+#include "services/WindowRegistry.h"
+#include "session/HostFrames.h"
+#include "session/HostLink.h"
+#include "session/HostQueries.h"
+#include "session/HostSession.h"
 
 namespace {
 
-constexpr int kUploadListSlot = 33;
-constexpr int kDownloadListSlot = 42;
-constexpr int kMessageInfoSlot = 25;
 // Requests the quit sends to a host that never reaches its main prompt before it stops.
 constexpr int kQuitRequests = 6;
 

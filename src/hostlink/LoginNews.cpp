@@ -5,12 +5,7 @@
 #include <string>
 
 #include "hostlink/HostCapture.h"
-#include "hostlink/HostFrames.h"
-#include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
-#include "hostlink/HostNotice.h"
-#include "hostlink/HostQueries.h"
-#include "hostlink/HostSession.h"
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginInternal.h"
 #include "hostlink/LoginWindow.h"
@@ -20,10 +15,15 @@
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "shell/Configuration.h"
-#include "shell/File.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Configuration.h"
+#include "services/File.h"
+#include "services/Globals.h"
+#include "services/HostNotice.h"
+#include "services/WindowRegistry.h"
+#include "session/HostFrames.h"
+#include "session/HostLink.h"
+#include "session/HostQueries.h"
+#include "session/HostSession.h"
 
 long NewsSize = 0;
 

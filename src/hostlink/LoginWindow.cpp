@@ -5,11 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "hostlink/HostFrames.h"
-#include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
-#include "hostlink/HostNotice.h"
-#include "hostlink/HostSession.h"
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginInternal.h"
 #include "platform/ui/Button.h"
@@ -18,12 +14,16 @@
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "shell/Configuration.h"
-#include "shell/Dialogs.h"
-#include "shell/File.h"
-#include "shell/Globals.h"
-#include "shell/MainMenuWindow.h"
-#include "shell/WindowRegistry.h"
+#include "services/Configuration.h"
+#include "services/Dialogs.h"
+#include "services/File.h"
+#include "services/Globals.h"
+#include "services/HostNotice.h"
+#include "services/Openers.h"
+#include "services/WindowRegistry.h"
+#include "session/HostFrames.h"
+#include "session/HostLink.h"
+#include "session/HostSession.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ class LoginWindow : public ui::Window {
       HostOpenTerminal(3);
     } else if (endInMainMenu_) {
       SetBusyPointer(false);
-      if (WindowRegistry[SlotMainMenu] == nullptr) MainMenuWindowOpen();
+      if (WindowRegistry[kMainMenuSlot] == nullptr) Openers.mainMenuOpen();
     }
   }
 
@@ -484,7 +484,7 @@ class LoginWindow : public ui::Window {
       n->onGone = [] {
         WindowRegistryCloseAll();
         SetBusyPointer(false);
-        if (WindowRegistry[SlotMainMenu] == nullptr) MainMenuWindowOpen();
+        if (WindowRegistry[kMainMenuSlot] == nullptr) Openers.mainMenuOpen();
       };
       n->Close();
     });

@@ -3,12 +3,11 @@
 // turns the login messages into "NEWS.$$$" and opens the host main menu.
 #pragma once
 
+#include "services/ProgramEvents.h"
+
 // Opens the login window (registry slot 1). Host mode: the phone book posts
 // kLoginStartEvent to it after opening. Local mode: the " ~Login "/" ~Exit " window.
 void LoginWindowOpen(bool localMode);
-
-// The event the phone book posts to the login window to start it.
-constexpr int kLoginStartEvent = 10167;
 
 // The "System News" capture that the host main menu's " ~Read news " starts (slot 19);
 // it types "NEWS" and opens the news viewer with the size when done.

@@ -7,13 +7,11 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/TextArea.h"
-#include "shell/Configuration.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Configuration.h"
+#include "services/Globals.h"
+#include "services/WindowRegistry.h"
 
 namespace {
-
-constexpr int kNewsViewerSlot = 53;
 
 class NewsViewerWindow : public ui::Window {
  public:

@@ -2,16 +2,16 @@
 
 #include <cstdio>
 
-#include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
-#include "hostlink/HostNotice.h"
-#include "hostlink/HostQueries.h"
-#include "hostlink/HostSession.h"
 #include "platform/ui/InputLine.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/StaticText.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Globals.h"
+#include "services/HostNotice.h"
+#include "services/WindowRegistry.h"
+#include "session/HostLink.h"
+#include "session/HostQueries.h"
+#include "session/HostSession.h"
 
 namespace {
 

@@ -38,3 +38,9 @@ class SystemInfoWindow : public ui::Window {
   ui::InputLine* seconds_;
   ui::InputLine* chat_;
 };
+
+// Fill the system information window (nullptr: the one in its registry slot, if open).
+void HostQueryStatus(SystemInfoWindow* window);
+void HostQueryTimeLeft(SystemInfoWindow* window);
+// Shows "Getting system information.", learns the count, creates "SYSINFO.$$$".
+void HostQueryConferenceCount();

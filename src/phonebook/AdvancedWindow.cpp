@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "phonebook/PhoneBookWindows.h"
-#include "shell/Dialogs.h"
+#include "services/Dialogs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/File.h"
+#include "services/File.h"
 
 namespace {
 

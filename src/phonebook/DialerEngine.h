@@ -9,7 +9,7 @@
 
 #include "phonebook/DialerLogic.h"
 #include "phonebook/PhoneBook.h"
-#include "shell/Configuration.h"
+#include "services/Configuration.h"
 
 enum class DialerNext { None, Cycle, Dial, Poll, Close };
 

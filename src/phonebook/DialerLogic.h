@@ -6,7 +6,7 @@
 #include <string>
 
 #include "phonebook/PhoneBook.h"
-#include "shell/Configuration.h"
+#include "services/Configuration.h"
 
 // Longer dial commands and answer lines are cut at these lengths.
 constexpr size_t kDialCommandMax = 40;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "hostlink/HostLink.h"
-#include "hostlink/HostSession.h"
+#include "session/HostLink.h"
+#include "session/HostSession.h"
 
 void DialerSessionSetErrorFree(bool on) {
   HostSession.connectionBlock.errorFreeModem = on ? 1 : 0;

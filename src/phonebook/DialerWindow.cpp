@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "hostlink/HostNotice.h"
 #include "phonebook/PhoneBookWindows.h"
 #include "platform/clock/Clock.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "shell/Configuration.h"
+#include "services/Configuration.h"
+#include "services/HostNotice.h"
 
 DialerWindow::DialerWindow(PhoneBookWindow& book, int firstSlot)
     : Window(ui::Metrics().centreColumn - 37, ui::Metrics().centreRow - 5, 75, 12,

@@ -7,8 +7,8 @@
 
 #include "phonebook/Icon.h"
 #include "phonebook/PhoneBookWindows.h"
-#include "shell/Configuration.h"
-#include "shell/Dialogs.h"
+#include "services/Configuration.h"
+#include "services/Dialogs.h"
 
 namespace {
 

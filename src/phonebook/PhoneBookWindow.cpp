@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hostlink/LoginWindow.h"
 #include "phonebook/DialerSession.h"
 #include "phonebook/Icon.h"
 #include "phonebook/PhoneBookWindows.h"
-#include "shell/Configuration.h"
-#include "shell/Dialogs.h"
-#include "shell/Globals.h"
-#include "shell/MainMenuWindow.h"
-#include "shell/WindowRegistry.h"
+#include "services/Configuration.h"
+#include "services/Dialogs.h"
+#include "services/Globals.h"
+#include "services/Openers.h"
+#include "services/ProgramEvents.h"
+#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -44,11 +44,11 @@ void PhoneBookWindowOpen(const char* dialArgument) {
   std::string title = dialArgument ? dialArgument : "";
   // The start option acts once only.
   if (dialArgument && DialArgument == dialArgument) DialArgument = nullptr;
-  if (auto* open = WindowRegistry[SlotPhoneBook]) {
+  if (auto* open = WindowRegistry[kPhoneBookSlot]) {
     ui::Windows().BringToFront(open);
     return;
   }
-  WindowRegistry[SlotPhoneBook] = ui::Windows().Open<PhoneBookWindow>(title);
+  WindowRegistry[kPhoneBookSlot] = ui::Windows().Open<PhoneBookWindow>(title);
 }
 
 PhoneBookWindow::PhoneBookWindow(std::string dialTitle)
@@ -218,14 +218,14 @@ void PhoneBookWindow::OnDestroyed() {
   if (find_) ui::Windows().Close(find_);
   if (prefix_) ui::Windows().Close(prefix_);
   if (print_) ui::Windows().Close(print_);
-  WindowRegistryRelease(SlotPhoneBook, this);
+  WindowRegistryRelease(kPhoneBookSlot, this);
   // The file layer reports a failed save itself.
   PhoneBookSave(book_, Config.workDir);
   IconSetMessageFunction(nullptr);
   if (exitStatus_ == 1) {
-    MainMenuWindowOpen();
+    Openers.mainMenuOpen();
   } else if (exitStatus_ == 2) {
-    LoginWindowOpen(false);
-    if (ui::Window* login = WindowRegistry[SlotLogin]) ui::Events().Post(kLoginStartEvent, login);
+    Openers.loginOpen(false);
+    if (ui::Window* login = WindowRegistry[kLoginSlot]) ui::Events().Post(kLoginStartEvent, login);
   }
 }

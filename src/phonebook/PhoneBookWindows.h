@@ -10,6 +10,7 @@
 #include "phonebook/DialerEngine.h"
 #include "phonebook/PhoneBook.h"
 #include "platform/ui/Ui.h"
+#include "services/ProgramEvents.h"
 
 class EntryEditorWindow;
 class AdvancedWindow;
@@ -17,13 +18,6 @@ class FindWindow;
 class PrefixEditorWindow;
 class PrintWindow;
 class DialerWindow;
-
-// Private events.
-constexpr int kDialerCycleEvent = 10190;
-constexpr int kDialerDialEvent = 10191;
-constexpr int kDialerPollEvent = 10192;
-constexpr int kPhoneBookAddEvent = 10195;
-constexpr int kIconListReopenEvent = 10196;
 
 ui::IconPicture PictureFrom(const uint8_t* pixels);
 // The entry's picture as the phone book shows it (from the icon directory).

@@ -1,5 +1,5 @@
 #include "phonebook/PhoneBookWindows.h"
-#include "shell/Dialogs.h"
+#include "services/Dialogs.h"
 
 PrefixEditorWindow::PrefixEditorWindow(PhoneBookWindow& book)
     : Window(ui::Metrics().centreColumn - 35, ui::Metrics().centreRow - 12, 53, 23,

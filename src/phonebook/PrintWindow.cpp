@@ -3,8 +3,8 @@
 
 #include "phonebook/PhoneBookPrint.h"
 #include "phonebook/PhoneBookWindows.h"
-#include "shell/Configuration.h"
-#include "shell/Dialogs.h"
+#include "services/Configuration.h"
+#include "services/Dialogs.h"
 
 PrintWindow::PrintWindow(PhoneBookWindow& book)
     : Window(ui::Metrics().centreColumn - 35, ui::Metrics().centreRow + 1, 67, 10,

@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "hostlink/HostLink.h"
-#include "hostlink/HostMainMenu.h"
-#include "hostlink/HostSession.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "shell/MainMenuWindow.h"
+#include "services/Openers.h"
+#include "session/HostLink.h"
+#include "session/HostSession.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ void TerminalCloseToHost(TerminalMode mode) {
     SetBusyPointer(true);
     HostHangUpLine();
     SetBusyPointer(false);
-    MainMenuWindowOpen();
+    Openers.mainMenuOpen();
     return;
   }
   SetBusyPointer(true);
@@ -64,6 +63,6 @@ void TerminalCloseToHost(TerminalMode mode) {
   HostSendCr();
   while (SerialCarrier() && HostReadPrompt(396) != 396) {
   }
-  SystemInfoRefresh();
+  Openers.systemInfoRefresh();
   SetBusyPointer(false);
 }

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "hostlink/HostLink.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "shell/Dialogs.h"
-#include "shell/WindowRegistry.h"
+#include "services/Dialogs.h"
+#include "services/WindowRegistry.h"
+#include "session/HostLink.h"
 #include "terminal/TerminalWindow.h"
 
 bool TerminalReturnRequested = false;
@@ -78,7 +78,7 @@ bool TerminalTransferMenu::HandleEvent(const ui::Event& ev) {
     ShowTerminal();
     return true;
   }
-  if (ev.IsCommand(kTerminalPollEvent)) {
+  if (ev.IsCommand(kHostPollEvent)) {
     if (TerminalReturnRequested) {
       TerminalReturnRequested = false;
       ShowTerminal();

@@ -2,17 +2,16 @@
 
 #include <cstring>
 
-#include "hostlink/HostLink.h"
-#include "hostlink/HostMainMenu.h"
-#include "hostlink/HostNotice.h"
-#include "hostlink/HostSession.h"
 #include "serial/Serial.h"
-#include "shell/WindowRegistry.h"
+#include "services/Globals.h"
+#include "services/HostNotice.h"
+#include "services/Openers.h"
+#include "services/WindowRegistry.h"
+#include "session/HostLink.h"
+#include "session/HostSession.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalClosing.h"
 #include "terminal/TerminalTransferMenu.h"
-
-bool TerminalModeActive = false;
 
 namespace {
 
@@ -110,7 +109,7 @@ bool TerminalWindow::CheckCarrier() {
   if (SerialCarrier() || HostSession.carrierNoticeOpen) return true;
   HostSession.carrierNoticeOpen = true;
   HostSession.carrierLostSeen = true;
-  CarrierLostNoticeOpen();
+  Openers.carrierLostOpen();
   return false;
 }
 
@@ -129,7 +128,7 @@ bool TerminalWindow::HandleEvent(const ui::Event& ev) {
   }
   // Polling pauses while another window is in front (a transfer reads the line then);
   // the next activation starts it again. However many 10000s arrive, one chain runs.
-  if (ev.IsCommand(kTerminalPollEvent)) {
+  if (ev.IsCommand(kHostPollEvent)) {
     if (IsFront()) Poll(!chainQueued_);
     return true;
   }
@@ -212,7 +211,7 @@ void TerminalWindow::OnActivated(bool first) {
     ui::Windows().SendToBack(transferMenu_);
   for (int r = 0; r < kScreenRows; ++r) DrawRow(r);
   ShowWriterCursor();
-  if (!ended_) Post(kTerminalPollEvent, ui::QueueEnd::Tail);
+  if (!ended_) Post(kHostPollEvent, ui::QueueEnd::Tail);
 }
 
 void TerminalWindow::OnDestroyed() {

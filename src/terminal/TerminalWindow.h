@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "platform/ui/Ui.h"
+#include "services/ProgramEvents.h"
+#include "services/WindowSlots.h"
 
 enum class TerminalMode {
   DoorwayMode = 0,       // a door runs; ends on "ESC [ ... t" from the host
@@ -16,19 +18,9 @@ enum class TerminalMode {
   LoginTerminalMode = 3  // plain terminal outside the prompt protocol (failed login)
 };
 
-constexpr int kTerminalSlot = 52;
 // The window with its border: the 25 rows of the screen area and two of frame.
 constexpr int kTerminalFrameRows = 27;
-constexpr int kPressOkSlot = 82;
-constexpr int kTerminalPollEvent = 10000;
-constexpr int kTerminalEndedEvent = 10204;
-constexpr int kTerminalCloseEvent = 10205;
-// The window's own repeated poll; 10000 from anywhere starts it unless it is running.
-constexpr int kTerminalRepollEvent = 10206;
 constexpr const char kEndOfChatMarker[] = "\x01TXT219";
-
-// True while a terminal window exists; the transfer engine reads it.
-extern bool TerminalModeActive;
 
 // Creates the window in slot 52 (with its transfer menu beside it, except in chat mode)
 // and shows it. Its first activation starts the polling.

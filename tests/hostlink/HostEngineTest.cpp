@@ -13,19 +13,19 @@
 #include <thread>
 
 #include "hostlink/HostCapture.h"
-#include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
-#include "hostlink/HostQueries.h"
-#include "hostlink/HostSession.h"
 #include "hostlink/SystemInfoWindow.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
 #include "platform/ui/TestScreen.h"
 #include "serial/Serial.h"
-#include "shell/Configuration.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Configuration.h"
+#include "services/Globals.h"
+#include "services/WindowRegistry.h"
+#include "session/HostLink.h"
+#include "session/HostQueries.h"
+#include "session/HostSession.h"
 #include "support/PlayedHost.h"
 
 namespace {

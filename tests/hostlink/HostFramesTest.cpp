@@ -1,5 +1,5 @@
 // The pure readers of host bytes, fed directly.
-#include "hostlink/HostFrames.h"
+#include "session/HostFrames.h"
 
 #include <gtest/gtest.h>
 

@@ -140,7 +140,7 @@ TEST_P(LoginRefusal, ShowsItsNoticeAndEndsInTheMainMenu) {
   screen->RunTicks(20);
   EXPECT_FALSE(screen->Find("Carrier has been lost!!"));
   screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[SlotMainMenu] != nullptr; }));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
   EXPECT_FALSE(Exists("INFO.$$$"));
 }
@@ -167,7 +167,7 @@ TEST_F(RoadTest, NameInUseOnAnotherNodeDisconnects) {
   EXPECT_EQ(Place(notice), "0,17 80x10");
   EXPECT_THAT(Shown(notice), HasSubstr("You have been disconnected!"));
   screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[SlotMainMenu] != nullptr; }));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
   EXPECT_EQ(Slot(51), nullptr);
   EXPECT_TRUE(HostSession.carrierLostSeen);
@@ -230,7 +230,7 @@ TEST_F(RoadTest, LogoffSystemAfterAnUnknownNameHangsUp) {
   LogIn();
   ASSERT_TRUE(RunUntilShown("You have entered an incorrect name."));
   screen->Alt('L');  // "~Logoff System"
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[SlotMainMenu] != nullptr; }));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
   EXPECT_EQ(line->drops, 1);
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
   EXPECT_FALSE(ui::Windows().Busy());
@@ -299,7 +299,7 @@ TEST_P(LoginDrop, CarrierLostNoticeReturnsToTheMainMenu) {
   for (const auto& w : ui::Windows().Windows()) shown += w->Title() == "NOTICE!";
   EXPECT_EQ(shown, 1);
   screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[SlotMainMenu] != nullptr; }));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
   EXPECT_EQ(Slot(kHostMainMenuSlot), nullptr);
   EXPECT_FALSE(Exists("INFO.$$$"));

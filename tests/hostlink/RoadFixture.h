@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "app/AppOpeners.h"
 #include "hostlink/HostMainMenu.h"
-#include "hostlink/HostSession.h"
 #include "hostlink/LoginWindow.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
@@ -30,9 +30,10 @@
 #include "platform/ui/TestScreen.h"
 #include "platform/ui/Window.h"
 #include "serial/Serial.h"
-#include "shell/Configuration.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Configuration.h"
+#include "services/Globals.h"
+#include "services/WindowRegistry.h"
+#include "session/HostSession.h"
 #include "support/HostSimLine.h"
 
 // The program's side of the line, watched as a modem watches DTR: dropping it ends the
@@ -81,6 +82,7 @@ class RoadTest : public ::testing::Test {
     std::strcpy(Config.workDir, "work/");
     Config.useCtsRts = 1;
     WindowRegistryClear();
+    OpenersInstall();
     ExitRequested = false;
     std::memset(&HostSession, 0, sizeof HostSession);
     std::strcpy(HostSession.firstName, "DEMO");

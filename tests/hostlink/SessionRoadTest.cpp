@@ -6,8 +6,8 @@
 
 #include "RoadFixture.h"
 #include "hostlink/HostCapture.h"
-#include "hostlink/HostLink.h"
 #include "hostlink/SystemInfoWindow.h"
+#include "session/HostLink.h"
 #include "terminal/TerminalWindow.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST_F(SessionRoad, HangUpShowsTheMinutesAndReturnsToTheMainMenu) {
   screen->RunTicks(20);
   EXPECT_FALSE(screen->Find("Carrier has been lost!!"));
   screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[SlotMainMenu] != nullptr; }));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
   EXPECT_EQ(line->drops, 1);
   EXPECT_TRUE(WorkFilesGone());
   for (int slot : {kHostMainMenuSlot, kSystemInfoSlot, kHangUpSlot}) EXPECT_EQ(Slot(slot), nullptr);
@@ -73,7 +73,7 @@ TEST_F(SessionRoad, LostCarrierIsNoticedOnceAndEndsTheSession) {
   for (const auto& w : ui::Windows().Windows()) shown += w->Title() == "NOTICE!";
   EXPECT_EQ(shown, 1);
   screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[SlotMainMenu] != nullptr; }));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
   EXPECT_TRUE(WorkFilesGone());
   EXPECT_FALSE(HostSession.carrierNoticeOpen);
   for (int slot : {kHostMainMenuSlot, kSystemInfoSlot, kCarrierLostSlot})

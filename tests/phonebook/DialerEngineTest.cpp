@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "hostlink/HostSession.h"
 #include "phonebook/DialerEngine.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
 #include "serial/Serial.h"
+#include "session/HostSession.h"
 
 namespace {
 

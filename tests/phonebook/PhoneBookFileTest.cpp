@@ -10,7 +10,7 @@
 
 #include "TempDir.h"
 #include "phonebook/PhoneBook.h"
-#include "shell/File.h"
+#include "services/File.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "TempDir.h"
+#include "app/AppOpeners.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "phonebook/PhoneBookWindows.h"
 #include "platform/clock/Clock.h"
@@ -10,9 +11,9 @@
 #include "platform/line/MemoryLine.h"
 #include "platform/ui/Ui.h"
 #include "serial/Serial.h"
-#include "shell/Configuration.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Configuration.h"
+#include "services/Globals.h"
+#include "services/WindowRegistry.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ class PhoneBookWindowTest : public TempDirTest {
     screen = std::make_unique<ui::TestScreen>();
     vt::ClockSetAutoAdvance(true);
     WindowRegistryClear();
+    OpenersInstall();
     ConfigDefaults();
     std::strcpy(Config.workDir, "work/");
     std::strcpy(Config.iconDir, "icons/");
@@ -35,6 +37,7 @@ class PhoneBookWindowTest : public TempDirTest {
     screen->Windows().CloseAll();
     screen.reset();
     WindowRegistryClear();
+    OpenersInstall();
     SerialClose();
     vt::LineUseDevice(nullptr);
     vt::ClockSetAutoAdvance(false);
@@ -53,7 +56,7 @@ class PhoneBookWindowTest : public TempDirTest {
   PhoneBookWindow* Open(const char* dial = nullptr) {
     PhoneBookWindowOpen(dial);
     screen->Run();
-    return static_cast<PhoneBookWindow*>(WindowRegistry[SlotPhoneBook]);
+    return static_cast<PhoneBookWindow*>(WindowRegistry[kPhoneBookSlot]);
   }
 
   // Runs the program's loop until the modem has been sent a dial command; what reached
@@ -132,8 +135,8 @@ TEST_F(PhoneBookWindowTest, ConnectSavesTheCallAndLeavesForTheLogin) {
   std::string sent = RunUntilDialled();
   ASSERT_NE(sent.find("ATDTXXX-XXXX\r"), std::string::npos) << sent;
   pair.far->Write("CONNECT 2400/ARQ\r\n");
-  for (int i = 0; i < 100 && WindowRegistry[SlotPhoneBook]; ++i) screen->RunTicks(1);
-  EXPECT_EQ(WindowRegistry[SlotPhoneBook], nullptr);
+  for (int i = 0; i < 100 && WindowRegistry[kPhoneBookSlot]; ++i) screen->RunTicks(1);
+  EXPECT_EQ(WindowRegistry[kPhoneBookSlot], nullptr);
   PhoneBook saved{};
   ASSERT_TRUE(PhoneBookLoad(saved, "work/"));
   EXPECT_EQ(int{saved.entries[2].timesOn}, 1);
@@ -156,7 +159,7 @@ TEST_F(PhoneBookWindowTest, ExitSavesTheQueue) {
   pb->Book().slots[3].queued = true;
   pb->Exit();
   screen->Run();
-  EXPECT_EQ(WindowRegistry[SlotPhoneBook], nullptr);
+  EXPECT_EQ(WindowRegistry[kPhoneBookSlot], nullptr);
   std::vector<uint8_t> queue = ReadBytes("work/DIALQUE.$$$");
   ASSERT_EQ(queue.size(), 100u);
   EXPECT_EQ(queue[3], 1);

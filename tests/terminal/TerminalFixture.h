@@ -14,15 +14,16 @@
 #include <string>
 #include <thread>
 
-#include "hostlink/HostSession.h"
+#include "app/AppOpeners.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
 #include "platform/pc/Pc.h"
 #include "platform/ui/TestScreen.h"
 #include "serial/Serial.h"
-#include "shell/Globals.h"
-#include "shell/WindowRegistry.h"
+#include "services/Globals.h"
+#include "services/WindowRegistry.h"
+#include "session/HostSession.h"
 #include "support/PlayedHost.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalWindow.h"
@@ -41,6 +42,7 @@ class TerminalWindowTest : public ::testing::Test {
     ASSERT_TRUE(SerialIsOpen());
     std::memset(&HostSession, 0, sizeof HostSession);
     WindowRegistryClear();
+    OpenersInstall();
     DoorwayActive = false;
   }
 

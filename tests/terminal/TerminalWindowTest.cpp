@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "TerminalFixture.h"
-#include "hostlink/HostLink.h"
 #include "platform/ui/Keys.h"
+#include "session/HostLink.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST_F(TerminalWindowTest, ClosingLoginTerminalHangsUpForTwoSeconds) {
   EXPECT_TRUE(Eventually([&] { return pair.far->Dtr(); }));
   vt::PcSetLineObserver(nullptr);
   EXPECT_EQ(WindowRegistry[kTerminalSlot], nullptr);
-  EXPECT_NE(WindowRegistry[SlotMainMenu], nullptr);
+  EXPECT_NE(WindowRegistry[kMainMenuSlot], nullptr);
   std::lock_guard<std::mutex> lock(m);
   uint64_t low = 0;
   bool sawLow = false;

@@ -1,0 +1,84 @@
+// "Configure System": the menu over the setup windows, and saving the settings with
+// the port re-opened and the modem initialised again.
+#include "app/ConfigureWindow.h"
+
+#include <string>
+
+#include "app/MainMenuWindow.h"
+#include "app/SetupWindows.h"
+#include "app/Startup.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/MenuBar.h"
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "services/BusyPointer.h"
+#include "services/Configuration.h"
+#include "services/Dialogs.h"
+#include "services/File.h"
+#include "services/Globals.h"
+#include "services/Openers.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+class ConfigureWindow : public ui::Window {
+ public:
+  ConfigureWindow() : ui::Window(CentreColumn - 35, CentreRow - 5, 70, 10, "Configure System") {
+    SetHelpTopic(8);
+    // Settings changed earlier in the run but not saved are dropped here.
+    if (!FileExists("VANTREL.CFG") || !ConfigLoad()) ConfigDefaults();
+    ui::MenuBar* bar = AddMenuBar();
+    bar->AddItem(" ~Port ", [] { PortWindowOpen(); });
+    bar->AddItem(" ~Modem ", [] { ModemWindowOpen(); });
+    bar->AddItem(" ~System ", [] { DirectoryWindowOpen(); });
+    bar->AddItem(" ~Abort and Quit ", [this] {
+      aborted_ = true;
+      Close();
+    });
+    bar->AddItem(" Save and ~Exit", [this] { SaveAndExit(); });
+  }
+
+ private:
+  void SaveAndExit() {
+    ConfigSave();  // a failure has been shown; the port and modem are set up all the same
+    WindowRegistryClose(kPortSlot);
+    WindowRegistryClose(kModemSlot);  // its check boxes still reach the settings
+    WindowRegistryClose(kDirectorySlot);
+    SerialClose();
+    PortOpenConfigured();
+    SetBusyPointer(true);
+    std::string command = std::string(Config.initString) + "\r";
+    bool answered = ModemCommand(command.c_str());
+    SetBusyPointer(false);
+    if (answered) {
+      Close();
+      return;
+    }
+    SerialClose();
+    ShowMessage("Error initializing modem!");
+  }
+
+  void OnDestroyed() override {
+    WindowRegistryRelease(kConfigureSlot, this);
+    if (ProgramEnding()) return;
+    if (aborted_) {
+      WindowRegistryCloseAll();
+      // Unregistered windows (help, notices) would keep the loop alive: end it.
+      ui::Windows().CloseAll();
+      return;
+    }
+    MainMenuWindowOpen();
+  }
+
+  bool aborted_ = false;
+};
+
+}  // namespace
+
+void ConfigureWindowOpen() {
+  if (WindowRegistry[kConfigureSlot] != nullptr) {
+    ui::Windows().BringToFront(WindowRegistry[kConfigureSlot]);
+    return;
+  }
+  WindowRegistry[kConfigureSlot] = ui::Windows().Add(std::make_unique<ConfigureWindow>());
+}

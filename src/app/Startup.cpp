@@ -1,0 +1,136 @@
+// The command line, the way from the opening window to the main menu, and the loop.
+#include "app/Startup.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/ConfigureWindow.h"
+#include "app/MainMenuWindow.h"
+#include "platform/dos/Dos.h"
+#include "platform/ui/Kit.h"
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "services/BusyPointer.h"
+#include "services/Configuration.h"
+#include "services/Dialogs.h"
+#include "services/File.h"
+#include "services/Globals.h"
+#include "services/Openers.h"
+#include "services/WindowRegistry.h"
+#include "session/HostSession.h"
+
+namespace {
+
+std::string dialStorage;
+bool ending = false;
+
+void ResumeSession() {
+  BufferedFile file;
+  if (FileOpen(kSessionInfoFile, FileModeRead | FileShareDenyNone, &file) == 0) {
+    FileRead(&HostSession, kSessionRecordSize, &file);
+    FileRead(&HostSession.connectionBlock, sizeof HostSession.connectionBlock, &file);
+    FileClose(&file);
+  } else {
+    ShowFileError(ErrorKindOpen, kSessionInfoFile);
+  }
+  Openers.resyncOpen();
+}
+
+}  // namespace
+
+void CommandLineParse(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    char* arg = argv[i];
+    for (char* p = arg; *p != '\0'; ++p)
+      *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+    if (strcmp(arg, "/LOCAL") == 0) {
+      LocalMode = true;
+    } else if (strncmp(arg, "/DIAL:", 6) == 0) {
+      dialStorage = arg + 6;
+      DialArgument = dialStorage.c_str();
+    } else if (strcmp(arg, "/TEXT") == 0) {
+      ForceTextMode = true;
+    }
+  }
+}
+
+void StartupOpenFirstWindow(bool hasMouse) {
+  if (hasMouse) {
+    AboutWindowOpen();
+    if (DialArgument != nullptr && WindowRegistry[kAboutSlot] != nullptr) {
+      ui::Events().Post(ui::SelectEvent, WindowRegistry[kAboutSlot]);
+    }
+  } else {
+    NoMouseNoticeOpen();
+  }
+}
+
+void PortOpenConfigured() {
+  SerialOpen(Config.portIrq, Config.portBase, Config.portSpeed, Config.portDataBits);
+}
+
+void StartupContinue() {
+  PortOpenConfigured();
+  if (SerialCarrier() && FileExists(kSessionInfoFile)) {
+    ResumeSession();
+    return;
+  }
+  SetBusyPointer(true);
+  bool answered = LocalMode;
+  if (!LocalMode) {
+    std::string command = std::string(Config.initString) + "\r";
+    answered = ModemCommand(command.c_str());
+  }
+  SetBusyPointer(false);
+  if (answered) {
+    MainMenuWindowOpen();
+    if (DialArgument != nullptr && *DialArgument != '\0' &&
+        WindowRegistry[kMainMenuSlot] != nullptr) {
+      ui::Events().Post(ui::SelectEvent, WindowRegistry[kMainMenuSlot]);
+    }
+    return;
+  }
+  SerialClose();
+  ConfigureWindowOpen();
+  ShowMessage("Error initializing modem!");
+}
+
+int MainLoopRun() {
+  // The allocator offers no cheap consistency check, so the loop has none.
+  return ui::RunMainLoop([] { return ExitRequested; });
+}
+
+void ProgramShutdown(const std::function<void()>& release) {
+  ending = true;
+  SerialClose();  // RTS and DTR down: the line hangs up
+  memset(PromptScratch, 0, sizeof PromptScratch);
+  if (release) release();
+  DialQueueDelete();
+}
+
+bool ProgramEnding() {
+  return ending;
+}
+void ProgramEndingSet(bool value) {
+  ending = value;
+}
+
+std::string HelpFileFind(const char* installedDir) {
+  const char* name = "VANTREL.HLP";
+  if (vt::DosFileExists(name)) return name;
+  std::string dirs[2];
+  if (const char* env = getenv("VANTREL_DATA")) dirs[0] = env;
+  if (installedDir != nullptr) dirs[1] = installedDir;
+  for (std::string dir : dirs) {
+    if (dir.empty()) continue;
+    if (dir.back() != '/') dir += '/';
+    if (vt::DosFileExists((dir + name).c_str())) return dir + name;
+  }
+  return "";
+}
+
+void DialQueueDelete() {
+  std::string path = std::string(Config.workDir) + "DIALQUE.$$$";
+  FileDelete(path.c_str());
+}

@@ -1,0 +1,153 @@
+// The program: start-up in its fixed order, the main loop, and shutdown.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/AppOpeners.h"
+#include "app/Startup.h"
+#include "hostsim/HostSim.h"
+#include "platform/line/VirtualModem.h"
+#include "platform/ui/EventManager.h"
+#include "platform/ui/Help.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/TerminalDisplay.h"
+#include "platform/ui/WindowManager.h"
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "services/Configuration.h"
+#include "services/FileReportBox.h"
+#include "services/Globals.h"
+#include "services/OutOfMemory.h"
+#include "services/StopSignals.h"
+#include "services/WindowRegistry.h"
+
+#ifndef VANTREL_DATA_DIR
+#define VANTREL_DATA_DIR ""
+#endif
+
+namespace {
+
+// The kit's objects, released in a fixed order at the end (or, for the display, on any
+// early exit so that the terminal is given back in a usable state).
+struct Program {
+  std::unique_ptr<ui::Display> display;
+  std::unique_ptr<ui::EventManager> events;
+  std::unique_ptr<ui::WindowManager> windows;
+  std::unique_ptr<ui::HelpSystem> help;
+};
+Program program;
+
+void ReleaseKit() {
+  // Windows still open close first: their closing and activation hooks use the kit.
+  program.windows.reset();
+  ui::KitUninstall();
+  program.help.reset();
+  program.events.reset();
+  program.display.reset();
+}
+
+void RestoreTerminal() {
+  program.display.reset();
+}
+
+void SerialExit(int code, const char* message) {
+  ProgramEndingSet(true);
+  RestoreTerminal();
+  fprintf(stderr, "%s\n", message);
+  _exit(code);
+}
+
+void PrintUsage() {
+  printf(
+      "Usage: vantrel [/LOCAL] [/DIAL:name] [/TEXT]\n"
+      "  /LOCAL       no modem: the main menu offers a local login\n"
+      "  /DIAL:name   dial the phone book entry with that icon title at once\n"
+      "  /TEXT        use the text display\n"
+      "  --help       show this text\n"
+      "  --version    show the version\n"
+      "Options may be written in any case. The files VANTREL.CFG, VANTREL.DIR and\n"
+      "VANTREL.PRE live in the current directory; VANTREL.HLP is looked for there, then\n"
+      "in $VANTREL_DATA, then in %s.\n"
+      "Devices: VANTREL_DEVICE (a tty path, or \"modem\" for the built-in virtual modem);\n"
+      "printers: VANTREL_LPT1..3 (a device path, or a command fed the printout; \"lpr\").\n",
+      VANTREL_DATA_DIR);
+}
+
+// --help and --version end the program before anything else starts.
+bool HandleInformationOptions(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+      PrintUsage();
+      return true;
+    }
+    if (strcmp(argv[i], "--version") == 0) {
+      printf("Vantrel Version 1.0 BETA\n");
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (HandleInformationOptions(argc, argv)) return 0;
+  DialQueueDelete();  // no configuration yet: the current directory
+  // Ctrl-C and Ctrl-Break never end the program; the terminal passes Ctrl-C as a key.
+  signal(SIGINT, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  LocalMode = false;
+  CommandLineParse(argc, argv);
+
+  std::string why;
+  program.display = ui::TerminalDisplay::Open(&why);
+  if (!program.display) {
+    fprintf(stderr, "vantrel: %s\n", why.c_str());
+    return 1;
+  }
+  atexit(RestoreTerminal);
+  SerialSetExitHook(&SerialExit);
+  program.events = std::make_unique<ui::EventManager>(*program.display);
+  StopSignalsInstall(*program.events);
+  ExitRequested = false;
+  WindowRegistryClear();
+  OpenersInstall();
+  DelayCalibrate();
+  DialQueueDelete();
+  memset(PromptScratch, 0, sizeof PromptScratch);
+  program.windows = std::make_unique<ui::WindowManager>(*program.display, *program.events);
+  ui::KitInstall(program.display.get(), program.events.get(), program.windows.get());
+  ScreenMetricsCompute();
+  bool reserved = OutOfMemoryHandlerInstall(ReleaseKit);
+
+  std::string helpFile = HelpFileFind(VANTREL_DATA_DIR);
+  if (helpFile.empty()) {
+    OutOfMemoryHandlerRelease();
+    ReleaseKit();
+    printf("%s could not be found.  Exiting to DOS!\n", "VANTREL.HLP");
+    return 1;
+  }
+  program.help = std::make_unique<ui::HelpSystem>();
+  program.help->Load(helpFile);
+  program.windows->SetHelp(program.help.get());
+  if (!reserved) {
+    OutOfMemoryHandlerRelease();
+    ReleaseKit();
+    printf("Not enough memory to install memory error handler.\n");
+    return 1;
+  }
+  program.windows->SetResizeHook([](const ui::ScreenMetrics&) { ScreenMetricsCompute(); });
+  FileReportBoxInstall();
+  vt::VirtualModemRegisterEndpoint("DEMO", [] { return HostSimConnectInProcess(); });
+
+  StartupOpenFirstWindow(program.display->HasMouse());
+  MainLoopRun();
+  ProgramShutdown([] {
+    OutOfMemoryHandlerRelease();
+    ReleaseKit();
+  });
+  return 0;
+}

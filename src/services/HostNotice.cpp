@@ -1,0 +1,76 @@
+#include "services/HostNotice.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Kit.h"
+#include "platform/ui/StaticText.h"
+#include "serial/Serial.h"
+#include "services/WindowRegistry.h"
+
+HostNotice::HostNotice(int slot, int col, int row, int width, int height, std::string title,
+                       const std::vector<NoticeLine>& lines, int okCol, int okRow,
+                       std::string okText)
+    : ui::Window(col, row, width, height, std::move(title), ui::kBorder), slot_(slot) {
+  const int inner = width - 2;
+  for (const NoticeLine& l : lines) {
+    if (l.col < 0) {
+      Add<ui::StaticText>(0, l.row, inner, l.text, ui::Align::Centre);
+    } else {
+      Add<ui::StaticText>(l.col, l.row, inner - l.col, l.text);
+    }
+  }
+  const int okWidth = static_cast<int>(okText.size()) + 1;
+  auto* ok = Add<ui::Button>(okCol, okRow, okWidth, okText, [this] {
+    if (onOk) {
+      onOk();
+    } else {
+      Close();
+    }
+  });
+  SetDefaultControl(ok);
+}
+
+void HostNotice::OnDestroyed() {
+  if (slot_ >= 0) WindowRegistryRelease(slot_, this);
+  if (onGone) {
+    auto gone = std::move(onGone);
+    gone();
+  }
+}
+
+HostNotice* HostNoticeOpen(int slot, int col, int row, int width, int height, std::string title,
+                           const std::vector<NoticeLine>& lines, int okCol, int okRow,
+                           std::string okText) {
+  if (slot >= 0 && WindowRegistry[slot] != nullptr) return nullptr;
+  auto* w = ui::Windows().Open<HostNotice>(slot, col, row, width, height, std::move(title), lines,
+                                           okCol, okRow, std::move(okText));
+  if (slot >= 0) WindowRegistry[slot] = w;
+  return w;
+}
+
+namespace {
+
+class Popup : public ui::Window {
+ public:
+  Popup(int col, int row, int width, int height, const std::string& text)
+      : ui::Window(col, row, width, height, {}, ui::kBorder) {
+    Add<ui::StaticText>(0, height > 3 ? 1 : 0, width - 2, text, ui::Align::Centre);
+  }
+};
+
+}  // namespace
+
+ui::Window* HostPopupOpen(int col, int row, int width, int height, const std::string& text) {
+  ui::Window* w = ui::Windows().Open<Popup>(col, row, width, height, text);
+  ui::Refresh();
+  return w;
+}
+
+void HostPopupClose(ui::Window*& popup) {
+  if (popup && ui::Windows().Contains(popup)) ui::Windows().Close(popup);
+  popup = nullptr;
+}
+
+bool HostPostPoll(ui::Window* window, int event, uint32_t ticks) {
+  if (SerialRxPending() > 0) return window->Post(event);
+  return window->PostPoll(event, ticks, [] { return SerialRxPending() > 0; });
+}

@@ -1,0 +1,3 @@
+#include "services/Openers.h"
+
+OpenerTable Openers = {};

@@ -1,0 +1,66 @@
+// Every window's slot in the WindowRegistry: one name and one value a slot, grouped by
+// the subsystem that owns the window. A slot holds at most one window at a time.
+#pragma once
+
+#include "services/DistinctIds.h"
+
+constexpr int WindowRegistrySize = 100;
+
+// The program itself: start-up, main menu and setup.
+constexpr int kAboutSlot = 0;
+constexpr int kConfigureSlot = 2;
+constexpr int kModemSlot = 3;
+constexpr int kPortSlot = 4;
+constexpr int kDirectorySlot = 5;
+constexpr int kErrorSlot = 6;
+constexpr int kMainMenuSlot = 8;
+constexpr int kNoMouseSlot = 14;
+constexpr int kAlternatePortSlot = 93;
+
+// The phone book.
+constexpr int kPhoneBookSlot = 7;
+
+// The host link: login, host main menu and the session-wide notices.
+constexpr int kLoginSlot = 1;
+constexpr int kResyncSlot = 9;
+constexpr int kLoginNewsSlot = 15;
+constexpr int kHostMainMenuSlot = 16;
+constexpr int kSystemInfoSlot = 17;
+constexpr int kHangUpSlot = 18;
+constexpr int kNewsCaptureSlot = 19;
+constexpr int kNoNewsSlot = 26;
+constexpr int kWarningSlot = 39;
+constexpr int kCarrierLostSlot = 40;
+constexpr int kNewsViewerSlot = 53;
+constexpr int kCaptureSlotDefault = 56;
+constexpr int kSorrySlot = 67;
+
+// Messages.
+constexpr int kMessageInfoSlot = 25;
+
+// Transfers.
+constexpr int kUploadListSlot = 33;
+constexpr int kDownloadListSlot = 42;
+
+// The terminal.
+constexpr int kTerminalSlot = 52;
+constexpr int kPressOkSlot = 82;
+
+namespace window_slots_detail {
+constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,      kPortSlot,
+                        kDirectorySlot,     kErrorSlot,          kMainMenuSlot,   kNoMouseSlot,
+                        kAlternatePortSlot, kPhoneBookSlot,      kLoginSlot,      kResyncSlot,
+                        kLoginNewsSlot,     kHostMainMenuSlot,   kSystemInfoSlot, kHangUpSlot,
+                        kNewsCaptureSlot,   kNoNewsSlot,         kWarningSlot,    kCarrierLostSlot,
+                        kNewsViewerSlot,    kCaptureSlotDefault, kSorrySlot,      kMessageInfoSlot,
+                        kUploadListSlot,    kDownloadListSlot,   kTerminalSlot,   kPressOkSlot};
+static_assert(IdsDistinct(kAll), "two windows share a registry slot");
+static_assert(
+    [] {
+      for (int s : kAll) {
+        if (s < 0 || s >= WindowRegistrySize) return false;
+      }
+      return true;
+    }(),
+    "a slot lies outside the registry");
+}  // namespace window_slots_detail

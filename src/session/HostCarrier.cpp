@@ -1,0 +1,15 @@
+// The carrier check every host window makes first on each event.
+#include "serial/Serial.h"
+#include "services/Openers.h"
+#include "session/HostLink.h"
+#include "session/HostSession.h"
+
+bool HostCheckCarrier() {
+  if (SerialCarrier()) return true;
+  if (!HostSession.carrierLostSeen && !HostSession.hangingUp) {
+    HostSession.carrierLostSeen = true;
+    Openers.carrierLostOpen();
+    HostSession.carrierNoticeOpen = true;
+  }
+  return false;
+}

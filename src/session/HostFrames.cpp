@@ -1,0 +1,335 @@
+#include "session/HostFrames.h"
+
+#include <cstring>
+
+#include "session/HostLink.h"
+
+namespace {
+
+bool IsDigit(uint8_t b) {
+  return b >= '0' && b <= '9';
+}
+
+uint16_t Saturate(uint32_t v) {
+  return v > 65535 ? 65535 : static_cast<uint16_t>(v);
+}
+
+}  // namespace
+
+uint16_t ParsePromptFrame(std::string_view text, std::string* frameText, bool* hadText) {
+  if (hadText) *hadText = false;
+  if (text.size() <= 4 || !IsDigit(static_cast<uint8_t>(text[4]))) return 0;
+  size_t i = 4;
+  uint32_t value = 0;
+  while (i < text.size() && IsDigit(static_cast<uint8_t>(text[i]))) {
+    value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+    if (value > 65535) value = 65536;
+    ++i;
+  }
+  if (i < text.size()) {
+    const uint8_t end = static_cast<uint8_t>(text[i]);
+    if (end != kStx && end != kEtx) return 0;
+    if (end == kEtx) {
+      std::string t;
+      for (size_t j = i + 1; j < text.size() && static_cast<uint8_t>(text[j]) != kStx; ++j) {
+        if (t.size() < kScratchText) t.push_back(text[j]);
+      }
+      if (frameText) *frameText = t;
+      if (hadText) *hadText = true;
+    }
+  }
+  return Saturate(value);
+}
+
+void PromptFrameReader::Reset() {
+  state_ = State::Search;
+  windowLength_ = 0;
+  digits_.clear();
+  text_.clear();
+  hasText_ = false;
+  digitsValid_ = true;
+  number_ = 0;
+  frameBytes_ = 0;
+}
+
+uint16_t PromptFrameReader::DigitsValue() const {
+  if (digits_.empty() || !digitsValid_) return 0;
+  uint32_t v = 0;
+  for (char c : digits_) {
+    v = v * 10 + static_cast<uint32_t>(c - '0');
+    if (v > 65535) v = 65536;
+  }
+  return Saturate(v);
+}
+
+PromptFrameReader::Result PromptFrameReader::Feed(uint8_t b) {
+  switch (state_) {
+    case State::Search:
+      window_[windowLength_++] = static_cast<char>(b);
+      if (windowLength_ >= 4 && std::memcmp(window_ + windowLength_ - 4, kFrameMarker, 4) == 0) {
+        state_ = State::Number;
+        digits_.clear();
+        digitsValid_ = true;
+        hasText_ = false;
+        frameBytes_ = 0;
+        windowLength_ = 0;
+        return Result::Pending;
+      }
+      if (windowLength_ == sizeof window_ || b == kCr) windowLength_ = 0;
+      return Result::Pending;
+    case State::Number:
+      if (++frameBytes_ > kFrameBudget) break;
+      if (b == kStx || b == kEtx) {
+        number_ = DigitsValue();
+        if (b == kStx) {
+          state_ = State::Search;
+          return Result::Frame;
+        }
+        state_ = State::Text;
+        text_.clear();
+        hasText_ = true;
+        return Result::Pending;
+      }
+      if (!IsDigit(b)) digitsValid_ = false;
+      if (digits_.size() < kScratchText) digits_.push_back(static_cast<char>(b));
+      return Result::Pending;
+    case State::Text:
+      if (++frameBytes_ > kFrameBudget) break;
+      if (b == kStx) {
+        state_ = State::Search;
+        return Result::Frame;
+      }
+      if (text_.size() < kScratchText) text_.push_back(static_cast<char>(b));
+      return Result::Pending;
+  }
+  Reset();
+  return Result::Abandoned;
+}
+
+LineAssembler::LineAssembler(const char* stop, uint16_t max) : stop_(stop ? stop : ""), max_(max) {}
+
+void LineAssembler::AfterAppend() {
+  const uint8_t last = static_cast<uint8_t>(line_.back());
+  if (last == kCr || last == kFf) {
+    state_ = State::Done;
+    end_ = End::LineEnd;
+    return;
+  }
+  if (line_.size() > max_) {
+    state_ = State::DropToCr;
+    return;
+  }
+  if (!stop_.empty() && line_.find(stop_) != std::string::npos) {
+    if (line_.find(static_cast<char>(kStx)) != std::string::npos) {
+      state_ = State::Done;
+      end_ = End::Stop;
+    } else {
+      state_ = State::StopTail;
+    }
+  }
+}
+
+bool LineAssembler::Feed(uint8_t b) {
+  switch (state_) {
+    case State::Collect:
+      if (b == kLf) return false;
+      if (b == kBs) {
+        if (!line_.empty()) line_.pop_back();
+        state_ = State::SwallowBlank;
+        return false;
+      }
+      line_.push_back(static_cast<char>(b));
+      AfterAppend();
+      break;
+    case State::SwallowBlank:
+      if (b == ' ') state_ = State::SwallowBs;
+      break;
+    case State::SwallowBs:
+      if (b == kBs) state_ = State::Collect;
+      break;
+    case State::StopTail:
+      // The stop text has come: keep what follows up to the frame's STX.
+      if (line_.size() <= max_) {
+        line_.push_back(static_cast<char>(b));
+      } else if (++dropped_ > kDropBudget) {
+        state_ = State::Done;
+        end_ = End::Cut;
+        break;
+      }
+      if (b == kStx) {
+        state_ = State::Done;
+        end_ = End::Stop;
+      }
+      break;
+    case State::DropToCr:
+      if (b == kCr || ++dropped_ > kDropBudget) {
+        state_ = State::Done;
+        end_ = End::Overflow;
+      }
+      break;
+    case State::Done:
+      break;
+  }
+  return state_ == State::Done;
+}
+
+void LineAssembler::Finish() {
+  if (state_ == State::Done) return;
+  end_ = state_ == State::DropToCr ? End::Overflow : End::Cut;
+  state_ = State::Done;
+}
+
+std::string LineAssembler::Line() const {
+  std::string out = line_;
+  // The CR or FF that ended the line, or the character beyond max, is not part of it.
+  if ((end_ == End::LineEnd || end_ == End::Overflow) && !out.empty()) out.pop_back();
+  if (out.size() > max_) out.resize(max_);
+  return out;
+}
+
+void StatusReplyReader::Reset() {
+  state_ = State::Bracket;
+  record_.clear();
+  overlong_ = false;
+  sum_ = 0;
+}
+
+StatusReplyReader::Result StatusReplyReader::Feed(uint8_t b) {
+  switch (state_) {
+    case State::Bracket:
+      if (b == '[') state_ = State::Record;
+      return Result::Pending;
+    case State::Record:
+      if (b == ']') {
+        state_ = State::Check;
+        return Result::Pending;
+      }
+      if (record_.size() < kMaxRecord) {
+        record_.push_back(static_cast<char>(b));
+        sum_ = static_cast<uint8_t>(sum_ + b);
+      } else {
+        overlong_ = true;
+      }
+      return Result::Pending;
+    case State::Check: {
+      const bool valid = !overlong_ && b == sum_;
+      state_ = State::Bracket;
+      return valid ? Result::Valid : Result::Invalid;
+    }
+  }
+  return Result::Pending;
+}
+
+StatusRecord StatusRecordFields(const std::string& record) {
+  auto field = [&](size_t at, size_t n) {
+    return at < record.size() ? std::string(record.c_str() + at, std::min(n, record.size() - at))
+                              : std::string();
+  };
+  StatusRecord f;
+  f.conference = field(0, 13);
+  f.number = field(13, 5);
+  f.fromYou = field(18, 5);
+  f.forYou = field(23, 5);
+  f.found = field(28, 5);
+  // A NUL inside the record would end the text early; keep the fields printable.
+  for (std::string* s : {&f.conference, &f.number, &f.fromYou, &f.forYou, &f.found}) {
+    for (char& c : *s) {
+      if (static_cast<uint8_t>(c) < 0x20) c = ' ';
+    }
+  }
+  return f;
+}
+
+int StatusConferenceNumber(const std::string& numberField) {
+  size_t i = 0;
+  while (i < numberField.size() && numberField[i] == ' ') ++i;
+  if (i == numberField.size() || !IsDigit(static_cast<uint8_t>(numberField[i]))) return -1;
+  int v = 0;
+  while (i < numberField.size() && IsDigit(static_cast<uint8_t>(numberField[i]))) {
+    v = v * 10 + (numberField[i] - '0');
+    if (v > 32767) return -1;
+    ++i;
+  }
+  return v;
+}
+
+bool TimeLeftReader::Feed(uint8_t b) {
+  if (complete_ || Full()) return complete_;
+  reply_.push_back(static_cast<char>(b));
+  if (b == kStx && reply_.find("\x01SEC") != std::string::npos) complete_ = true;
+  return complete_;
+}
+
+int32_t TimeLeftReader::Seconds() const {
+  const size_t at = reply_.rfind("\x01SEC");
+  if (at == std::string::npos) return 0;
+  int64_t v = 0;
+  for (size_t i = at + 4; i < reply_.size() && IsDigit(static_cast<uint8_t>(reply_[i])); ++i) {
+    v = v * 10 + (reply_[i] - '0');
+    if (v > INT32_MAX) v = INT32_MAX;
+  }
+  return static_cast<int32_t>(v);
+}
+
+void ConferenceCountReader::Feed(uint8_t b) {
+  if (b >= 1 && b <= 127 && reply_.size() < 9) reply_.push_back(static_cast<char>(b));
+}
+
+bool ConferenceCountReader::Value(uint16_t* n) const {
+  size_t i = 0;
+  while (i < reply_.size() && (reply_[i] == ' ' || reply_[i] == '\r' || reply_[i] == '\n')) ++i;
+  if (i == reply_.size() || !IsDigit(static_cast<uint8_t>(reply_[i]))) return false;
+  uint32_t v = 0;
+  for (; i < reply_.size() && IsDigit(static_cast<uint8_t>(reply_[i])); ++i) {
+    v = v * 10 + static_cast<uint32_t>(reply_[i] - '0');
+  }
+  if (v > 65535) return false;
+  *n = static_cast<uint16_t>(v);
+  return true;
+}
+
+CaptureLineBuilder::Kind CaptureLineBuilder::Feed(uint8_t b) {
+  if (skipping_) {
+    if (b == kLf) {
+      skipping_ = false;
+      return Kind::None;
+    }
+    // A new frame ends the cut line's tail, so that a prompt is never swallowed.
+    if (b != kSoh) return Kind::None;
+    skipping_ = false;
+  }
+  if (b == kBs) {
+    if (!line_.empty()) line_.pop_back();
+    return Kind::None;
+  }
+  if (b == kStx && line_.empty()) return Kind::None;
+  if (b != kStx && b != kFf) line_.push_back(static_cast<char>(b));
+  if (line_.size() < limit_ && b != kLf && b != kStx) return Kind::None;
+  if (line_.find(static_cast<char>(kSoh)) != std::string::npos) return Kind::Frame;
+  if (line_.empty() || line_.back() != '\n') {
+    if (line_.empty() || line_.back() != '\r') line_.push_back('\r');
+    line_.push_back('\n');
+    skipping_ = true;
+  }
+  return Kind::Text;
+}
+
+int CaptureLinePrompt(const std::string& line, std::string* frameText) {
+  const size_t soh = line.find(static_cast<char>(kSoh));
+  if (soh == std::string::npos) return -1;
+  int v = 0;
+  size_t i = soh + 4;
+  for (int k = 0; k < 3 && i < line.size() && IsDigit(static_cast<uint8_t>(line[i])); ++k, ++i) {
+    v = v * 10 + (line[i] - '0');
+  }
+  if (frameText) {
+    frameText->clear();
+    if (i < line.size() && static_cast<uint8_t>(line[i]) == kEtx) {
+      for (size_t j = i + 1; j < line.size() && frameText->size() < kScratchText; ++j) {
+        if (static_cast<uint8_t>(line[j]) == kStx) break;
+        frameText->push_back(line[j]);
+      }
+    }
+  }
+  return v;
+}

@@ -1,0 +1,251 @@
+// The prompt protocol engine around the pure readers of HostFrames.h.
+#include "session/HostLink.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "services/Configuration.h"
+#include "services/Globals.h"
+#include "session/HostFrames.h"
+
+namespace {
+
+constexpr uint32_t kFiveSeconds = 91;
+constexpr uint32_t kTenSeconds = 182;
+// Bytes without a marker that count as one silent spell: a host that floods the
+// line without ever framing a prompt still lets HostReadPrompt give up.
+constexpr size_t kSearchBudget = 16384;
+constexpr size_t kDiscardBudget = 65536;
+
+bool pauseWasOurs = false;
+
+}  // namespace
+
+void HostSendRaw(const char* text) {
+  SerialWrite(reinterpret_cast<const uint8_t*>(text), static_cast<uint16_t>(std::strlen(text)));
+}
+
+void HostSendCr() {
+  SerialPutChar(kCr);
+  SerialDrain();
+}
+
+void HostSendBackspaces(size_t n) {
+  for (size_t i = 0; i < n; ++i) SerialPutChar(kBs);
+  SerialDrain();
+}
+
+void HostHangUpLine() {
+  SerialHangup();
+  Delay(200);
+  SerialSetDtr();
+}
+
+int HostNextByte(int timer) {
+  for (;;) {
+    const int c = SerialGetChar();
+    if (c >= 0) return c;
+    const int32_t left = TimerLeft(timer);
+    if (left <= 0 || !SerialCarrier()) return -1;
+    SerialWaitInput(static_cast<uint32_t>(left));
+  }
+}
+
+void HostDropLine() {
+  char line[80];
+  HostReadLine(line, nullptr, 79);
+}
+
+void HostSetScratch(std::string_view text) {
+  std::memset(PromptScratch, 0, sizeof PromptScratch);
+  std::memcpy(PromptScratch, text.data(), std::min(text.size(), sizeof PromptScratch - 1));
+}
+
+void HostDiscardInput() {
+  uint8_t block[79];
+  size_t total = 0;
+  uint16_t n;
+  while ((n = SerialRead(block, sizeof block)) > 0 && total < kDiscardBudget) total += n;
+}
+
+void HostSendCommand(const char* command) {
+  const size_t length = std::min<size_t>(std::strlen(command), 127);
+  const std::string wanted(command, length);
+  HostDiscardInput();
+  HostSendBackspaces(256);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    // Keeps the newest 127 bytes, so an echo after a burst of other text still shows.
+    std::string echo;
+    SerialWrite(reinterpret_cast<const uint8_t*>(wanted.data()), static_cast<uint16_t>(length));
+    TimerStart(kPollTimer, kFiveSeconds);
+    for (;;) {
+      uint8_t block[79];
+      const uint16_t n = SerialRead(block, sizeof block);
+      if (n > 0) {
+        echo.append(reinterpret_cast<const char*>(block), n);
+        if (echo.find(wanted) != std::string::npos) return;
+        if (echo.size() > 127) echo.erase(0, echo.size() - 127);
+      }
+      const int32_t left = TimerLeft(kPollTimer);
+      if (left < 0) break;
+      if (n == 0) SerialWaitInput(static_cast<uint32_t>(left) + 1);
+    }
+    HostSendBackspaces(128);
+  }
+  HostHangUpLine();
+}
+
+uint16_t HostReadPrompt(uint16_t defaultPrompt) {
+  PromptFrameReader reader;
+  int count = 0;
+  TimerStart(kPromptTimer, kFiveSeconds);
+  while (SerialCarrier()) {
+    // Marker search: any byte restarts the 5-second silence count.
+    size_t searched = 0;
+    bool marker = false;
+    while (!marker && searched < kSearchBudget) {
+      const int c = HostNextByte(kPromptTimer);
+      if (c < 0) break;
+      TimerStart(kPromptTimer, kFiveSeconds);
+      ++searched;
+      reader.Feed(static_cast<uint8_t>(c));
+      marker = reader.InFrame();
+    }
+    if (!SerialCarrier()) break;
+    if (!marker) {
+      if (count == 4) break;
+      HostSendRaw(kRequestPrompt);
+      TimerStart(kPromptTimer, kFiveSeconds);
+      ++count;
+      continue;
+    }
+    // Number and text: each byte within 5 seconds of the previous one.
+    PromptFrameReader::Result result = PromptFrameReader::Result::Pending;
+    while (result == PromptFrameReader::Result::Pending) {
+      TimerStart(kPromptTimer, kFiveSeconds);
+      const int c = HostNextByte(kPromptTimer);
+      if (c < 0) break;
+      result = reader.Feed(static_cast<uint8_t>(c));
+    }
+    if (result != PromptFrameReader::Result::Frame) {
+      if (!SerialCarrier() || count == 4) break;
+      ++count;
+      reader.Reset();
+      continue;
+    }
+    if (reader.HasText()) HostSetScratch(reader.Text());
+    const uint16_t number = reader.Number();
+    if (number == 196) {
+      HostSendCommand("NS");
+      HostSendCr();
+    } else if (number == 418) {
+      HostSendCr();
+    } else {
+      return number;
+    }
+    TimerStart(kPromptTimer, kFiveSeconds);
+  }
+  HostSetScratch("<UNKNOWN>");
+  return defaultPrompt;
+}
+
+void HostAwaitPrompt(uint16_t n) {
+  HostSendCr();
+  while (HostReadPrompt(n) != n) {
+  }
+}
+
+char* HostReadLine(char* buffer, const char* stop, uint16_t max) {
+  std::memset(buffer, 0, static_cast<size_t>(max) + 1);
+  LineAssembler assembler(stop, max);
+  TimerStart(kLineTimer, kTenSeconds);
+  while (!assembler.Done()) {
+    const int c = HostNextByte(kLineTimer);
+    if (c < 0) {
+      assembler.Finish();
+      break;
+    }
+    TimerStart(kLineTimer, kTenSeconds);
+    assembler.Feed(static_cast<uint8_t>(c));
+  }
+  const std::string line = assembler.Line();
+  std::memcpy(buffer, line.data(), std::min<size_t>(line.size(), max));
+  return buffer;
+}
+
+uint16_t HostParsePrompt(const char* text) {
+  std::string frameText;
+  bool hadText = false;
+  const uint16_t n = ParsePromptFrame(std::string_view(text), &frameText, &hadText);
+  if (hadText) HostSetScratch(frameText);
+  return n;
+}
+
+const char* HostMakeFrame(uint16_t n, uint8_t end) {
+  std::memset(PromptScratch, 0, sizeof PromptScratch);
+  std::snprintf(PromptScratch, sizeof PromptScratch, "%s%u%c", kFrameMarker, n,
+                static_cast<char>(end));
+  return PromptScratch;
+}
+
+void HostPauseOutput() {
+  if (Config.useCtsRts) {
+    // The driver's own flow control may already hold the host; then the resume is its.
+    pauseWasOurs = !SerialRtsDropped();
+    if (pauseWasOurs) SerialSetRts(false);
+  } else {
+    SerialPutChar(kXoff);
+    SerialDrain();
+  }
+}
+
+void HostResumeOutput() {
+  if (Config.useCtsRts) {
+    if (pauseWasOurs) SerialSetRts(true);
+    pauseWasOurs = false;
+  } else {
+    // The blank is typed raw: a command's input flush and backspaces would throw
+    // away the listing bytes that came before the host stopped, and its end prompt.
+    SerialPutChar(' ');
+    SerialDrain();
+  }
+}
+
+bool HostProbeFrontEnd() {
+  std::string reply;
+  TimerStart(kPromptTimer, kTenSeconds);
+  HostDiscardInput();
+  HostSendRaw(kRequestFrontEndOn);
+  // Like every wait for the host here, it reads once more after the last wait, so a
+  // reply that came just as the time ran out still counts.
+  for (;;) {
+    uint8_t block[79];
+    const uint16_t n = SerialRead(block, sizeof block);
+    if (n > 0) {
+      reply.append(reinterpret_cast<const char*>(block), n);
+      if (reply.find(static_cast<char>(kStx)) != std::string::npos) return true;
+      if (reply.size() > 80) reply.erase(0, reply.size() - 80);
+    }
+    const int32_t left = TimerLeft(kPromptTimer);
+    if (left <= 0 || !SerialCarrier()) break;
+    if (n == 0) SerialWaitInput(static_cast<uint32_t>(left));
+  }
+  return false;
+}
+
+void DeleteWorkFiles() {
+  static const char kWorkFiles[10][13] = {"MSG.$$$",      "STAT.$$$",   "NEWS.$$$",  "INFO.$$$",
+                                          "CMENU.$$$",    "FMENU.$$$",  "BMENU.$$$", "DOORS.$$$",
+                                          "WRPROMPT.$$$", "SYSINFO.$$$"};
+  for (const auto& name : kWorkFiles) {
+    if (std::strcmp(name, "INFO.$$$") == 0) {
+      std::remove(name);
+      continue;
+    }
+    const std::string path = std::string(Config.workDir) + name;
+    std::remove(path.c_str());
+  }
+}

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ShellFixture.h"
+#include "platform/ui/Keys.h"
+#include "session/HostSession.h"
+
+TEST(CommandLine, OptionsAreUpperCasedAndUnknownOnesIgnored) {
+  LocalMode = ForceTextMode = false;
+  DialArgument = nullptr;
+  std::string a[] = {"/local", "readme.txt", "/dial:board one", "/Dial:5", "/text", "/DIALX"};
+  char* argv[] = {const_cast<char*>("vantrel"),
+                  a[0].data(),
+                  a[1].data(),
+                  a[2].data(),
+                  a[3].data(),
+                  a[4].data(),
+                  a[5].data()};
+  CommandLineParse(7, argv);
+  EXPECT_TRUE(LocalMode);
+  EXPECT_TRUE(ForceTextMode);
+  ASSERT_NE(DialArgument, nullptr);
+  EXPECT_STREQ(DialArgument, "5");  // a later "/DIAL:" replaces an earlier one
+  EXPECT_EQ(a[1], "README.TXT");    // converted in place, otherwise ignored
+  LocalMode = ForceTextMode = false;
+  DialArgument = nullptr;
+}
+
+TEST_F(ShellTest, DialArgumentClosesAboutAndPressesTheFirstButton) {
+  SaveConfig();
+  Parse({"/dial:5"});
+  StartupOpenFirstWindow(true);
+  ts_.Run();
+  EXPECT_EQ(modem_->Received(), "ATZ\r");
+  ASSERT_EQ(LinkRecord::opened, (std::vector<std::string>{"phonebook:5"}));
+  EXPECT_EQ(WindowRegistry[kAboutSlot], nullptr);
+  EXPECT_EQ(WindowRegistry[kMainMenuSlot], nullptr);
+  EXPECT_TRUE(SerialIsOpen());
+}
+
+TEST_F(ShellTest, EmptyDialArgumentLeavesTheMainMenuWaiting) {
+  SaveConfig();
+  Parse({"/DIAL:"});
+  StartupOpenFirstWindow(true);
+  ts_.Run();
+  EXPECT_EQ(WindowRegistry[kAboutSlot], nullptr);
+  ASSERT_NE(WindowRegistry[kMainMenuSlot], nullptr);
+  EXPECT_TRUE(LinkRecord::opened.empty());
+  EXPECT_TRUE(Shows("Vantrel(tm) Main Menu"));
+  EXPECT_TRUE(Shows("Phone Book"));
+}
+
+TEST_F(ShellTest, LocalWithDialPressesLocalLoginWithoutTalkingToTheModem) {
+  SaveConfig();
+  Parse({"/LOCAL", "/dial:x"});
+  StartupOpenFirstWindow(true);
+  ts_.Run();
+  EXPECT_EQ(modem_->Received(), "");
+  EXPECT_TRUE(SerialIsOpen());
+  EXPECT_EQ(LinkRecord::opened, (std::vector<std::string>{"login:local"}));
+  EXPECT_EQ(Config.transferType, 0);
+}
+
+TEST_F(ShellTest, WithoutMouseTheNoticeWaitsEvenWithDial) {
+  SaveConfig();
+  Parse({"/dial:5"});
+  StartupOpenFirstWindow(false);
+  ts_.Run();
+  ASSERT_NE(WindowRegistry[kNoMouseSlot], nullptr);
+  EXPECT_TRUE(Shows("NOTICE!"));
+  EXPECT_TRUE(Shows("No mouse has been detected on your system."));
+  EXPECT_TRUE(LinkRecord::opened.empty());
+  ts_.Key(ui::key::kEnter);  // "~Ok" has the focus
+  ts_.Run();
+  EXPECT_EQ(WindowRegistry[kNoMouseSlot], nullptr);
+  EXPECT_EQ(LinkRecord::opened, (std::vector<std::string>{"phonebook:5"}));
+}
+
+TEST_F(ShellTest, MissingConfigurationLeadsToTheConfigureWindowWithDefaults) {
+  StartupOpenFirstWindow(true);
+  ts_.Run();
+  EXPECT_TRUE(Shows("Vantrel Version 1.0 BETA"));
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  ASSERT_NE(WindowRegistry[kConfigureSlot], nullptr);
+  EXPECT_TRUE(Shows("Configure System"));
+  EXPECT_STREQ(Config.initString, "ATZ");
+  EXPECT_FALSE(SerialIsOpen());
+  EXPECT_EQ(modem_->Received(), "");
+}
+
+TEST_F(ShellTest, ModemErrorOpensConfigureWithTheMessageOnTop) {
+  SaveConfig();
+  modem_->SetReply("\r\nERROR\r\n");
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  EXPECT_NE(WindowRegistry[kConfigureSlot], nullptr);
+  ASSERT_NE(WindowRegistry[kErrorSlot], nullptr);
+  EXPECT_EQ(ts_.Windows().Front(), WindowRegistry[kErrorSlot]);
+  EXPECT_TRUE(Shows("Error initializing modem!"));
+  EXPECT_FALSE(SerialIsOpen());
+}
+
+TEST_F(ShellTest, CarrierWithSessionFileResumesWithoutTheModem) {
+  SaveConfig();
+  std::string info(101, '\0');
+  memcpy(info.data(), "Ada", 3);
+  info[94 + 5] = 1;
+  TempDir::Write("INFO.$$$", info);
+  pair_.far->SetDcd(true);
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  EXPECT_EQ(LinkRecord::opened, (std::vector<std::string>{"resync"}));
+  EXPECT_EQ(modem_->Received(), "");
+  EXPECT_STREQ(HostSession.firstName, "Ada");
+  EXPECT_EQ(HostSession.connectionBlock.errorFreeModem, 1);
+}
+
+TEST_F(ShellTest, CarrierWithoutSessionFileInitialisesTheModem) {
+  SaveConfig();
+  pair_.far->SetDcd(true);
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  EXPECT_EQ(modem_->Received(), "ATZ\r");
+  EXPECT_NE(WindowRegistry[kMainMenuSlot], nullptr);
+}
+
+TEST_F(ShellTest, QuitEndsWithDtrLowAndTheDialQueueDeleted) {
+  SaveConfig();
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  ASSERT_NE(WindowRegistry[kMainMenuSlot], nullptr);
+  EXPECT_TRUE(pair_.far->Dtr());
+  TempDir::Write(std::string(Config.workDir) + "DIALQUE.$$$", std::string(100, '\0'));
+  int col = 0, row = 0;
+  ASSERT_TRUE(ts_.Find("Quit", &col, &row));
+  ts_.Click(col, row);
+  EXPECT_EQ(ts_.Run(), ui::kNoWindows);
+  ProgramShutdown(nullptr);
+  EXPECT_FALSE(pair_.far->Dtr());
+  EXPECT_FALSE(FileExists((std::string(Config.workDir) + "DIALQUE.$$$").c_str()));
+  EXPECT_TRUE(LinkRecord::opened.empty());
+}
+
+TEST_F(ShellTest, MainMenuConfigurationOpensTheConfigureWindow) {
+  SaveConfig();
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  ts_.Alt('C');
+  ts_.Run();
+  EXPECT_EQ(WindowRegistry[kMainMenuSlot], nullptr);
+  EXPECT_NE(WindowRegistry[kConfigureSlot], nullptr);
+}
+
+TEST_F(ShellTest, HelpFileIsFoundHereThenInTheDataFolder) {
+  unsetenv("VANTREL_DATA");
+  EXPECT_EQ(HelpFileFind(nullptr), "");
+  std::filesystem::create_directory("data");
+  TempDir::Write("data/VANTREL.HLP", "@1 About\n");
+  EXPECT_EQ(HelpFileFind((dir_.Path() + "/data").c_str()), dir_.Path() + "/data/VANTREL.HLP");
+  setenv("VANTREL_DATA", (dir_.Path() + "/data/").c_str(), 1);
+  EXPECT_EQ(HelpFileFind("/nowhere"), dir_.Path() + "/data/VANTREL.HLP");
+  TempDir::Write("VANTREL.HLP", "@1 About\n");
+  EXPECT_EQ(HelpFileFind("/nowhere"), "VANTREL.HLP");
+  unsetenv("VANTREL_DATA");
+}
