@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++step;
     if (writer.CursorRow() < 0 || writer.CursorRow() >= rows || writer.CursorColumn() < 0 ||
         writer.CursorColumn() >= kScreenWriterColumns ||
-        writer.PendingLength() > static_cast<size_t>(kPendingSequenceMax)) {
+        writer.PendingLength() > static_cast<size_t>(kSequenceMax)) {
       std::abort();
     }
   }

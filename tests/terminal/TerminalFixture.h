@@ -41,7 +41,7 @@ class TerminalWindowTest : public ::testing::Test {
     ASSERT_TRUE(SerialIsOpen());
     std::memset(&HostSession, 0, sizeof HostSession);
     WindowRegistryClear();
-    DoorwayActive = false;
+    TheScreenWriter().SetDoorwayActive(false);
   }
 
   void TearDown() override {
