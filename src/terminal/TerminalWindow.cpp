@@ -1,7 +1,5 @@
 #include "terminal/TerminalWindow.h"
 
-#include <cstring>
-
 #include "hostlink/HostLink.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/HostNotice.h"
