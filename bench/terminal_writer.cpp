@@ -56,13 +56,13 @@ void BM_WriteBlockMixed(benchmark::State& state) {
   const size_t chunk = static_cast<size_t>(state.range(0));
   const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
   ScreenWriter writer;
-  writer.Init(ScreenBuffer, kTerminalRows);
+  writer.Init(kTerminalRows);
   for (auto _ : state) {
     for (size_t i = 0; i < stream.size(); i += chunk) {
       writer.WriteBlock(bytes + i, std::min(chunk, stream.size() - i));
     }
-    ScrollCount = 0;
-    benchmark::DoNotOptimize(ScreenBuffer);
+    writer.ResetScrollCount();
+    benchmark::DoNotOptimize(writer.ScreenBuffer());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(stream.size()));
@@ -76,13 +76,13 @@ void BM_WriteBlockPlainText(benchmark::State& state) {
   while (stream.size() < (1u << 20)) stream += line;
   const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
   ScreenWriter writer;
-  writer.Init(ScreenBuffer, kTerminalRows);
+  writer.Init(kTerminalRows);
   for (auto _ : state) {
     for (size_t i = 0; i < stream.size(); i += 79) {
       writer.WriteBlock(bytes + i, std::min<size_t>(79, stream.size() - i));
     }
-    ScrollCount = 0;
-    benchmark::DoNotOptimize(ScreenBuffer);
+    writer.ResetScrollCount();
+    benchmark::DoNotOptimize(writer.ScreenBuffer());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(stream.size()));

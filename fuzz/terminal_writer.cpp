@@ -1,43 +1,78 @@
-// Host bytes into the screen writer, cut into reads of varying size and sometimes fed
-// a byte at a time, on screens of varying height. The writer must stay inside its buffer
-// and keep its cursor on the screen whatever arrives.
+// Host bytes into two screen writers: one takes them in a single read, the other in reads
+// cut at points drawn from the input, some of them a byte at a time. Both must end with the
+// same screen, cursor, attribute, change flags, scroll count and door flag, and stay inside
+// their buffers on screens of any height.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "terminal/ScreenWriter.h"
 
+namespace {
+
+bool SameState(const ScreenWriter& a, const ScreenWriter& b, int rows) {
+  return std::memcmp(a.ScreenBuffer(), b.ScreenBuffer(),
+                     static_cast<size_t>(rows) * kScreenRowBytes) == 0 &&
+         std::memcmp(a.DirtyMap(), b.DirtyMap(), sizeof(DirtyRow) * kTerminalRows) == 0 &&
+         a.CursorRow() == b.CursorRow() && a.CursorColumn() == b.CursorColumn() &&
+         a.Attribute() == b.Attribute() && a.ScrollCount() == b.ScrollCount() &&
+         a.DoorwayActive() == b.DoorwayActive() && a.PendingLength() == b.PendingLength();
+}
+
+bool Sound(const ScreenWriter& w, int rows) {
+  return w.CursorRow() >= 0 && w.CursorRow() < rows && w.CursorColumn() >= 0 &&
+         w.CursorColumn() < kScreenWriterColumns &&
+         w.PendingLength() < static_cast<size_t>(kSequenceMax);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
+  if (size < 4) return 0;
   const int rows = 1 + data[0] % kScreenWriterMaxRows;
-  const uint8_t cuts = data[1];
-  data += 2;
-  size -= 2;
-  // Exactly the bound rows, so that the sanitizers see any write past them.
-  std::vector<uint8_t> screen(static_cast<size_t>(rows) * kScreenRowBytes, 0);
-  ScreenWriter writer;
-  writer.Init(screen.data(), rows);
+  const bool ownBuffer = (data[1] & 1) != 0 && rows <= kTerminalRows;
+  const bool door = (data[1] & 2) != 0;
+  uint32_t seed = (static_cast<uint32_t>(data[2]) << 8 | data[3]) * 2654435761u + 1;
+  data += 4;
+  size -= 4;
+
+  // Borrowed buffers of exactly the bound rows, so that the sanitizers see any write past them.
+  std::vector<uint8_t> wholeScreen(static_cast<size_t>(rows) * kScreenRowBytes, 0);
+  std::vector<uint8_t> splitScreen(wholeScreen.size(), 0);
+  ScreenWriter whole;
+  ScreenWriter split;
+  if (ownBuffer) {
+    whole.Init(rows);
+    split.Init(rows);
+  } else {
+    whole.Init(wholeScreen.data(), rows);
+    split.Init(splitScreen.data(), rows);
+  }
+  whole.SetDoorwayActive(door);
+  split.SetDoorwayActive(door);
+
+  whole.WriteBlock(data, size);
+
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return seed;
+  };
   size_t i = 0;
-  unsigned step = 0;
   while (i < size) {
-    const size_t n = 1 + ((cuts >> (step % 8)) * 37u + step * 11u) % 97u;
-    const size_t take = n < size - i ? n : size - i;
-    if ((cuts >> (step % 8)) & 1) {
-      for (size_t k = 0; k < take; ++k) writer.WriteChar(data[i + k]);
+    const uint32_t r = next();
+    // Reads up to twice the longest sequence, empty ones included.
+    size_t take = r % (2 * kSequenceMax + 1);
+    if (take > size - i) take = size - i;
+    if ((r >> 16) % 4 == 0) {
+      for (size_t k = 0; k < take; ++k) split.WriteChar(data[i + k]);
     } else {
-      writer.WriteBlock(data + i, take);
+      split.WriteBlock(data + i, take);
     }
     i += take;
-    ++step;
-    if (writer.CursorRow() < 0 || writer.CursorRow() >= rows || writer.CursorColumn() < 0 ||
-        writer.CursorColumn() >= kScreenWriterColumns ||
-        writer.PendingLength() > static_cast<size_t>(kPendingSequenceMax)) {
-      std::abort();
-    }
+    if (!Sound(split, rows)) __builtin_trap();
   }
-  std::vector<char> text(data, data + size);
-  text.push_back(0);
-  writer.WriteText(text.data());
+  if (!Sound(whole, rows) || !SameState(whole, split, rows)) __builtin_trap();
   return 0;
 }

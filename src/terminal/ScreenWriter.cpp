@@ -5,11 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-alignas(64) uint8_t ScreenBuffer[kTerminalRows * kScreenRowBytes];
-alignas(64) uint8_t DirtyMap[kTerminalRows][kScreenWriterColumns];
-uint8_t ScrollCount;
-bool DoorwayActive;
-
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
@@ -23,21 +18,45 @@ constexpr auto kPlain = [] {
   return t;
 }();
 
-// Bytes that may still belong to an unfinished sequence at the end of a read.
-inline bool IsHoldByte(uint8_t c) {
-  return (c >= '0' && c <= ';') || c == '[';
+// Bytes a control sequence skips over on its way to the final character.
+inline bool IsParameter(uint8_t c) {
+  return (c >= 0x30 && c <= 0x40) || c > 'u';
+}
+
+// esc points at an ESC. Returns the byte that settles what the sequence is: the one after
+// the ESC unless that is "[", else the first byte that is not a parameter, or the parameter
+// that makes the sequence too long. Null while every byte up to end leaves it open; the
+// same answer for the same bytes, however they were split into reads.
+const uint8_t* SequenceDecider(const uint8_t* esc, const uint8_t* end) {
+  const uint8_t* p = esc + 1;
+  if (p == end) return nullptr;
+  if (*p != '[') return p;
+  for (const uint8_t* q = p + 1; q < end; ++q) {
+    if (!IsParameter(*q) || q - esc + 1 >= kSequenceMax) return q;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
+void ScreenWriter::Init(int rows) {
+  Init(screenBuffer_, rows);
+}
+
 void ScreenWriter::Init(uint8_t* buffer, int rows) {
-  rows = std::clamp(rows, 1, kScreenWriterMaxRows);
-  buffer_ = buffer;
+  const bool own = buffer == screenBuffer_;
+  rows = std::clamp(rows, 1, own ? kTerminalRows : kScreenWriterMaxRows);
+  buffer_ = own ? nullptr : buffer;
   lastRow_ = rows - 1;
   pendingLength_ = 0;
   // A cursor from a taller screen must not point outside the new one.
   row_ = std::min(row_, lastRow_);
   savedRow_ = std::min(savedRow_, lastRow_);
+}
+
+void ScreenWriter::ClearBuffers() {
+  std::memset(screenBuffer_, 0, sizeof screenBuffer_);
+  std::memset(dirtyMap_, 0, sizeof dirtyMap_);
 }
 
 void ScreenWriter::SetCursor(int row, int column) {
@@ -46,18 +65,19 @@ void ScreenWriter::SetCursor(int row, int column) {
 }
 
 void ScreenWriter::MarkRow(int row) {
-  if (row < kTerminalRows) DirtyMap[row][0] = 1;
+  if (row < kTerminalRows) dirtyMap_[row][0] = 1;
 }
 
 void ScreenWriter::Scroll() {
-  std::memmove(buffer_, buffer_ + kScreenRowBytes, static_cast<size_t>(lastRow_) * kScreenRowBytes);
-  uint8_t* bottom = buffer_ + lastRow_ * kScreenRowBytes;
+  uint8_t* buffer = Buffer();
+  std::memmove(buffer, buffer + kScreenRowBytes, static_cast<size_t>(lastRow_) * kScreenRowBytes);
+  uint8_t* bottom = buffer + lastRow_ * kScreenRowBytes;
   for (int c = 0; c < kScreenWriterColumns; ++c) {
     bottom[2 * c] = ' ';
     bottom[2 * c + 1] = kDefaultAttribute;
   }
   // Saturate rather than wrap: a wrapped count would hide a whole screen of scrolling.
-  if (ScrollCount < 255) ++ScrollCount;
+  if (scrollCount_ < 255) ++scrollCount_;
 }
 
 void ScreenWriter::LineFeed() {
@@ -68,6 +88,15 @@ void ScreenWriter::LineFeed() {
   }
 }
 
+// The cursor moves n columns right; past the last column it starts the next row.
+void ScreenWriter::NextColumn(int n) {
+  column_ += n;
+  if (column_ > kLastColumn) {
+    column_ = 0;
+    LineFeed();
+  }
+}
+
 void ScreenWriter::ClearScreen() {
   uint8_t row[kScreenRowBytes];
   for (int c = 0; c < kScreenWriterColumns; ++c) {
@@ -75,7 +104,7 @@ void ScreenWriter::ClearScreen() {
     row[2 * c + 1] = attribute_;
   }
   for (int r = 0; r <= lastRow_; ++r) {
-    std::memcpy(buffer_ + r * kScreenRowBytes, row, sizeof row);
+    std::memcpy(Buffer() + r * kScreenRowBytes, row, sizeof row);
     MarkRow(r);
   }
   row_ = 0;
@@ -83,7 +112,7 @@ void ScreenWriter::ClearScreen() {
 }
 
 void ScreenWriter::ClearToEndOfLine() {
-  uint8_t* cell = buffer_ + row_ * kScreenRowBytes;
+  uint8_t* cell = Buffer() + row_ * kScreenRowBytes;
   for (int c = column_; c < kScreenWriterColumns; ++c) {
     cell[2 * c] = ' ';
     cell[2 * c + 1] = attribute_;
@@ -97,7 +126,7 @@ const uint8_t* ScreenWriter::StoreRun(const uint8_t* p, const uint8_t* end) {
   const int room = kScreenWriterColumns - column_;
   const uint8_t* stop = p + std::min<ptrdiff_t>(room, end - p);
   const uint8_t attribute = attribute_;
-  uint8_t* cell = buffer_ + row_ * kScreenRowBytes + column_ * 2;
+  uint8_t* cell = Buffer() + row_ * kScreenRowBytes + column_ * 2;
   const uint8_t* q = p;
   while (q < stop && kPlain[*q]) ++q;
   const int n = static_cast<int>(q - p);
@@ -105,38 +134,37 @@ const uint8_t* ScreenWriter::StoreRun(const uint8_t* p, const uint8_t* end) {
     cell[2 * i] = p[i];
     cell[2 * i + 1] = attribute;
   }
-  if (row_ < kTerminalRows) std::memset(&DirtyMap[row_][column_], 1, static_cast<size_t>(n));
-  column_ += n;
-  if (column_ > kLastColumn) {
-    column_ = 0;
-    LineFeed();
-  }
+  if (row_ < kTerminalRows) std::memset(&dirtyMap_[row_][column_], 1, static_cast<size_t>(n));
+  NextColumn(n);
   return q;
 }
 
+// A NUL from the host: a blank cell, as the PC shows character 0, and the text goes on.
+// Stored as a space so that nothing reading the screen takes it for an unwritten cell.
+void ScreenWriter::StoreBlank() {
+  uint8_t* cell = Buffer() + row_ * kScreenRowBytes + column_ * 2;
+  cell[0] = ' ';
+  cell[1] = attribute_;
+  if (row_ < kTerminalRows) dirtyMap_[row_][column_] = 1;
+  NextColumn(1);
+}
+
+// Interprets [p, end); a sequence still open at the end is held in pending_.
 void ScreenWriter::Run(const uint8_t* p, const uint8_t* end) {
-  if (buffer_ == nullptr) return;
   while (p < end) {
     if (kPlain[*p]) {
       p = StoreRun(p, end);
       continue;
     }
-    const uint8_t c = *p++;
-    switch (c) {
+    switch (*p) {
       case 0x00:
-        return;
-      case 0x07:
-      case 0x1A:
+        StoreBlank();
         break;
       case 0x08:
         if (column_ > 0) --column_;
         break;
       case 0x09:
-        column_ = (column_ / 8 + 1) * 8;
-        if (column_ > kLastColumn) {
-          column_ = 0;
-          LineFeed();
-        }
+        NextColumn((column_ / 8 + 1) * 8 - column_);
         break;
       case 0x0A:
         LineFeed();
@@ -145,95 +173,74 @@ void ScreenWriter::Run(const uint8_t* p, const uint8_t* end) {
         column_ = 0;
         break;
       case kEsc:
-        p = Escape(p, end);
-        break;
+        if (const uint8_t* next = Escape(p, end)) {
+          p = next;
+          continue;
+        }
+        pendingLength_ = static_cast<size_t>(end - p);
+        std::memcpy(pending_, p, pendingLength_);
+        return;
       default:
-        break;  // plain characters were taken above
+        break;  // bell and end-of-file are ignored
     }
+    ++p;
   }
 }
 
-// p points just after the ESC; returns where writing resumes.
-const uint8_t* ScreenWriter::Escape(const uint8_t* p, const uint8_t* end) {
-  if (p == end) return p;
-  const uint8_t next = *p;
-  if (next == '[') return Sequence(p + 1, end);
-  // A control character after ESC acts as usual (a zero still ends the text).
-  if (next <= kEsc) return p;
-  return p + 1;
+// esc points at an ESC; returns where writing resumes, or null while the sequence is open.
+const uint8_t* ScreenWriter::Escape(const uint8_t* esc, const uint8_t* end) {
+  const uint8_t* decider = SequenceDecider(esc, end);
+  if (decider == nullptr) return nullptr;
+  if (decider == esc + 1) {
+    // Not a control sequence: a control character after ESC acts as usual, any other
+    // character is dropped with it.
+    return *decider <= kEsc ? decider : decider + 1;
+  }
+  const uint8_t* params = esc + 2;
+  const uint8_t final = *decider;
+  // Broken off or too long: the parameters show as text.
+  if (final < 'A' || IsParameter(final)) return params;
+  switch (Apply(final, params, decider)) {
+    case Outcome::kDone:
+      return decider + 1;
+    case Outcome::kRejected:
+      return params - 1;  // the "[" and the rest show as text
+    case Outcome::kAbandoned:
+      break;
+  }
+  return params;
 }
 
-void ScreenWriter::WriteText(const char* text) {
-  if (text == nullptr) return;
-  const auto* p = reinterpret_cast<const uint8_t*>(text);
-  Run(p, p + std::strlen(text));
-}
-
-void ScreenWriter::FlushPending() {
-  // Reset first: the run may not come back here, and the buffer is ours to reuse.
-  uint8_t copy[kPendingSequenceMax];
-  const size_t n = pendingLength_;
-  std::memcpy(copy, pending_, n);
-  pendingLength_ = 0;
-  Run(copy, copy + n);
+// Adds bytes to the held sequence until it is settled, then writes it; returns the first
+// byte not taken. A settling ESC starts the next held sequence.
+const uint8_t* ScreenWriter::TakePending(const uint8_t* p, const uint8_t* end) {
+  while (p < end && pendingLength_ > 0) {
+    pending_[pendingLength_++] = *p++;
+    if (SequenceDecider(pending_, pending_ + pendingLength_) == nullptr) continue;
+    // Copied first: the run may hold a new sequence in pending_.
+    uint8_t copy[kSequenceMax];
+    const size_t n = pendingLength_;
+    std::memcpy(copy, pending_, n);
+    pendingLength_ = 0;
+    Run(copy, copy + n);
+  }
+  return p;
 }
 
 void ScreenWriter::WriteBlock(const uint8_t* bytes, size_t n) {
   if (n == 0 || bytes == nullptr) return;
-  // A zero byte ends the text of this read: nothing after it is shown or held.
-  bool zeroEnded = false;
-  if (const void* zero = std::memchr(bytes, 0, n)) {
-    n = static_cast<size_t>(static_cast<const uint8_t*>(zero) - bytes);
-    zeroEnded = true;
-  }
-  const uint8_t* p = bytes;
   const uint8_t* end = bytes + n;
-  if (pendingLength_ > 0) {
-    while (p < end) {
-      const uint8_t c = *p++;
-      pending_[pendingLength_++] = c;
-      if (!IsHoldByte(c) || pendingLength_ >= kPendingSequenceMax) {
-        FlushPending();
-        break;
-      }
-    }
-    if (pendingLength_ > 0) {
-      // Still unfinished: wait for the next read, unless the zero ended it.
-      if (zeroEnded) FlushPending();
-      return;
-    }
-  }
-  const uint8_t* cut = end;
-  if (!zeroEnded) {
-    // Hold the sequence back: its end may arrive in the next read.
-    if (const void* last = memrchr(p, kEsc, static_cast<size_t>(end - p))) {
-      const auto* q = static_cast<const uint8_t*>(last);
-      const uint8_t* t = q + 1;
-      while (t < end && IsHoldByte(*t)) ++t;
-      const size_t tail = static_cast<size_t>(end - q);
-      if (t == end && tail <= kPendingSequenceMax) {
-        std::memcpy(pending_, q, tail);
-        pendingLength_ = tail;
-        cut = q;
-      }
-    }
-  }
-  Run(p, cut);
+  const uint8_t* p = TakePending(bytes, end);
+  Run(p, end);
 }
 
 void ScreenWriter::WriteChar(uint8_t c) {
-  if (pendingLength_ == 0) {
-    if (c == kEsc) {
-      pending_[0] = c;
-      pendingLength_ = 1;
-    } else {
-      Run(&c, &c + 1);
-    }
-    return;
-  }
-  pending_[pendingLength_++] = c;
-  if (IsHoldByte(c) && pendingLength_ <= 120) return;
-  FlushPending();
+  WriteBlock(&c, 1);
+}
+
+void ScreenWriter::WriteText(const char* text) {
+  if (text == nullptr) return;
+  WriteBlock(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
 ScreenWriter& TheScreenWriter() {
@@ -241,8 +248,8 @@ ScreenWriter& TheScreenWriter() {
   return writer;
 }
 
-void ScreenWriterInit(uint8_t* buffer, int rows) {
-  TheScreenWriter().Init(buffer, rows);
+void ScreenWriterInit(int rows) {
+  TheScreenWriter().Init(rows);
 }
 void ScreenWriterSetCursor(int row, int column) {
   TheScreenWriter().SetCursor(row, column);

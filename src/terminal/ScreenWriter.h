@@ -5,6 +5,10 @@
 //
 // Cells are two bytes, character then attribute; row r starts at r * 160. Attribute bits:
 // 0-2 foreground, 3 high intensity, 4-6 background, 7 blink.
+//
+// The screen does not depend on how the stream is cut into reads: an escape sequence that
+// a read leaves unfinished is held until its end arrives, and one that runs past
+// kSequenceMax bytes is given up at the same byte however it arrived.
 #pragma once
 
 #include <cstddef>
@@ -14,23 +18,23 @@ constexpr int kScreenWriterColumns = 80;
 constexpr int kScreenRowBytes = kScreenWriterColumns * 2;
 constexpr int kScreenWriterMaxRows = 60;
 constexpr int kTerminalRows = 25;
-constexpr int kPendingSequenceMax = 129;
+// The longest escape sequence interpreted, ESC and final character included. A sequence
+// whose parameters reach this length shows them as text.
+constexpr int kSequenceMax = 129;
 constexpr uint8_t kDefaultAttribute = 0x07;
 
-// Shared with the terminal window: its 25-row screen, the cells changed since its last
-// redraw (the column-0 byte also asks for the whole row), and the lines scrolled since.
-extern uint8_t ScreenBuffer[kTerminalRows * kScreenRowBytes];
-extern uint8_t DirtyMap[kTerminalRows][kScreenWriterColumns];
-extern uint8_t ScrollCount;
-// Set while a door runs in the terminal window; an "ESC [ ... t" from the host clears it.
-extern bool DoorwayActive;
+using DirtyRow = uint8_t[kScreenWriterColumns];
 
-// One writer's state: cursor, saved cursor, current attribute, the bound buffer and the
-// sequence held back from the end of a read. It marks the program-wide DirtyMap and
-// ScrollCount and clears DoorwayActive. The buffer is borrowed, never owned.
+// One writer: cursor, saved cursor, current attribute, the screen it writes to, the cells
+// changed since the window's last redraw and the lines scrolled since, the door flag, and
+// the sequence held back from the end of a read.
 class ScreenWriter {
  public:
-  // Binds the buffer; cursor and attribute stay as they are, a held sequence is dropped.
+  // Binds the writer's own 25-row ScreenBuffer (fewer rows if asked).
+  void Init(int rows);
+  // Binds a borrowed buffer of `rows` rows (up to 60), for screens taller than the own one;
+  // the own ScreenBuffer passed here binds that. Either way cursor and attribute stay as
+  // they are and a held sequence is dropped.
   void Init(uint8_t* buffer, int rows);
   void SetCursor(int row, int column);
   int CursorRow() const { return row_; }
@@ -39,42 +43,64 @@ class ScreenWriter {
   int Rows() const { return lastRow_ + 1; }
   size_t PendingLength() const { return pendingLength_; }
 
-  // Interprets text up to its terminating zero.
+  // The bound screen, Rows() x 80 cells.
+  uint8_t* ScreenBuffer() { return Buffer(); }
+  const uint8_t* ScreenBuffer() const { return buffer_ ? buffer_ : screenBuffer_; }
+  // 25 rows x 80 flags: a stored character sets its cell's; the column-0 flag also asks for
+  // the whole row. The window clears what it has drawn.
+  DirtyRow* DirtyMap() { return dirtyMap_; }
+  const DirtyRow* DirtyMap() const { return dirtyMap_; }
+  // Lines scrolled since the window last moved its view; saturates at 255.
+  uint8_t ScrollCount() const { return scrollCount_; }
+  void ResetScrollCount() { scrollCount_ = 0; }
+  // Set while a door runs in the terminal window; an "ESC [ ... t" from the host clears it.
+  bool DoorwayActive() const { return doorwayActive_; }
+  void SetDoorwayActive(bool active) { doorwayActive_ = active; }
+  // Zeroes the own ScreenBuffer and the DirtyMap.
+  void ClearBuffers();
+
+  // Interprets text up to its terminating zero, as a read of that many bytes.
   void WriteText(const char* text);
-  // Interprets n bytes (a zero byte ends them early), holding back an unfinished escape
-  // sequence at their end until the next call.
+  // Interprets n bytes, holding back an unfinished escape sequence at their end until the
+  // next call. A zero byte is drawn as a blank.
   void WriteBlock(const uint8_t* bytes, size_t n);
-  // One byte, holding back an unfinished escape sequence.
+  // One byte, exactly as a WriteBlock of it.
   void WriteChar(uint8_t c);
 
  private:
+  uint8_t* Buffer() { return buffer_ ? buffer_ : screenBuffer_; }
   void Run(const uint8_t* p, const uint8_t* end);
-  const uint8_t* Escape(const uint8_t* p, const uint8_t* end);
-  const uint8_t* Sequence(const uint8_t* params, const uint8_t* end);
+  const uint8_t* Escape(const uint8_t* esc, const uint8_t* end);
   enum class Outcome { kDone, kRejected, kAbandoned };
   Outcome Apply(uint8_t final, const uint8_t* params, const uint8_t* paramsEnd);
   const uint8_t* StoreRun(const uint8_t* p, const uint8_t* end);
+  void StoreBlank();
+  void NextColumn(int n);
   void LineFeed();
   void Scroll();
   void ClearScreen();
   void ClearToEndOfLine();
   void MarkRow(int row);
-  void FlushPending();
+  const uint8_t* TakePending(const uint8_t* p, const uint8_t* end);
 
-  uint8_t* buffer_ = nullptr;
-  int lastRow_ = -1;
+  uint8_t screenBuffer_[kTerminalRows * kScreenRowBytes] = {};
+  DirtyRow dirtyMap_[kTerminalRows] = {};
+  uint8_t* buffer_ = nullptr;  // borrowed; null for the own ScreenBuffer
+  int lastRow_ = kTerminalRows - 1;
   int row_ = 0;
   int column_ = 0;
   int savedRow_ = 0;
   int savedColumn_ = 0;
   uint8_t attribute_ = kDefaultAttribute;
-  uint8_t pending_[kPendingSequenceMax] = {};
+  uint8_t scrollCount_ = 0;
+  bool doorwayActive_ = false;
+  uint8_t pending_[kSequenceMax] = {};
   size_t pendingLength_ = 0;
 };
 
 // The program's one writer, as the terminal window uses it.
 ScreenWriter& TheScreenWriter();
-void ScreenWriterInit(uint8_t* buffer, int rows);
+void ScreenWriterInit(int rows);
 void ScreenWriterSetCursor(int row, int column);
 int ScreenWriterCursorRow();
 int ScreenWriterCursorColumn();

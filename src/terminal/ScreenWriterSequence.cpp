@@ -51,25 +51,6 @@ bool SingleNumber(const uint8_t* p, const uint8_t* end, int missingValue, int* n
 
 }  // namespace
 
-// params points just after the "["; returns where writing resumes.
-const uint8_t* ScreenWriter::Sequence(const uint8_t* params, const uint8_t* end) {
-  for (const uint8_t* q = params; q < end; ++q) {
-    const uint8_t c = *q;
-    if ((c >= 0x30 && c <= 0x40) || c > 'u') continue;
-    if (c < 'A') break;  // below 0x30 (a zero included): abandoned
-    switch (Apply(c, params, q)) {
-      case Outcome::kDone:
-        return q + 1;
-      case Outcome::kRejected:
-        return params - 1;  // the "[" and the rest show as text
-      case Outcome::kAbandoned:
-        return params;
-    }
-  }
-  // Abandoned: the parameters show as text.
-  return params;
-}
-
 // Rejected when the parameters lack the shape the final character needs; a final that is
 // not supported at all abandons the sequence like a break in it.
 ScreenWriter::Outcome ScreenWriter::Apply(uint8_t final, const uint8_t* p, const uint8_t* e) {
@@ -134,7 +115,7 @@ ScreenWriter::Outcome ScreenWriter::Apply(uint8_t final, const uint8_t* p, const
       column_ = savedColumn_;
       return Outcome::kDone;
     case 't':
-      DoorwayActive = false;
+      doorwayActive_ = false;
       return Outcome::kDone;
     case 'h':
     case 'l':

@@ -12,8 +12,16 @@ constexpr int kRows = kTerminalRows;
 constexpr int kColumns = kScreenWriterColumns;
 constexpr int kBatchScrollLines = 15;
 
+// The writer's screen and change flags, as this window reads them.
+inline const uint8_t* ScreenBuffer() {
+  return TheScreenWriter().ScreenBuffer();
+}
+inline DirtyRow* DirtyMap() {
+  return TheScreenWriter().DirtyMap();
+}
+
 inline ui::Cell BufferCell(int row, int column) {
-  const uint8_t* cell = ScreenBuffer + row * kScreenRowBytes + column * 2;
+  const uint8_t* cell = ScreenBuffer() + row * kScreenRowBytes + column * 2;
   return ui::Cell{cell[0], cell[1]};
 }
 
@@ -34,7 +42,7 @@ void TerminalWindow::DrawCell(int row, int column) {
 bool TerminalWindow::RowHasEndOfChat(int row) const {
   char text[kColumns];
   for (int c = 0; c < kColumns; ++c)
-    text[c] = static_cast<char>(ScreenBuffer[row * kScreenRowBytes + 2 * c]);
+    text[c] = static_cast<char>(ScreenBuffer()[row * kScreenRowBytes + 2 * c]);
   return memmem(text, sizeof text, kEndOfChatMarker, sizeof kEndOfChatMarker - 1) != nullptr;
 }
 
@@ -43,9 +51,9 @@ bool TerminalWindow::RowHasEndOfChat(int row) const {
 // differs from the buffer.
 void TerminalWindow::MarkCellsShownWrong() {
   for (int r = 0; r < kRows; ++r) {
-    if (DirtyMap[r][0]) continue;  // the whole row is drawn anyway
+    if (DirtyMap()[r][0]) continue;  // the whole row is drawn anyway
     for (int c = 0; c < kColumns; ++c) {
-      if (!(view_->At(c, r) == BufferCell(r, c))) DirtyMap[r][c] = 1;
+      if (!(view_->At(c, r) == BufferCell(r, c))) DirtyMap()[r][c] = 1;
     }
   }
 }
@@ -56,14 +64,14 @@ void TerminalWindow::ShowWriterCursor() {
 
 void TerminalWindow::TerminalRefresh() {
   // The next poll draws: a fast stream is drawn in batches.
-  if (SerialRxPending() != 0 && ScrollCount < kBatchScrollLines) return;
-  const int scrolled = ScrollCount;
+  if (SerialRxPending() != 0 && TheScreenWriter().ScrollCount() < kBatchScrollLines) return;
+  const int scrolled = TheScreenWriter().ScrollCount();
   if (scrolled >= 1 && scrolled < kRows) {
-    std::memmove(DirtyMap[0], DirtyMap[scrolled], sizeof DirtyMap[0] * (kRows - scrolled));
-    std::memset(DirtyMap[kRows - scrolled], 0, sizeof DirtyMap[0] * scrolled);
+    std::memmove(DirtyMap()[0], DirtyMap()[scrolled], sizeof(DirtyRow) * (kRows - scrolled));
+    std::memset(DirtyMap()[kRows - scrolled], 0, sizeof(DirtyRow) * scrolled);
     view_->ScrollUp(scrolled, ui::Cell{0, 0x00});
     ++stats_.viewScrolls;
-    for (int r = kRows - scrolled; r < kRows; ++r) DirtyMap[r][0] = 1;
+    for (int r = kRows - scrolled; r < kRows; ++r) DirtyMap()[r][0] = 1;
     MarkCellsShownWrong();
     if (mode_ == TerminalMode::ChatMode) {
       for (int r = 0; r < kRows; ++r) {
@@ -73,10 +81,10 @@ void TerminalWindow::TerminalRefresh() {
         }
       }
     }
-    ScrollCount = 0;
+    TheScreenWriter().ResetScrollCount();
   } else if (scrolled >= kRows) {
-    for (int r = 0; r < kRows; ++r) DirtyMap[r][0] = 1;
-    ScrollCount = 0;
+    for (int r = 0; r < kRows; ++r) DirtyMap()[r][0] = 1;
+    TheScreenWriter().ResetScrollCount();
   }
   for (int r = 0; r < kRows; ++r) {
     if (ended_ || SerialRxPending() != 0) break;
@@ -85,14 +93,14 @@ void TerminalWindow::TerminalRefresh() {
       End();
       break;
     }
-    if (DirtyMap[r][0]) {
+    if (DirtyMap()[r][0]) {
       DrawRow(r);
-      std::memset(DirtyMap[r], 0, sizeof DirtyMap[r]);
+      std::memset(DirtyMap()[r], 0, sizeof(DirtyRow));
     } else {
       for (int c = 1; c < kColumns; ++c) {
-        if (DirtyMap[r][c]) {
+        if (DirtyMap()[r][c]) {
           DrawCell(r, c);
-          DirtyMap[r][c] = 0;
+          DirtyMap()[r][c] = 0;
         }
       }
     }
@@ -102,21 +110,21 @@ void TerminalWindow::TerminalRefresh() {
 
 // After a door or chat end: draw what is still marked, whatever waits on the line.
 void TerminalWindow::RedrawMarkedRows() {
-  if (ScrollCount != 0) {
+  if (TheScreenWriter().ScrollCount() != 0) {
     // The view was not moved for these lines yet; draw it all.
-    for (int r = 0; r < kRows; ++r) DirtyMap[r][0] = 1;
-    ScrollCount = 0;
+    for (int r = 0; r < kRows; ++r) DirtyMap()[r][0] = 1;
+    TheScreenWriter().ResetScrollCount();
   }
   for (int r = 0; r < kRows; ++r) {
-    if (DirtyMap[r][0]) {
+    if (DirtyMap()[r][0]) {
       DrawRow(r);
-      std::memset(DirtyMap[r], 0, sizeof DirtyMap[r]);
+      std::memset(DirtyMap()[r], 0, sizeof(DirtyRow));
       continue;
     }
     for (int c = 1; c < kColumns; ++c) {
-      if (DirtyMap[r][c]) {
+      if (DirtyMap()[r][c]) {
         DrawCell(r, c);
-        DirtyMap[r][c] = 0;
+        DirtyMap()[r][c] = 0;
       }
     }
   }

@@ -1,7 +1,5 @@
 #include "terminal/TerminalWindow.h"
 
-#include <cstring>
-
 #include "serial/Serial.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
@@ -87,12 +85,11 @@ void TerminalWindowOpen(TerminalMode mode) {
     menu = ui::Windows().Open<TerminalTransferMenu>(mode == TerminalMode::HostTerminalMode);
   }
   // A fresh screen before the window first draws it.
-  if (mode == TerminalMode::DoorwayMode) DoorwayActive = true;
+  if (mode == TerminalMode::DoorwayMode) TheScreenWriter().SetDoorwayActive(true);
   TerminalModeActive = true;
-  ScrollCount = 0;
-  ScreenWriterInit(ScreenBuffer, kScreenRows);
-  std::memset(DirtyMap, 0, sizeof DirtyMap);
-  std::memset(ScreenBuffer, 0, sizeof ScreenBuffer);
+  TheScreenWriter().ResetScrollCount();
+  ScreenWriterInit(kScreenRows);
+  TheScreenWriter().ClearBuffers();
   ScreenWriterSetCursor(0, 0);
   auto* w = ui::Windows().Open<TerminalWindow>(mode, bordered);
   w->SetTransferMenu(menu);
@@ -176,7 +173,7 @@ void TerminalWindow::Poll(bool continueChain) {
     if (n == 0) break;
     stats_.bytesRead += n;
     WriteBlock(buffer, n);
-    if (mode_ == TerminalMode::DoorwayMode && !DoorwayActive) End();
+    if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
     TerminalRefresh();
   }
   if (!ended_ && continueChain) PostPoll();

@@ -11,12 +11,8 @@ namespace {
 class ScreenWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(ScreenBuffer, 0, sizeof ScreenBuffer);
-    std::memset(DirtyMap, 0, sizeof DirtyMap);
-    ScrollCount = 0;
-    DoorwayActive = false;
     writer = ScreenWriter();
-    writer.Init(ScreenBuffer, kTerminalRows);
+    writer.Init(kTerminalRows);
   }
 
   void Feed(const std::string& bytes) {
@@ -24,17 +20,20 @@ class ScreenWriterTest : public ::testing::Test {
   }
 
   // The row's characters with zeros shown as blanks and trailing blanks cut.
-  static std::string Row(int r) {
+  std::string Row(int r) const {
     std::string s;
     for (int c = 0; c < kScreenWriterColumns; ++c) {
-      const uint8_t ch = ScreenBuffer[r * kScreenRowBytes + 2 * c];
+      const uint8_t ch = Char(r, c);
       s += ch == 0 ? ' ' : static_cast<char>(ch);
     }
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
   }
-  static uint8_t Char(int r, int c) { return ScreenBuffer[r * kScreenRowBytes + 2 * c]; }
-  static uint8_t Attr(int r, int c) { return ScreenBuffer[r * kScreenRowBytes + 2 * c + 1]; }
+  uint8_t Char(int r, int c) const { return writer.ScreenBuffer()[r * kScreenRowBytes + 2 * c]; }
+  uint8_t Attr(int r, int c) const {
+    return writer.ScreenBuffer()[r * kScreenRowBytes + 2 * c + 1];
+  }
+  uint8_t Dirty(int r, int c) const { return writer.DirtyMap()[r][c]; }
 
   ScreenWriter writer;
 };
@@ -103,14 +102,14 @@ const WriterCase kCases[] = {
     {"line feed keeps column", {"ab\ncd"}, "ab", 1, 4, 0x07},
     {"tab to next stop", {"abc\tx"}, "abc     x", 0, 9, 0x07},
     {"tab at 75 wraps", {kEsc + "[1;76H\t"}, "", 1, 0, 0x07},
-    {"zero byte ends the read", {std::string("ab\0cd", 5), "e"}, "abe", 0, 3, 0x07},
-    {"zero ends a held sequence",
+    {"zero byte is a blank", {std::string("ab\0cd", 5), "e"}, "ab cde", 0, 6, 0x07},
+    {"zero breaks a held sequence",
      {"a" + kEsc + "[1", std::string("\0zz", 3), "b"},
-     "a1b",
+     "a1 zzb",
      0,
-     3,
+     6,
      0x07},
-    {"long number in one read", {kEsc + "[" + std::string(200, '0') + "1m"}, "", 0, 0, 0x0F},
+    {"long number within the limit", {kEsc + "[" + std::string(120, '0') + "1m"}, "", 0, 0, 0x0F},
 };
 
 TEST_F(ScreenWriterTest, SequencesAndControlCharacters) {
@@ -129,7 +128,7 @@ TEST_F(ScreenWriterTest, SequencesAndControlCharacters) {
 TEST_F(ScreenWriterTest, ClearFillsZerosInCurrentAttributeAndMarksEveryRow) {
   Feed("hello\r\nworld" + kEsc + "[44m" + kEsc + "[2J");
   for (int r = 0; r < kTerminalRows; ++r) {
-    EXPECT_EQ(DirtyMap[r][0], 1) << r;
+    EXPECT_EQ(Dirty(r, 0), 1) << r;
     for (int c = 0; c < kScreenWriterColumns; ++c) {
       ASSERT_EQ(Char(r, c), 0);
       ASSERT_EQ(Attr(r, c), 0x17);
@@ -141,11 +140,11 @@ TEST_F(ScreenWriterTest, ClearFillsZerosInCurrentAttributeAndMarksEveryRow) {
 
 TEST_F(ScreenWriterTest, StoredCharactersMarkTheirCellsOnly) {
   Feed(kEsc + "[3;10HAB");
-  EXPECT_EQ(DirtyMap[2][9], 1);
-  EXPECT_EQ(DirtyMap[2][10], 1);
-  EXPECT_EQ(DirtyMap[2][0], 0);
-  EXPECT_EQ(DirtyMap[2][11], 0);
-  EXPECT_EQ(DirtyMap[0][0], 0);
+  EXPECT_EQ(Dirty(2, 9), 1);
+  EXPECT_EQ(Dirty(2, 10), 1);
+  EXPECT_EQ(Dirty(2, 0), 0);
+  EXPECT_EQ(Dirty(2, 11), 0);
+  EXPECT_EQ(Dirty(0, 0), 0);
 }
 
 TEST_F(ScreenWriterTest, EraseToEndOfLineUsesCurrentAttributeAndMarksTheRow) {
@@ -156,7 +155,7 @@ TEST_F(ScreenWriterTest, EraseToEndOfLineUsesCurrentAttributeAndMarksTheRow) {
     ASSERT_EQ(Char(0, c), ' ');
     ASSERT_EQ(Attr(0, c), 0x47);
   }
-  EXPECT_EQ(DirtyMap[0][0], 1);
+  EXPECT_EQ(Dirty(0, 0), 1);
   EXPECT_EQ(writer.CursorColumn(), 2);
 }
 
@@ -166,11 +165,11 @@ TEST_F(ScreenWriterTest, WrapAndScrollCount) {
   EXPECT_EQ(Char(1, 0), 'b');
   EXPECT_EQ(writer.CursorRow(), 1);
   EXPECT_EQ(writer.CursorColumn(), 1);
-  EXPECT_EQ(ScrollCount, 0);
+  EXPECT_EQ(writer.ScrollCount(), 0);
 
   // The same on the last row scrolls once; the new bottom row is blank in 0x07.
   Feed(kEsc + "[31m" + kEsc + "[25;1H" + std::string(80, 'c') + "d");
-  EXPECT_EQ(ScrollCount, 1);
+  EXPECT_EQ(writer.ScrollCount(), 1);
   EXPECT_EQ(Row(0), "b");  // the old row 0 is gone, row 1 moved up
   EXPECT_EQ(Row(23), std::string(80, 'c'));
   EXPECT_EQ(Row(24), "d");
@@ -183,24 +182,24 @@ TEST_F(ScreenWriterTest, WrapAndScrollCount) {
 
 TEST_F(ScreenWriterTest, ScrollingLeavesDirtyMapToTheWindow) {
   Feed(kEsc + "[25;1Hx");
-  std::memset(DirtyMap, 0, sizeof DirtyMap);
+  std::memset(writer.DirtyMap(), 0, sizeof(DirtyRow) * kTerminalRows);  // all drawn
   Feed("\n\n\n");
-  EXPECT_EQ(ScrollCount, 3);
+  EXPECT_EQ(writer.ScrollCount(), 3);
   EXPECT_EQ(Row(21), "x");
-  for (int r = 0; r < kTerminalRows; ++r) EXPECT_EQ(DirtyMap[r][0], 0) << r;
+  for (int r = 0; r < kTerminalRows; ++r) EXPECT_EQ(Dirty(r, 0), 0) << r;
 }
 
 TEST_F(ScreenWriterTest, TabOnTheLastRowScrolls) {
   Feed(kEsc + "[25;73H\t");
-  EXPECT_EQ(ScrollCount, 1);
+  EXPECT_EQ(writer.ScrollCount(), 1);
   EXPECT_EQ(writer.CursorRow(), 24);
   EXPECT_EQ(writer.CursorColumn(), 0);
 }
 
 TEST_F(ScreenWriterTest, SequenceEndingInTEndsTheDoorAndDrawsNothing) {
-  DoorwayActive = true;
+  writer.SetDoorwayActive(true);
   Feed("a" + kEsc + "[2tb");
-  EXPECT_FALSE(DoorwayActive);
+  EXPECT_FALSE(writer.DoorwayActive());
   EXPECT_EQ(Row(0), "ab");
 }
 
@@ -239,7 +238,7 @@ TEST_F(ScreenWriterTest, WriteCharHoldsSequences) {
 
 TEST_F(ScreenWriterTest, InitKeepsCursorAndAttributeButDropsHeldSequence) {
   Feed(kEsc + "[31m" + kEsc + "[30;5H" + kEsc + "[1");
-  writer.Init(ScreenBuffer, 10);
+  writer.Init(10);
   EXPECT_EQ(writer.PendingLength(), 0u);
   EXPECT_EQ(writer.CursorRow(), 9);  // kept, but inside the smaller screen
   EXPECT_EQ(writer.CursorColumn(), 4);
@@ -258,6 +257,176 @@ TEST_F(ScreenWriterTest, TallScreenUpToSixtyRows) {
   EXPECT_EQ(w.CursorRow(), 0);
   EXPECT_EQ(tall[59 * kScreenRowBytes], 0);  // the bottom row was written, then cleared
   EXPECT_EQ(tall[59 * kScreenRowBytes + 1], 0x07);
+}
+
+// Everything a feed leaves behind that the window or the next read can see.
+struct WriterState {
+  std::vector<uint8_t> cells;
+  std::vector<uint8_t> dirty;
+  int row;
+  int column;
+  int attribute;
+  int scrollCount;
+  bool doorwayActive;
+  size_t pending;
+  bool operator==(const WriterState&) const = default;
+};
+
+WriterState StateOf(const ScreenWriter& w) {
+  const uint8_t* cells = w.ScreenBuffer();
+  const uint8_t* dirty = w.DirtyMap()[0];
+  return {{cells, cells + kTerminalRows * kScreenRowBytes},
+          {dirty, dirty + kTerminalRows * kScreenWriterColumns},
+          w.CursorRow(),
+          w.CursorColumn(),
+          w.Attribute(),
+          w.ScrollCount(),
+          w.DoorwayActive(),
+          w.PendingLength()};
+}
+
+// The same bytes fed through a fresh writer in the given reads.
+WriterState FeedInReads(const std::string& bytes, const std::vector<size_t>& cuts) {
+  ScreenWriter w;
+  w.Init(kTerminalRows);
+  w.SetDoorwayActive(true);
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t from = 0;
+  for (size_t cut : cuts) {
+    w.WriteBlock(p + from, cut - from);
+    from = cut;
+  }
+  w.WriteBlock(p + from, bytes.size() - from);
+  return StateOf(w);
+}
+
+WriterState FeedByteByByte(const std::string& bytes) {
+  ScreenWriter w;
+  w.Init(kTerminalRows);
+  w.SetDoorwayActive(true);
+  for (char c : bytes) w.WriteChar(static_cast<uint8_t>(c));
+  return StateOf(w);
+}
+
+// Fed whole, a byte at a time, and in two reads split at every point: one screen.
+void ExpectSameWhateverTheReads(const std::string& bytes) {
+  const WriterState whole = FeedInReads(bytes, {});
+  EXPECT_TRUE(FeedByteByByte(bytes) == whole) << "byte by byte";
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    ASSERT_TRUE(FeedInReads(bytes, {cut}) == whole) << "split at " << cut;
+  }
+}
+
+// "ESC [ 0...0 1 ; 3 1 m" of the given length (ESC and final included), then "x".
+std::string BoldRedSequenceOfLength(size_t length) {
+  const std::string tail = "1;31m";
+  return kEsc + "[" + std::string(length - 2 - tail.size(), '0') + tail + "x";
+}
+
+TEST_F(ScreenWriterTest, SequenceLengthsAroundTheLimitGiveOneScreenWhateverTheReads) {
+  const size_t limit = kSequenceMax;
+  for (size_t length : {size_t{20}, size_t{120}, size_t{121}, size_t{122}, size_t{125}, size_t{127},
+                        limit - 1, limit, limit + 1, limit + 2, size_t{200}}) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    const std::string bytes = BoldRedSequenceOfLength(length);
+    ExpectSameWhateverTheReads(bytes);
+    const WriterState whole = FeedInReads(bytes, {});
+    if (length <= limit) {
+      // Applied: only the x shows, bright red.
+      EXPECT_EQ(whole.attribute, 0x0C);
+      EXPECT_EQ(whole.cells[0], 'x');
+      EXPECT_EQ(whole.cells[1], 0x0C);
+      EXPECT_EQ(whole.row * kScreenWriterColumns + whole.column, 1);
+    } else {
+      // Too long: everything after the "[" shows as text, in the old attribute.
+      EXPECT_EQ(whole.attribute, 0x07);
+      EXPECT_EQ(whole.cells[0], '0');
+      const size_t shown = length - 2 + 1;  // parameters, final, x
+      EXPECT_EQ(static_cast<size_t>(whole.row * kScreenWriterColumns + whole.column), shown);
+      const size_t last = (shown - 1) * 2;
+      EXPECT_EQ(whole.cells[last], 'x');
+      EXPECT_EQ(whole.cells[last - 2], 'm');
+    }
+    EXPECT_EQ(whole.pending, 0u);
+  }
+}
+
+TEST_F(ScreenWriterTest, StreamsGiveOneScreenWhateverTheReads) {
+  const std::string cases[] = {
+      "ab" + kEsc + "[1;33mcd" + kEsc + "[5;10Hef" + kEsc + "[K" + kEsc + "[2J" + "gh",
+      // an ESC that breaks off a sequence starts the next one
+      "x" + kEsc + "[12" + kEsc + "[32my",
+      kEsc + kEsc + "[1mz" + kEsc + "Q" + kEsc + "\r!",
+      // parameters outside digits and separators
+      kEsc + "[?25l" + kEsc + "[=7h" + kEsc + "[<1;2~" + kEsc + "[zz1m" + "q",
+      kEsc + "[2r" + kEsc + "[1;?m" + kEsc + "[5;H" + kEsc + "[1[2m",
+      kEsc + "[3;4H" + kEsc + "[s" + kEsc + "[20;70Habc\tde" + kEsc + "[u" + kEsc + "[0t*",
+      // scrolling and wrapping at the last row
+      kEsc + "[25;75H" + kEsc + "[44m" + std::string(12, 'w') + "\n\n\t\b\b" + kEsc + "[3A",
+      // NULs between text, in and after sequences
+      std::string("a\0b", 3) + kEsc + std::string("\0", 1) + kEsc + "[1" + std::string("\0", 1) +
+          "c" + kEsc + "[" + std::string("\0\0", 2) + kEsc + "[31m" + std::string("\0d", 2),
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    ExpectSameWhateverTheReads(bytes);
+  }
+}
+
+TEST_F(ScreenWriterTest, ZeroByteIsABlankCellAndHidesNothing) {
+  struct NulCase {
+    const char* name;
+    std::string bytes;
+    std::string row0;
+    int column;
+  };
+  const NulCase cases[] = {
+      {"between text", std::string("ab\0\0cd", 6), "ab  cd", 6},
+      {"after a sequence", kEsc + "[1m" + std::string("\0x", 2), " x", 2},
+      {"after ESC", "a" + kEsc + std::string("\0b", 2), "a b", 3},
+      {"breaking a sequence", "a" + kEsc + "[12" + std::string("\0b", 2), "a12 b", 5},
+      {"at the end of a read", std::string("abc\0", 4), "abc", 4},
+  };
+  for (const NulCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectSameWhateverTheReads(c.bytes);
+    SetUp();
+    Feed(c.bytes);
+    EXPECT_EQ(Row(0), c.row0);
+    EXPECT_EQ(writer.CursorColumn(), c.column);
+  }
+
+  // The blank is a space in the current attribute, marked for drawing like any character.
+  SetUp();
+  Feed(kEsc + "[44m" + std::string("a\0b", 3));
+  EXPECT_EQ(Char(0, 1), ' ');
+  EXPECT_EQ(Attr(0, 1), 0x17);
+  EXPECT_EQ(Dirty(0, 1), 1);
+  EXPECT_EQ(Char(0, 2), 'b');
+
+  // At the last column it wraps, and at the last row it scrolls.
+  SetUp();
+  Feed(kEsc + "[25;80H" + std::string("\0z", 2));
+  EXPECT_EQ(writer.ScrollCount(), 1);
+  EXPECT_EQ(Char(23, 79), ' ');
+  EXPECT_EQ(Row(24), "z");
+}
+
+TEST_F(ScreenWriterTest, EachWriterKeepsItsOwnScreenAndFlags) {
+  ScreenWriter other;
+  other.Init(kTerminalRows);
+  writer.SetDoorwayActive(true);
+  other.SetDoorwayActive(true);
+  Feed(kEsc + "[25;1H\n\nab" + kEsc + "[2t");
+  EXPECT_EQ(writer.ScrollCount(), 2);
+  EXPECT_FALSE(writer.DoorwayActive());
+  EXPECT_EQ(Row(24), "ab");
+  EXPECT_EQ(other.ScrollCount(), 0);
+  EXPECT_TRUE(other.DoorwayActive());
+  EXPECT_EQ(other.ScreenBuffer()[24 * kScreenRowBytes], 0);
+  EXPECT_EQ(other.DirtyMap()[24][0], 0);
+  writer.ResetScrollCount();
+  EXPECT_EQ(writer.ScrollCount(), 0);
 }
 
 }  // namespace

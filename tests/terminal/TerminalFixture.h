@@ -43,7 +43,7 @@ class TerminalWindowTest : public ::testing::Test {
     std::memset(&HostSession, 0, sizeof HostSession);
     WindowRegistryClear();
     OpenersInstall();
-    DoorwayActive = false;
+    TheScreenWriter().SetDoorwayActive(false);
   }
 
   void TearDown() override {

@@ -54,6 +54,18 @@ TEST_F(TerminalWindowTest, TextPlacedAfterAScrollInTheSameBatchShows) {
   EXPECT_EQ(AreaRow(23), "bottom");
 }
 
+TEST_F(TerminalWindowTest, NulFromTheHostIsABlankAndHidesNothingOfItsRead) {
+  Open(TerminalMode::HostTerminalMode);
+  // Longer than one read of the port, with NULs early in the first read and on the seam.
+  std::string art = std::string("ab\0cd\r\n", 7) + std::string(70, '=');
+  art += std::string("\0\0", 2) + "\x1b[1;3" + std::string("\0", 1) + "xy\r\nlast";
+  HostSends(art);
+  Tick();
+  EXPECT_EQ(AreaRow(0), "ab cd");
+  EXPECT_EQ(AreaRow(1), std::string(70, '=') + "  1;3 xy");
+  EXPECT_EQ(AreaRow(2), "last");
+}
+
 TEST_F(TerminalWindowTest, ColoursAndBlinkReachTheDisplay) {
   Open(TerminalMode::HostTerminalMode);
   HostSends("\x1b[1;33;41mA\x1b[0;5;34;47mB");
@@ -65,13 +77,13 @@ TEST_F(TerminalWindowTest, ColoursAndBlinkReachTheDisplay) {
 
 TEST_F(TerminalWindowTest, DoorEndsOnSequenceEndingInT) {
   Open(TerminalMode::DoorwayMode);
-  EXPECT_TRUE(DoorwayActive);
+  EXPECT_TRUE(TheScreenWriter().DoorwayActive());
   HostSends("Door screen");
   Tick();
   EXPECT_FALSE(screen->Find("Press OK to continue."));
   HostSends("\x1b[2t");
   Tick();
-  EXPECT_FALSE(DoorwayActive);
+  EXPECT_FALSE(TheScreenWriter().DoorwayActive());
   EXPECT_TRUE(screen->Find("Press OK to continue."));
   EXPECT_EQ(AreaRow(0), "Door screen");
 }
