@@ -39,7 +39,8 @@ std::string DialerBuildCommand(const PhoneBookEntry& entry, const Configuration&
   command += DialerWantsMnp(entry, DialerSpeedText(entry, config)) ? Field(config.mnpOnString)
                                                                    : Field(config.mnpOffString);
   command += Field(config.dialSuffix);
-  ExpandPrefixCodes(Field(entry.number).c_str(), table, command);
+  std::string number = PhoneBookEntryNumber(entry);
+  ExpandPrefixCodes(number.c_str(), table, command);
   if (command.size() > kDialCommandMax) command.resize(kDialCommandMax);
   return command;
 }
