@@ -41,7 +41,9 @@ std::string DialerBuildCommand(const PhoneBookEntry& entry, const Configuration&
   command += Field(config.dialSuffix);
   std::string number = PhoneBookEntryNumber(entry);
   ExpandPrefixCodes(number.c_str(), table, command);
-  if (command.size() > kDialCommandMax) command.resize(kDialCommandMax);
+  // A cut host name would reach some other host, or none.
+  if (command.size() > kDialCommandMax && !NumberIsNetworkAddress(number.c_str()))
+    command.resize(kDialCommandMax);
   return command;
 }
 

@@ -84,6 +84,10 @@ void PhoneBookEntrySetNumber(PhoneBookEntry& entry, const char* text) {
   }
 }
 
+bool NumberIsNetworkAddress(const char* number) {
+  return number[0] == '[' || std::strpbrk(number, ".:") != nullptr;
+}
+
 bool EntryIsUsed(const PhoneBookEntry& entry) {
   return entry.bbsName[0] != '\0' && entry.number[0] != '\0' && entry.iconTitle[0] != '\0' &&
          entry.iconFile[0] != '\0';
@@ -217,6 +221,11 @@ bool PrefixCodesSave(const PrefixCode table[kPrefixRows]) {
 
 void ExpandPrefixCodes(const char* number, const PrefixCode table[kPrefixRows],
                        std::string& output) {
+  // Host names are made of letters, which are also the keys.
+  if (NumberIsNetworkAddress(number)) {
+    output += number;
+    return;
+  }
   for (const char* p = number; *p; ++p) {
     const PrefixCode* hit = nullptr;
     for (int row = 0; row < kPrefixRows && !hit; ++row)

@@ -79,6 +79,9 @@ void EntryTerminateFields(PhoneBookEntry& entry);
 std::string PhoneBookEntryNumber(const PhoneBookEntry& entry);
 // Stores `text` (cut to kEntryNumberMax) in `number` and, when longer, in the long form.
 void PhoneBookEntrySetNumber(PhoneBookEntry& entry, const char* text);
+// A host name or address (it holds '.' or ':', or starts with '['): prefix codes do not
+// apply to it.
+bool NumberIsNetworkAddress(const char* number);
 // Copies text into a fixed field of `width` bytes, cut to width - 1 characters.
 void CopyField(char* field, size_t width, const char* text);
 
@@ -100,7 +103,8 @@ bool PhoneBookUpdatePassword(int slot, const char* password);
 // Reads the 26 rows of "VANTREL.PRE", creating it empty when missing.
 bool PrefixCodesLoad(PrefixCode table[kPrefixRows]);
 bool PrefixCodesSave(const PrefixCode table[kPrefixRows]);
-// Appends `number` to `output` with every prefix-code key replaced (one level only).
+// Appends `number` to `output` with every prefix-code key replaced (one level only);
+// a network address is appended as written.
 void ExpandPrefixCodes(const char* number, const PrefixCode table[kPrefixRows],
                        std::string& output);
 

@@ -300,4 +300,34 @@ TEST(PrefixExpansion, Rules) {
   EXPECT_EQ(expand(""), "ATDT");
 }
 
+// Letters of host names are not keys: a network address is dialled as written.
+TEST(PrefixExpansion, NetworkAddressesAreNotExpanded) {
+  PrefixCode table[kPrefixRows] = {};
+  CopyField(table[0].key, 2, "A");
+  CopyField(table[0].replacement, 40, "9,");
+  CopyField(table[1].key, 2, "B");
+  CopyField(table[1].replacement, 40, "*70,");
+  struct Case {
+    const char *number, *dialled;
+    bool address;
+  } cases[] = {
+      {"BBS.A.INVALID", "BBS.A.INVALID", true},
+      {"BBS.EXAMPLE.ORG:2323", "BBS.EXAMPLE.ORG:2323", true},
+      {"BABYLON:23", "BABYLON:23", true},
+      {"LOCALHOST.", "LOCALHOST.", true},
+      {"[::1]:2323", "[::1]:2323", true},
+      {"[ABBA]", "[ABBA]", true},
+      {"A555-1234", "9,555-1234", false},
+      {"BA1,555", "*70,9,1,555", false},
+      {"ABBA", "9,*70,*70,9,", false},     // letters alone: a telephone number
+      {"A5551234[", "9,5551234[", false},  // a bracket counts only in front
+  };
+  for (const Case& c : cases) {
+    std::string out = "ATDT";
+    ExpandPrefixCodes(c.number, table, out);
+    EXPECT_EQ(out, std::string("ATDT") + c.dialled) << c.number;
+    EXPECT_EQ(NumberIsNetworkAddress(c.number), c.address) << c.number;
+  }
+}
+
 }  // namespace
