@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   total += PhoneBookListing(book, false, false, config.defaultBaudText).size();
   total += PhoneBookListing(book, true, true, config.defaultBaudText).size();
   for (int i = 0; i < kPhoneBookSlots; ++i) {
+    // The long form of a number is read from any record, used or not.
+    if (PhoneBookEntryNumber(book.entries[i]).size() > kEntryNumberMax) __builtin_trap();
     if (!book.slots[i].used) continue;
     total += DialerBuildCommand(book.entries[i], config, none).size();
     total += DialerLastOnText(book.entries[i]).size();

@@ -9,15 +9,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrefixCode table[kPrefixRows];
   PrefixCodesFromBytes(data, size, table);
-  // The bytes after the table double as a phone number.
+  // The bytes after the table double as a phone number, long ones included.
   size_t at = size > sizeof table ? sizeof table : size;
   PhoneBookEntry entry;
   EntrySetDefaults(entry);
-  CopyField(entry.number, sizeof entry.number,
-            std::string(reinterpret_cast<const char*>(data + at), size - at).c_str());
+  PhoneBookEntrySetNumber(entry,
+                          std::string(reinterpret_cast<const char*>(data + at), size - at).c_str());
+  std::string number = PhoneBookEntryNumber(entry);
+  if (number.size() > kEntryNumberMax) __builtin_trap();
   std::string out;
-  ExpandPrefixCodes(entry.number, table, out);
+  ExpandPrefixCodes(number.c_str(), table, out);
   Configuration config{};
   std::string command = DialerBuildCommand(entry, config, table);
-  return command.size() > kDialCommandMax ? 1 : 0;
+  // Addresses go whole and unexpanded; telephone numbers are cut.
+  if (NumberIsNetworkAddress(number.c_str()) ? command != number : command.size() > kDialCommandMax)
+    __builtin_trap();
+  return 0;
 }

@@ -82,7 +82,7 @@ DialerNext DialerEngine::Dial() {
   std::string speed = DialerSpeedText(entry, config_);
   command_ = DialerBuildCommand(entry, config_, prefixes_);
   fields_.name = entry.bbsName;
-  fields_.number = entry.number;
+  fields_.number = PhoneBookEntryNumber(entry);
   fields_.lastOn = DialerLastOnText(entry);
   fields_.total = Format("%d", entry.timesOn);
   ++slot.attempts;

@@ -39,8 +39,11 @@ std::string DialerBuildCommand(const PhoneBookEntry& entry, const Configuration&
   command += DialerWantsMnp(entry, DialerSpeedText(entry, config)) ? Field(config.mnpOnString)
                                                                    : Field(config.mnpOffString);
   command += Field(config.dialSuffix);
-  ExpandPrefixCodes(Field(entry.number).c_str(), table, command);
-  if (command.size() > kDialCommandMax) command.resize(kDialCommandMax);
+  std::string number = PhoneBookEntryNumber(entry);
+  ExpandPrefixCodes(number.c_str(), table, command);
+  // A cut host name would reach some other host, or none.
+  if (command.size() > kDialCommandMax && !NumberIsNetworkAddress(number.c_str()))
+    command.resize(kDialCommandMax);
   return command;
 }
 

@@ -8,7 +8,8 @@
 #include "phonebook/PhoneBook.h"
 #include "services/Configuration.h"
 
-// Longer dial commands and answer lines are cut at these lengths.
+// Longer dial commands and answer lines are cut at these lengths; a command that dials
+// a network address goes whole (the configured strings and the number bound it).
 constexpr size_t kDialCommandMax = 40;
 constexpr size_t kAnswerLineMax = 80;
 

@@ -15,7 +15,7 @@ DialerWindow::DialerWindow(PhoneBookWindow& book, int firstSlot)
   Add<ui::Label>(1, 1, "Name");
   name_ = Add<ui::StaticText>(8, 1, 36, "");
   Add<ui::Label>(1, 2, "Number");
-  number_ = Add<ui::StaticText>(8, 2, 17, "");
+  number_ = Add<ui::StaticText>(8, 2, 36, "");
   Add<ui::Label>(1, 5, "Modem");
   modem_ = Add<ui::StaticText>(8, 5, 36, "");
   Add<ui::Label>(1, 6, "Status");

@@ -50,7 +50,7 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
                           "Last Time", "Times On", "Icon File", "Icon Title"};
   for (int i = 0; i < 9; ++i) Add<ui::Label>(1, i + 1, labels[i]);
   bbsName_ = Add<ui::InputLine>(12, 1, 26, 35);
-  number_ = Add<ui::InputLine>(12, 2, 18, 16, ui::kUpperCase);
+  number_ = Add<ui::InputLine>(12, 2, 18, kEntryNumberMax, ui::kUpperCase);
   userName_ = Add<ui::InputLine>(12, 3, 26, 25, ui::kUpperCase);
   password_ = Add<ui::InputLine>(12, 4, 14, 12, ui::kUpperCase | ui::kPassword);
   lastOn_ = Add<ui::DateField>(12, 5, 10, ui::kReadOnly);
@@ -90,7 +90,7 @@ std::string EntryEditorWindow::IconTitleText() const {
 
 void EntryEditorWindow::ShowRecord(const PhoneBookEntry& e) {
   bbsName_->SetText(e.bbsName);
-  number_->SetText(e.number);
+  number_->SetText(PhoneBookEntryNumber(e));
   userName_->SetText(e.userName);
   password_->SetText(e.password);
   lastOn_->SetDigits(e.lastOnDate);
@@ -214,7 +214,7 @@ bool EntryEditorWindow::HandleEvent(const ui::Event& ev) {
 
 void EntryEditorWindow::StoreFields(PhoneBookEntry& e) const {
   CopyField(e.bbsName, sizeof e.bbsName, bbsName_->Text().c_str());
-  CopyField(e.number, sizeof e.number, number_->Text().c_str());
+  PhoneBookEntrySetNumber(e, number_->Text().c_str());
   CopyField(e.userName, sizeof e.userName, userName_->Text().c_str());
   CopyField(e.password, sizeof e.password, password_->Text().c_str());
   CopyField(e.lastOnDate, sizeof e.lastOnDate, lastOn_->Digits().c_str());

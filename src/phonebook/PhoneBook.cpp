@@ -28,6 +28,31 @@ bool Fail(const std::string& why) {
   return false;
 }
 
+// Where a long number lives in the reserved bytes.
+constexpr uint8_t kLongNumberMark[4] = {'N', 'E', 'T', 0xA7};
+constexpr size_t kLongNumberAt = sizeof kLongNumberMark;
+constexpr size_t kLongNumberBytes = kLongNumberAt + kEntryNumberMax + 1;
+constexpr size_t kShortNumberMax = sizeof(PhoneBookEntry::number) - 1;
+static_assert(kLongNumberBytes <= sizeof(PhoneBookEntry::reserved));
+
+bool HasLongNumberMark(const PhoneBookEntry& entry) {
+  return std::memcmp(entry.reserved, kLongNumberMark, sizeof kLongNumberMark) == 0;
+}
+
+// The long form's length, or 0 when the record holds none that agrees with `number`.
+size_t LongNumberLength(const PhoneBookEntry& entry) {
+  if (!HasLongNumberMark(entry)) return 0;
+  const char* text = reinterpret_cast<const char*>(entry.reserved + kLongNumberAt);
+  size_t n = strnlen(text, kEntryNumberMax + 1);
+  if (n <= kShortNumberMax || n > kEntryNumberMax) return 0;
+  for (size_t i = kLongNumberAt + n; i < kLongNumberBytes; ++i)
+    if (entry.reserved[i] != 0) return 0;
+  if (strnlen(entry.number, sizeof entry.number) != kShortNumberMax ||
+      std::memcmp(entry.number, text, kShortNumberMax) != 0)
+    return 0;
+  return n;
+}
+
 }  // namespace
 
 const std::string& PhoneBookLastError() {
@@ -39,6 +64,28 @@ void CopyField(char* field, size_t width, const char* text) {
   size_t n = text ? strnlen(text, width - 1) : 0;
   if (n > 0) std::memcpy(field, text, n);
   std::memset(field + n, 0, width - n);
+}
+
+std::string PhoneBookEntryNumber(const PhoneBookEntry& entry) {
+  if (size_t n = LongNumberLength(entry))
+    return std::string(reinterpret_cast<const char*>(entry.reserved + kLongNumberAt), n);
+  return std::string(entry.number, strnlen(entry.number, sizeof entry.number));
+}
+
+void PhoneBookEntrySetNumber(PhoneBookEntry& entry, const char* text) {
+  size_t n = text ? strnlen(text, kEntryNumberMax) : 0;
+  CopyField(entry.number, sizeof entry.number, text);
+  if (n > kShortNumberMax) {
+    std::memset(entry.reserved, 0, kLongNumberBytes);
+    std::memcpy(entry.reserved, kLongNumberMark, sizeof kLongNumberMark);
+    std::memcpy(entry.reserved + kLongNumberAt, text, n);
+  } else if (HasLongNumberMark(entry)) {
+    std::memset(entry.reserved, 0, kLongNumberBytes);
+  }
+}
+
+bool NumberIsNetworkAddress(const char* number) {
+  return number[0] == '[' || std::strpbrk(number, ".:") != nullptr;
 }
 
 bool EntryIsUsed(const PhoneBookEntry& entry) {
@@ -174,6 +221,11 @@ bool PrefixCodesSave(const PrefixCode table[kPrefixRows]) {
 
 void ExpandPrefixCodes(const char* number, const PrefixCode table[kPrefixRows],
                        std::string& output) {
+  // Host names are made of letters, which are also the keys.
+  if (NumberIsNetworkAddress(number)) {
+    output += number;
+    return;
+  }
   for (const char* p = number; *p; ++p) {
     const PrefixCode* hit = nullptr;
     for (int row = 0; row < kPrefixRows && !hit; ++row)

@@ -12,7 +12,19 @@
 constexpr int kPhoneBookSlots = 100;
 constexpr int kPrefixRows = 26;
 
+// The longest number the editor takes: a network address with its port.
+constexpr size_t kEntryNumberMax = 63;
+
 #pragma pack(push, 1)
+// One record of "VANTREL.DIR".
+// Long numbers: a number longer than the 16 characters of `number` keeps its whole text
+// in the first 68 reserved bytes, and `number` holds its first 16 characters:
+//   reserved[0..3]   the mark 'N' 'E' 'T' 0xA7
+//   reserved[4..67]  the whole number, 17 to 63 characters, zero bytes after it
+// The whole text counts only while `number` still equals its first 16 characters, so a
+// writer that changes `number` but keeps the reserved bytes is believed. A record
+// without the mark reads as `number` alone and keeps all its reserved bytes as read;
+// one with it keeps bytes 68 to 131, and a number that fits again zeroes bytes 0 to 67.
 struct PhoneBookEntry {
   char bbsName[36];
   char number[17];
@@ -63,6 +75,13 @@ bool EntryIsUsed(const PhoneBookEntry& entry);
 void EntrySetDefaults(PhoneBookEntry& entry);
 // Cuts every text field at its width, so a field read from disk is always terminated.
 void EntryTerminateFields(PhoneBookEntry& entry);
+// The number as dialled, found and printed: the long form when the record holds one.
+std::string PhoneBookEntryNumber(const PhoneBookEntry& entry);
+// Stores `text` (cut to kEntryNumberMax) in `number` and, when longer, in the long form.
+void PhoneBookEntrySetNumber(PhoneBookEntry& entry, const char* text);
+// A host name or address (it holds '.' or ':', or starts with '['): prefix codes do not
+// apply to it.
+bool NumberIsNetworkAddress(const char* number);
 // Copies text into a fixed field of `width` bytes, cut to width - 1 characters.
 void CopyField(char* field, size_t width, const char* text);
 
@@ -84,7 +103,8 @@ bool PhoneBookUpdatePassword(int slot, const char* password);
 // Reads the 26 rows of "VANTREL.PRE", creating it empty when missing.
 bool PrefixCodesLoad(PrefixCode table[kPrefixRows]);
 bool PrefixCodesSave(const PrefixCode table[kPrefixRows]);
-// Appends `number` to `output` with every prefix-code key replaced (one level only).
+// Appends `number` to `output` with every prefix-code key replaced (one level only);
+// a network address is appended as written.
 void ExpandPrefixCodes(const char* number, const PrefixCode table[kPrefixRows],
                        std::string& output);
 

@@ -76,13 +76,14 @@ std::string PhoneBookListing(const PhoneBook& book, bool queuedOnly, bool wide,
     const PhoneBookEntry& e = book.entries[i];
     const char* speed = e.baudRate[0] ? e.baudRate : (defaultBaudText ? defaultBaudText : "");
     std::string lastOn = LastOnText(e);
+    std::string number = PhoneBookEntryNumber(e);
     if (wide) {
       char mnp = e.mnpStatus[0] ? e.mnpStatus[0] : (std::atol(speed) >= 9600 ? 'Y' : 'N');
       Append(text, "%-35s   %16s   %5s,%1s/%1s/%1s,%c,%1s    %5d   %-14s   %-12s   %-12s\n",
-             e.bbsName, e.number, speed, e.dataBits, e.parity, e.stopBits, mnp, e.terminalMode,
-             e.timesOn, lastOn.c_str(), e.iconTitle, e.iconFile);
+             e.bbsName, number.c_str(), speed, e.dataBits, e.parity, e.stopBits, mnp,
+             e.terminalMode, e.timesOn, lastOn.c_str(), e.iconTitle, e.iconFile);
     } else {
-      Append(text, "%-24s  %16s  %5s,%1s/%1s/%1s   %5d  %s\n", e.bbsName, e.number, speed,
+      Append(text, "%-24s  %16s  %5s,%1s/%1s/%1s   %5d  %s\n", e.bbsName, number.c_str(), speed,
              e.dataBits, e.parity, e.stopBits, e.timesOn, lastOn.c_str());
     }
   }

@@ -166,8 +166,9 @@ void PhoneBookWindow::Search() {
     const PhoneBookEntry& e = book_.entries[i];
     char times[8];
     std::snprintf(times, sizeof times, "%d", e.timesOn);
+    std::string number = PhoneBookEntryNumber(e);
     for (const char* field :
-         {e.bbsName, e.number, e.userName, e.password, e.lastOnDate, e.lastOnTime,
+         {e.bbsName, number.c_str(), e.userName, e.password, e.lastOnDate, e.lastOnTime,
           static_cast<const char*>(times), e.iconTitle, e.iconFile}) {
       if (Upper(field).find(wanted) != std::string::npos) {
         OpenEditor(i);

@@ -166,6 +166,28 @@ TEST_F(DialerEngineTest, QueueIsDialledCyclicallyAndKillDropsTheCurrentEntry) {
   EXPECT_TRUE(DtrSettles(true));  // a connect keeps the line up
 }
 
+// A host name with its port longer than the dial command's usual 40 characters, and
+// made of letters that are prefix keys, reaches the modem whole and as written.
+TEST_F(DialerEngineTest, LongNetworkAddressReachesTheModemWhole) {
+  PrefixCode table[kPrefixRows] = {};
+  CopyField(table[0].key, 2, "B");
+  CopyField(table[0].replacement, 40, "9,");
+  ASSERT_TRUE(PrefixCodesSave(table));
+  CopyField(config.mnpOnString, 21, "&Q5");
+  const std::string address = "BBS.A-BULLETIN-BOARD-WITH-A-LONG-NAME.EXAMPLE.ORG:2323";
+  ASSERT_GT(address.size(), 40u);
+  PhoneBookEntrySetNumber(book.entries[3], address.c_str());
+  book.slots[7].queued = false;
+  Open(3);
+  EXPECT_EQ(RunToDial(), "AT&Q5DT" + address + "\r");
+  EXPECT_EQ(engine->Shown().number, address);
+  // A telephone number is still expanded.
+  AddEntry(7, "B5551234");
+  book.slots[3].queued = false;
+  Answer("BUSY\r\n");
+  EXPECT_EQ(RunToDial(), "AT&Q5DT9,5551234\r");
+}
+
 TEST_F(DialerEngineTest, PlainConnectIsNotErrorFree) {
   book.slots[7].queued = false;
   Open(3);

@@ -128,6 +128,83 @@ TEST_F(PhoneBookFileTest, AnyFileLengthAndContentLoads) {
   ASSERT_TRUE(PhoneBookLoad(book, kWork));
   EXPECT_TRUE(book.slots[99].used);
   EXPECT_EQ(std::strlen(book.entries[99].number), 16u);
+  EXPECT_EQ(PhoneBookEntryNumber(book.entries[99]), std::string(16, '\xFF'));
+}
+
+// A number longer than its 16-character field keeps its whole text in the reserved bytes.
+TEST_F(PhoneBookFileTest, LongNumberRoundTripsThroughTheFile) {
+  const std::string address = "BBS.EXAMPLE-OF-A-LONGER-NAME.ORG:2323";
+  book.entries[3] = MakeEntry("LONG", "L");
+  book.entries[3].reserved[100] = 0x77;  // past the long number: kept
+  PhoneBookEntrySetNumber(book.entries[3], address.c_str());
+  book.slots[3].used = true;
+  ASSERT_TRUE(PhoneBookSave(book, kWork));
+  std::vector<uint8_t> bytes = ReadBytes("VANTREL.DIR");
+  ASSERT_EQ(bytes.size(), 28400u);
+  const char* record = reinterpret_cast<const char*>(bytes.data()) + 284 * 3;
+  EXPECT_EQ(std::string(record + 36, 17), address.substr(0, 16) + '\0');
+  EXPECT_EQ(std::string(record + 152, 4), "NET\xA7");
+  EXPECT_EQ(std::string(record + 156), address);
+  EXPECT_TRUE(std::all_of(bytes.begin() + 284 * 3 + 156 + address.size(),
+                          bytes.begin() + 284 * 3 + 220, [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(bytes[284 * 3 + 252], 0x77);
+
+  PhoneBook loaded{};
+  ASSERT_TRUE(PhoneBookLoad(loaded, kWork));
+  EXPECT_TRUE(loaded.slots[3].used);
+  EXPECT_EQ(PhoneBookEntryNumber(loaded.entries[3]), address);
+  ASSERT_TRUE(PhoneBookSave(loaded, kWork));
+  EXPECT_EQ(ReadBytes("VANTREL.DIR"), bytes);
+
+  // Back to a number that fits: the long form goes, the other reserved bytes stay.
+  PhoneBookEntrySetNumber(loaded.entries[3], "555-1234");
+  EXPECT_EQ(PhoneBookEntryNumber(loaded.entries[3]), "555-1234");
+  EXPECT_TRUE(std::all_of(loaded.entries[3].reserved, loaded.entries[3].reserved + 68,
+                          [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(loaded.entries[3].reserved[100], 0x77);
+
+  // Longer than the editor takes: cut at 63.
+  PhoneBookEntrySetNumber(loaded.entries[3], std::string(70, 'H').append(".ORG").c_str());
+  EXPECT_EQ(PhoneBookEntryNumber(loaded.entries[3]), std::string(63, 'H'));
+}
+
+// Records written without the long form read and save as before, whatever their
+// reserved bytes hold; a long form that `number` no longer agrees with is ignored.
+TEST_F(PhoneBookFileTest, OldRecordsReadAsBeforeAndKeepTheirReservedBytes) {
+  std::vector<uint8_t> file(28400, 0);
+  auto put = [&](int slot, size_t offset, const std::string& text) {
+    std::copy(text.begin(), text.end(), file.begin() + 284 * slot + offset);
+  };
+  for (int slot : {0, 1, 2, 3, 4}) {
+    put(slot, 0, "BOARD");
+    put(slot, 109, "B");
+    put(slot, 122, "B.ICO");
+  }
+  const std::string longForm = std::string("NET\xA7") + "HOST.EXAMPLE-NAME.ORG:23";
+  put(0, 36, "555-1234");  // reserved bytes all zero
+  put(1, 36, "1-800-555-01999");
+  for (size_t i = 0; i < 132; ++i) file[284 + 152 + i] = static_cast<uint8_t>(i * 37 + 1);
+  put(2, 36, "HOST.EXAMPLE-NAX");  // a writer changed the number, kept the reserved bytes
+  put(2, 152, longForm);
+  put(3, 36, "HOST.EXAMPLE-NAM");  // agrees, but bytes follow the text
+  put(3, 152, longForm + '\0' + "X");
+  put(4, 36, "HOST.EXAMPLE-NAM");  // the one that counts
+  put(4, 152, longForm);
+  WriteBytes("VANTREL.DIR", file);
+
+  ASSERT_TRUE(PhoneBookLoad(book, kWork));
+  const char* expected[] = {"555-1234", "1-800-555-01999", "HOST.EXAMPLE-NAX", "HOST.EXAMPLE-NAM",
+                            "HOST.EXAMPLE-NAME.ORG:23"};
+  for (int slot = 0; slot < 5; ++slot) {
+    EXPECT_TRUE(book.slots[slot].used) << slot;
+    EXPECT_EQ(PhoneBookEntryNumber(book.entries[slot]), expected[slot]) << slot;
+  }
+  ASSERT_TRUE(PhoneBookSave(book, kWork));
+  EXPECT_EQ(ReadBytes("VANTREL.DIR"), file);
+
+  // A short number stored into an old record leaves every reserved byte alone.
+  PhoneBookEntrySetNumber(book.entries[1], "5550000");
+  EXPECT_EQ(std::memcmp(book.entries[1].reserved, file.data() + 284 + 152, 132), 0);
 }
 
 TEST_F(PhoneBookFileTest, DialQueueCarriesQueuedFlagsOfUsedSlotsOnly) {
@@ -221,6 +298,36 @@ TEST(PrefixExpansion, Rules) {
   set(1, "C", "1CA");
   EXPECT_EQ(expand("C5"), "ATDT1CA5");  // a replacement is not expanded again
   EXPECT_EQ(expand(""), "ATDT");
+}
+
+// Letters of host names are not keys: a network address is dialled as written.
+TEST(PrefixExpansion, NetworkAddressesAreNotExpanded) {
+  PrefixCode table[kPrefixRows] = {};
+  CopyField(table[0].key, 2, "A");
+  CopyField(table[0].replacement, 40, "9,");
+  CopyField(table[1].key, 2, "B");
+  CopyField(table[1].replacement, 40, "*70,");
+  struct Case {
+    const char *number, *dialled;
+    bool address;
+  } cases[] = {
+      {"BBS.A.INVALID", "BBS.A.INVALID", true},
+      {"BBS.EXAMPLE.ORG:2323", "BBS.EXAMPLE.ORG:2323", true},
+      {"BABYLON:23", "BABYLON:23", true},
+      {"LOCALHOST.", "LOCALHOST.", true},
+      {"[::1]:2323", "[::1]:2323", true},
+      {"[ABBA]", "[ABBA]", true},
+      {"A555-1234", "9,555-1234", false},
+      {"BA1,555", "*70,9,1,555", false},
+      {"ABBA", "9,*70,*70,9,", false},     // letters alone: a telephone number
+      {"A5551234[", "9,5551234[", false},  // a bracket counts only in front
+  };
+  for (const Case& c : cases) {
+    std::string out = "ATDT";
+    ExpandPrefixCodes(c.number, table, out);
+    EXPECT_EQ(out, std::string("ATDT") + c.dialled) << c.number;
+    EXPECT_EQ(NumberIsNetworkAddress(c.number), c.address) << c.number;
+  }
 }
 
 }  // namespace

@@ -291,6 +291,42 @@ TEST_F(PhoneBookWindowTest, AdvancedParametersAreCheckedAndReachTheRecordOnOk) {
   EXPECT_STREQ(e.stopBits, "1");
 }
 
+// A host name with a port goes into the Number field whole; find searches all of it and
+// the book keeps it across a save.
+TEST_F(PhoneBookWindowTest, EditorTakesALongNetworkAddress) {
+  StoreBook({{0, "ONE"}, {1, "TWO"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(1);
+  screen->Run();
+  ASSERT_NE(pb->Editor(1), nullptr);
+  ui::Rect client = pb->Editor(1)->ClientRect();
+  screen->Click(client.col + 12, client.row + 2);  // the Number field
+  screen->Key(ui::key::kEnd);
+  for (int i = 0; i < 8; ++i) screen->Key(ui::key::kBackspace);  // "XXX-XXXX"
+  const std::string address = "bbs.a-board-with-a-long-name.example:2323";
+  ASSERT_EQ(address.size(), 41u);
+  screen->Type(address);
+  screen->Key(ui::KeyAlt('O'));
+  screen->Run();
+  ASSERT_EQ(pb->Editor(1), nullptr);
+  const std::string upper = "BBS.A-BOARD-WITH-A-LONG-NAME.EXAMPLE:2323";
+  EXPECT_EQ(PhoneBookEntryNumber(pb->Book().entries[1]), upper);
+  EXPECT_STREQ(pb->Book().entries[1].number, upper.substr(0, 16).c_str());
+
+  pb->FindText() = "EXAMPLE:23";  // past the field's 16 characters
+  pb->Search();
+  screen->Run();
+  EXPECT_EQ(pb->Editor(0), nullptr);
+  EXPECT_NE(pb->Editor(1), nullptr);
+
+  pb->Exit();
+  screen->Run();
+  PhoneBook stored{};
+  ASSERT_TRUE(PhoneBookLoad(stored, "work/"));
+  EXPECT_EQ(PhoneBookEntryNumber(stored.entries[1]), upper);
+  EXPECT_EQ(PhoneBookEntryNumber(stored.entries[0]), "XXX-XXXX");
+}
+
 // "~Extend" after a busy answer: the attempt that was about to end gets five more seconds.
 TEST_F(PhoneBookWindowTest, ExtendAfterABusyAnswerKeepsTheAttemptGoing) {
   StoreBook({{2, "DEMO"}});

@@ -87,6 +87,15 @@ TEST_F(PrintTest, HundredThirtyTwoColumnsByteForByte) {
   EXPECT_EQ(PhoneBookListing(book, false, true, "9600"), header + central + owl + longName + "\f");
 }
 
+// A network address longer than the column prints whole; the rest of the row moves on.
+TEST_F(PrintTest, LongAddressPrintsWhole) {
+  const std::string address = "BBS.EXAMPLE-BOARD.ORG:2323";
+  PhoneBookEntrySetNumber(book.entries[9], address.c_str());
+  const std::string long80 = std::string("A VERY LONG BULLETIN BOARD NAME XX") + "  " + address +
+                             "  " + "19200,8/N/1" + "   " + "    2" + "  " + "\r\n";
+  EXPECT_EQ(PhoneBookListing(book, true, false, "9600"), kHeader80 + kOwl80 + long80 + "\f");
+}
+
 TEST_F(PrintTest, ReservedDeviceNamesAreRefused) {
   for (const char* name : {"con", "CON", "console.txt", "NUL", "nul.lst", "CLOCK$", "clock$.x"}) {
     std::string why;
