@@ -188,6 +188,8 @@ int FileOpen(const char* path, int mode, BufferedFile* file) {
     int tries = 0;
     FileRetryDecision("Opening", name, &tries);
     return -1;
+  } else if (mode & FileModeCreateNew) {
+    fd = OpenRetried(path, [&] { return vt::DosCreateNew(path, (mode & FileModeOwnerOnly) != 0); });
   } else if (mode & FileModeReplace) {
     fd = OpenRetried(path, [&] { return OpenReplacement(path, mode, &temporary); });
   } else if (mode & FileModeAppend) {

@@ -29,6 +29,9 @@ constexpr int FileModeDuplicate = 0x100;  // duplicate the handle already in the
 constexpr int FileModeReplace = 0x200;
 // A file the call creates is readable by its owner only (files holding passwords).
 constexpr int FileModeOwnerOnly = 0x400;
+// Create a new file only: nothing may stand at the path yet (no file, link or folder), so
+// an existing entry is never touched or followed (received files).
+constexpr int FileModeCreateNew = 0x800;
 
 // FileSeek origins.
 constexpr int FileSeekStart = 0;

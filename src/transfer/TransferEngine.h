@@ -1,0 +1,180 @@
+// The transfer engine: one Xmodem/Ymodem transfer, advanced one step per event by the
+// window that holds it. Each step does its serial input and output with short waits,
+// tells its view what to show and queues the next step through it. The engine owns the
+// open file and the packet; it borrows the view, which must outlive it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "services/File.h"
+#include "transfer/TransferProtocol.h"
+
+// The steps, queued as events of the transfer window.
+enum TransferEvent : int {
+  XFER_RECV_BLOCK = 10102,
+  XFER_SHOW_STATS = 10103,
+  XFER_FILE_START = 10104,
+  XFER_BLOCK_OK = 10105,
+  XFER_BLOCK_BAD = 10106,
+  XFER_BATCH_DONE = 10107,
+  XFER_RECV_ABORT = 10108,
+  XFER_FILE_DONE = 10109,
+  XFER_SEND_HEADER = 10115,
+  XFER_SEND_BLOCK = 10117,
+  XFER_SEND_ABORT = 10118,
+  XFER_BLOCK_ACKED = 10119,
+  XFER_BLOCK_NAKED = 10120,
+  XFER_READ_ERROR = 10121,
+  XFER_HEADER_ERROR = 10122,
+  XFER_SEND_EOT = 10123,
+  XFER_EOT_LATE = 10124,
+  XFER_SEND_DONE = 10125,
+  XFER_CARRIER_LOST = 10126,
+};
+
+enum class TransferStatus : int16_t {
+  NoError = 0,
+  Timeout,
+  ShortBlock,
+  BadBlockNumber,
+  ChecksumError,
+  CrcError,
+  FileExists,
+  HeaderError,
+};
+// The exact status text of a code ("Timout Error" is spelt as the window has always shown it).
+const char* TransferStatusText(TransferStatus status);
+
+// The fields of the transfer window the engine fills.
+enum class TransferField {
+  FileName,
+  FileNumber,
+  FileNumberOf,
+  Protocol,
+  BlockNumber,
+  BlockNumberOf,
+  BytesCompleted,
+  BytesCompletedOf,
+  Total,
+  TotalErrors,
+  CurrentErrors,
+  Cps,
+  Status,
+};
+
+// What the engine needs of the window that holds it.
+class TransferView {
+ public:
+  virtual ~TransferView() = default;
+  virtual void TransferQueue(int event, bool atHead = false) = 0;
+  virtual void TransferShow(TransferField field, const std::string& text) = 0;
+  // Closes the transfer window, or the window below it (the file dialog that started it).
+  virtual void TransferCloseWindow(bool atHead) = 0;
+  virtual void TransferCloseWindowBelow(bool atHead) = 0;
+  virtual bool TransferTerminalMode() const = 0;
+  // The upload list: its first entry's text (false when none); NextUpload drops the first
+  // entry and gives the next one.
+  virtual bool TransferFirstUpload(std::string* entry) = 0;
+  virtual bool TransferNextUpload(std::string* entry) = 0;
+  // A file of the download list arrived: its name leaves the list.
+  virtual void TransferDownloadDone(const std::string& name) = 0;
+  // The host asks for the upload's description (prompt 161); nextField: send the kit's
+  // next-field event to the description window.
+  virtual void TransferOpenDescription(bool nextField) = 0;
+};
+
+class TransferEngine {
+ public:
+  explicit TransferEngine(TransferView& view) : view_(view) {}
+  ~TransferEngine();
+  TransferEngine(const TransferEngine&) = delete;
+  TransferEngine& operator=(const TransferEngine&) = delete;
+
+  // A receive (title "Download"): `name` the requested file or nullptr for a batch.
+  void Receive(const char* name, int kind);
+  // A send (title "Upload"): `path` one file or nullptr for the upload list.
+  void Send(const char* path, int kind);
+  void Cancel();
+  // Runs the step of `event`; false when the event is not one of the engine's.
+  bool Step(int event);
+
+  // The state, read by the window and the tests.
+  int16_t kind = 0;
+  CheckMode checkMode = CheckMode::Crc;
+  int16_t ackMode = 1;
+  int16_t blockSize = 1024;
+  int16_t blockNumber = 0;
+  int16_t blockCount = 0;
+  int16_t tailStartBlock = -1;
+  int64_t bytesDone = 0;
+  int64_t totalBytes = 0;
+  int16_t totalErrors = 0;
+  int16_t currentErrors = 0;
+  TransferStatus statusCode = TransferStatus::NoError;
+  uint8_t nextAnswer = 0;
+  uint8_t startAnswer = 0;
+  bool receiving = false;
+  bool batch = false;
+  bool sawCan = false;
+  bool cancelled = false;
+  bool isUpload = false;
+  int16_t fileNumber = 0;
+  int64_t fileSize = 0;
+  std::string path;
+  uint32_t startTicks = 0;
+  uint8_t packet[kPacketSize] = {};
+  // Whether the file being received was created by this transfer (an abort deletes it).
+  bool createdFile = false;
+
+ private:
+  enum class Answer { Accepted, Refused, Timeout, Cancel, CarrierLost };
+
+  // Receiving.
+  void ReceiveBlock();
+  bool ReadBlockRest(int length);
+  void BlockBad(TransferStatus status, bool purge, int pauseMillis);
+  void HeaderReceived();
+  void DataBlockReceived();
+  void FileDone();
+  void BatchDone();
+  void ReceiveAbort();
+  // Sending.
+  bool WaitForReceiver();
+  bool PickFile(const std::string& entry, bool fromList);
+  void SendHeader();
+  bool SendHeaderBlock(const char* name, int64_t size);
+  Answer WaitResponse(const char* accepted, uint8_t* got);
+  void SendBlock();
+  void SendDataBlock();
+  bool WatchForSender();
+  void BlockAcked();
+  void BlockNaked();
+  void SendEot();
+  void SendDone();
+  void SendAbort();
+  void HeaderError();
+  void CarrierLost();
+  // Both.
+  void StartFileStats();
+  void ShowTransferStats();
+  void ShowBlockError();
+  void ShowStatus(const std::string& text);
+  void ResetCounters();
+  void CloseFile();
+  void ReadPromptsUntil(uint16_t a, uint16_t b = 0);
+
+  TransferView& view_;
+  BufferedFile file_;
+  bool fileOpen_ = false;
+  int frameLength_ = 0;
+  int64_t written_ = 0;    // bytes of the current file written so far
+  bool finished_ = false;  // the transfer ended: steps still queued do nothing
+  int headerTries_ = 0;    // start characters sent with no header in reply
+};
+
+// The next received byte within timer 4, -1 when it ran out or the carrier went.
+int TransferNextByte();
+// Reads and drops waiting bytes 128 at a time; with a pause, waits 100 ms after each read
+// that got something, until a read gets nothing.
+void TransferPurge(bool pause);

@@ -1,0 +1,123 @@
+#include "transfer/TransferProtocol.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr TransferKind kKinds[] = {
+    {1, "Ascii", kXferCr, CheckMode::None, 0},  {2, "Xmodem-Checksum", kXferNak, CheckMode::Sum, 1},
+    {3, "Xmodem-CRC", 'C', CheckMode::Crc, 1},  {4, "Xmodem-1K", 'C', CheckMode::Crc, 1},
+    {5, "Xmodem-1K-G", 'G', CheckMode::Crc, 0}, {6, "Ymodem", 'U', CheckMode::Crc, 1},
+    {7, "Ymodem-G", 'G', CheckMode::Crc, 0},
+};
+
+}  // namespace
+
+int TransferKindEffective(int kind) {
+  return kind >= 2 && kind <= 7 ? kind : 6;
+}
+
+const TransferKind& TransferKindFor(int kind) {
+  return kKinds[TransferKindEffective(kind) - 1];
+}
+
+BlockChecks BlockCheck(const uint8_t* bytes, size_t length) {
+  uint8_t sum = 0;
+  uint16_t crc = 0;
+  for (size_t i = 0; i < length; ++i) {
+    sum = static_cast<uint8_t>(sum + bytes[i]);
+    crc ^= static_cast<uint16_t>(bytes[i]) << 8;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
+                           : static_cast<uint16_t>(crc << 1);
+    }
+  }
+  return {sum, crc};
+}
+
+BlockCountResult CountBlocks(int64_t size, int blockSize) {
+  if (blockSize <= 0 || size <= 0) return {0, -1};
+  const int64_t n = (size + blockSize - 1) / blockSize;
+  if (blockSize == 1024 && size % 1024 != 0) {
+    const int64_t tail = (size - (n - 1) * 1024 + 127) / 128;
+    return {static_cast<int16_t>(n - 1 + tail), static_cast<int16_t>(n)};
+  }
+  return {static_cast<int16_t>(n), -1};
+}
+
+void BuildHeaderFrame(const char* name, int64_t size, uint8_t* frame) {
+  std::memset(frame, 0, kHeaderFrameSize);
+  frame[0] = kXferSoh;
+  frame[1] = 0x00;
+  frame[2] = 0xFF;
+  if (name) {
+    const char* base = name;
+    for (const char* p = name; *p; ++p) {
+      if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
+    }
+    // Name, NUL, size, NUL: at most 128 bytes in all.
+    size_t at = 0;
+    for (const char* p = base; *p && at < 100; ++p) {
+      frame[3 + at++] = static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(*p)));
+    }
+    ++at;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld",
+                  static_cast<long long>(std::max<int64_t>(size, 0)));
+    std::memcpy(frame + 3 + at, digits, std::strlen(digits));
+  }
+  const BlockChecks c = BlockCheck(frame + 3, 128);
+  frame[131] = static_cast<uint8_t>(c.crc >> 8);
+  frame[132] = static_cast<uint8_t>(c.crc & 0xFF);
+}
+
+int BuildDataFrame(uint8_t* packet, int blockNumber, int blockSize, CheckMode mode) {
+  const bool sum = mode == CheckMode::Sum;
+  if (sum) blockSize = 128;
+  packet[0] = blockSize == 1024 ? kXferStx : kXferSoh;
+  packet[1] = static_cast<uint8_t>(blockNumber & 0xFF);
+  packet[2] = static_cast<uint8_t>(255 - packet[1]);
+  const BlockChecks c = BlockCheck(packet + 3, static_cast<size_t>(blockSize));
+  if (sum) {
+    packet[3 + blockSize] = c.sum;
+    return 3 + blockSize + 1;
+  }
+  packet[3 + blockSize] = static_cast<uint8_t>(c.crc >> 8);
+  packet[4 + blockSize] = static_cast<uint8_t>(c.crc & 0xFF);
+  return 3 + blockSize + 2;
+}
+
+std::string ReceivedName(const uint8_t* data, size_t length, bool* tooLong) {
+  *tooLong = false;
+  const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+  if (!end) end = data + length;
+  const uint8_t* base = data;
+  for (const uint8_t* p = data; p < end; ++p) {
+    if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
+  }
+  // The whole name counts for the length limit, as the host may send a path.
+  if (end - data > kMaxReceivedName) {
+    *tooLong = true;
+    return {};
+  }
+  std::string name;
+  for (const uint8_t* p = base; p < end; ++p) {
+    if (*p < 0x20 || *p == 0x7F) return {};
+    name.push_back(static_cast<char>(std::toupper(*p)));
+  }
+  if (name == "." || name == "..") return {};
+  return name;
+}
+
+int64_t ReceivedSize(const uint8_t* data, size_t length) {
+  const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(data, 0, length));
+  if (!nul) return 0;
+  int64_t size = 0;
+  for (const uint8_t* p = nul + 1; p < data + length && *p >= '0' && *p <= '9'; ++p) {
+    size = std::min<int64_t>(size * 10 + (*p - '0'), INT32_MAX);
+  }
+  return size;
+}

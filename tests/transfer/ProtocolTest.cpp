@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "YmodemPeer.h"
+#include "transfer/TransferProtocol.h"
+
+TEST(BlockCheck, CrcIsXmodemAndZeroOverItsOwnBytes) {
+  const uint8_t text[] = "123456789";
+  EXPECT_EQ(BlockCheck(text, 9).crc, 0x31C3);
+  EXPECT_EQ(BlockCheck(text, 9).sum, static_cast<uint8_t>(0xDD));
+  uint8_t withCrc[11];
+  std::memcpy(withCrc, text, 9);
+  withCrc[9] = 0x31;
+  withCrc[10] = 0xC3;
+  EXPECT_EQ(BlockCheck(withCrc, 11).crc, 0);
+}
+
+struct CountCase {
+  int64_t size;
+  int blockSize;
+  int16_t count;
+  int16_t tail;
+};
+
+TEST(CountBlocks, TailOf128ByteBlocks) {
+  const CountCase cases[] = {{2500, 1024, 6, 3}, {2048, 1024, 2, -1}, {0, 1024, 0, -1},
+                             {1, 1024, 1, 1},    {1025, 1024, 2, 2},  {300, 128, 3, -1},
+                             {1024, 1024, 1, -1}};
+  for (const CountCase& c : cases) {
+    const BlockCountResult r = CountBlocks(c.size, c.blockSize);
+    EXPECT_EQ(r.blockCount, c.count) << c.size;
+    EXPECT_EQ(r.tailStartBlock, c.tail) << c.size;
+  }
+}
+
+TEST(HeaderFrame, NameInLowerCaseSizeAndClosingHeader) {
+  uint8_t frame[kHeaderFrameSize];
+  BuildHeaderFrame("/home/up/FILE.ZIP", 12345, frame);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(frame), 3), std::string("\x01\x00\xFF", 3));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(frame + 3), 15), std::string("file.zip\x00"
+                                                                             "12345\x00",
+                                                                             15));
+  EXPECT_EQ(BlockCheck(frame + 3, 130).crc, 0);
+  BuildHeaderFrame(nullptr, 0, frame);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(frame), 133),
+            std::string("\x01\x00\xFF", 3) + std::string(130, '\0'));
+}
+
+TEST(ReceivedName, RulesForNamesFromTheHost) {
+  struct Case {
+    std::string data;
+    std::string name;
+    bool tooLong;
+  };
+  const Case cases[] = {
+      {"readme.txt", "README.TXT", false},
+      {"abcdefgh.zip", "ABCDEFGH.ZIP", false},
+      {"abcdefghi.zip", "", true},
+      {"up/a.txt", "A.TXT", false},
+      {"c:\\x.y", "X.Y", false},
+      {"..", "", false},
+      {".", "", false},
+      {std::string("a\x01.txt"), "", false},
+      {"dir/", "", false},
+      {"../../etc", "ETC", false},
+  };
+  for (const Case& c : cases) {
+    std::string data = c.data;
+    data.resize(128, '\0');
+    bool tooLong = false;
+    EXPECT_EQ(ReceivedName(reinterpret_cast<const uint8_t*>(data.data()), 128, &tooLong), c.name)
+        << c.data;
+    EXPECT_EQ(tooLong, c.tooLong) << c.data;
+  }
+  const std::string header = peer::HeaderData("a.b", 2500);
+  EXPECT_EQ(ReceivedSize(reinterpret_cast<const uint8_t*>(header.data()), 128), 2500);
+}
+
+TEST(DataFrame, SumAndCrcFrames) {
+  uint8_t packet[kPacketSize] = {};
+  std::memset(packet + 3, 'x', 1024);
+  EXPECT_EQ(BuildDataFrame(packet, 1, 1024, CheckMode::Crc), 1029);
+  EXPECT_EQ(packet[0], kXferStx);
+  EXPECT_EQ(BlockCheck(packet + 3, 1026).crc, 0);
+  EXPECT_EQ(BuildDataFrame(packet, 257, 128, CheckMode::Crc), 133);
+  EXPECT_EQ(packet[1], 1);
+  EXPECT_EQ(packet[2], 254);
+  EXPECT_EQ(BuildDataFrame(packet, 2, 128, CheckMode::Sum), 132);
+  EXPECT_EQ(packet[131], BlockCheck(packet + 3, 128).sum);
+}

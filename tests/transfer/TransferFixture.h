@@ -1,0 +1,144 @@
+// The engine on a serial port over the memory pair, a far end played by a Ymodem peer,
+// the test clock moving on whenever both sides wait, and a view that records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "YmodemPeer.h"
+#include "platform/clock/Clock.h"
+#include "platform/line/LineSelect.h"
+#include "platform/line/MemoryLine.h"
+#include "platform/pc/Pc.h"
+#include "serial/Serial.h"
+#include "serial/Timers.h"
+#include "services/Configuration.h"
+#include "support/PlayedHost.h"
+#include "support/TempDir.h"
+#include "transfer/TransferEngine.h"
+
+class RecordingView : public TransferView {
+ public:
+  void TransferQueue(int event, bool atHead) override {
+    if (atHead) {
+      queue.push_front(event);
+    } else {
+      queue.push_back(event);
+    }
+  }
+  void TransferShow(TransferField field, const std::string& text) override {
+    fields[field] = text;
+    if (field == TransferField::Status && !text.empty()) statuses.push_back(text);
+  }
+  void TransferCloseWindow(bool) override { closed = true; }
+  void TransferCloseWindowBelow(bool) override { belowClosed = true; }
+  bool TransferTerminalMode() const override { return terminal; }
+  bool TransferFirstUpload(std::string* entry) override {
+    if (uploads.empty()) return false;
+    *entry = uploads.front();
+    return true;
+  }
+  bool TransferNextUpload(std::string* entry) override {
+    if (!uploads.empty()) uploads.erase(uploads.begin());
+    return TransferFirstUpload(entry);
+  }
+  void TransferDownloadDone(const std::string& name) override { downloaded.push_back(name); }
+  void TransferOpenDescription(bool) override { description = true; }
+
+  std::deque<int> queue;
+  std::map<TransferField, std::string> fields;
+  std::vector<std::string> statuses;
+  std::vector<std::string> uploads;
+  std::vector<std::string> downloaded;
+  bool closed = false;
+  bool belowClosed = false;
+  bool terminal = true;
+  bool description = false;
+};
+
+class TransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vt::ClockUseTestClock(0);
+    vt::ClockSetAutoAdvance(true);
+    vt::PcReset();
+    pair_ = vt::MemoryLinePair::Create();
+    vt::LineUseDevice(pair_.device);
+    DelayCalibrate();
+    pair_.far->SetDcd(true);
+    pair_.far->SetCts(true);
+    SerialOpen(4, 0x3F8, 115200, 8);
+    ASSERT_TRUE(SerialIsOpen());
+    Config = {};
+    std::snprintf(Config.downloadDir, sizeof Config.downloadDir, "%s/", dir_.Path().c_str());
+    host_ = std::make_unique<PlayedHost>(pair_.far);
+  }
+  void TearDown() override {
+    if (startSource_ != 0) vt::ClockRemoveBusySource(startSource_);
+    host_.reset();
+    SerialClose();
+    vt::LineUseDevice(nullptr);
+    vt::PcReset();
+    vt::ClockSetAutoAdvance(false);
+    vt::ClockUseRealClock();
+  }
+
+  // Runs the queued steps until the window closes or nothing is left.
+  void Run(TransferEngine& engine, size_t limit = 1000000) {
+    for (size_t n = 0; n < limit && !view_.queue.empty() && !view_.closed; ++n) {
+      const int event = view_.queue.front();
+      view_.queue.pop_front();
+      engine.Step(event);
+    }
+  }
+
+  void Play(peer::Sender& s) {
+    host_->Start([&s](const std::string& all, size_t fresh) {
+      return s.Feed(all.substr(all.size() - fresh));
+    });
+  }
+  void Play(peer::Receiver& r) {
+    host_->Start([&r](const std::string& all, size_t fresh) {
+      return r.Feed(all.substr(all.size() - fresh));
+    });
+    StartOnFirstWait(r.Begin());
+  }
+
+  // The receiver's start, sent once the engine first waits: a receiver repeats it until a
+  // sender answers, so it never goes to the sender's purge before its wait.
+  void StartOnFirstWait(std::string bytes) {
+    if (startSource_ != 0) vt::ClockRemoveBusySource(startSource_);
+    startSent_ = false;
+    startSource_ = vt::ClockAddBusySource([this, bytes] {
+      if (startSent_) return false;
+      startSent_ = true;
+      pair_.far->Write(bytes);
+      return true;
+    });
+  }
+
+  std::string Downloaded(const std::string& name) {
+    return TempDir::Read(dir_.Path() + "/" + name);
+  }
+  static std::string Random(size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      s[i] = static_cast<char>(seed >> 16);
+    }
+    return s;
+  }
+
+  TempDir dir_;
+  vt::MemoryLinePair pair_;
+  std::unique_ptr<PlayedHost> host_;
+  RecordingView view_;
+  int startSource_ = 0;
+  std::atomic<bool> startSent_{false};
+};

@@ -1,0 +1,252 @@
+// A small Ymodem sender and receiver for the far end of the line, written from the
+// protocol itself (not from the engine), with faults on demand. Each is fed what the
+// program sent and returns its answer, so a PlayedHost can run it.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace peer {
+
+inline uint16_t Crc16(const std::string& data) {
+  uint16_t crc = 0;
+  for (unsigned char b : data) {
+    crc ^= static_cast<uint16_t>(b << 8);
+    for (int i = 0; i < 8; ++i) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
+  }
+  return crc;
+}
+
+inline std::string Frame(int number, const std::string& data) {
+  std::string f;
+  f.push_back(data.size() == 1024 ? '\x02' : '\x01');
+  f.push_back(static_cast<char>(number & 0xFF));
+  f.push_back(static_cast<char>(255 - (number & 0xFF)));
+  f += data;
+  const uint16_t crc = Crc16(data);
+  f.push_back(static_cast<char>(crc >> 8));
+  f.push_back(static_cast<char>(crc & 0xFF));
+  return f;
+}
+
+inline std::string HeaderData(const std::string& name, long size) {
+  std::string d = name;
+  d.push_back('\0');
+  if (size >= 0) d += std::to_string(size);
+  d.resize(128, '\0');
+  return d;
+}
+
+struct File {
+  std::string name;
+  std::string data;
+};
+
+// Receives a batch: asks with `start` ('C', 'G' or 'U'), acknowledges blocks (not in 'G'
+// mode), keeps the files it got.
+class Receiver {
+ public:
+  explicit Receiver(char start) : start_(start) {}
+  std::string Begin() { return std::string(1, start_); }
+  std::set<int> nakOnce;  // data block numbers refused the first time
+  bool nakFirstEot = false;
+  std::vector<File> files;
+  bool done = false;
+  int naks = 0;
+
+  std::string Feed(const std::string& fresh) {
+    buffer_ += fresh;
+    std::string out;
+    while (!buffer_.empty()) {
+      const char c = buffer_[0];
+      if (c == '\x04') {
+        buffer_.erase(0, 1);
+        if (nakFirstEot && !sawEot_) {
+          sawEot_ = true;
+          out += '\x15';
+          continue;
+        }
+        sawEot_ = false;
+        files.push_back(current_);
+        out += '\x06';
+        out += start_;
+        inFile_ = false;
+        continue;
+      }
+      if (c != '\x01' && c != '\x02') {
+        buffer_.erase(0, 1);  // CAN, BS, stray bytes
+        continue;
+      }
+      const size_t len = c == '\x02' ? 1029 : 133;
+      if (buffer_.size() < len) break;
+      const std::string frame = buffer_.substr(0, len);
+      buffer_.erase(0, len);
+      const std::string data = frame.substr(3, len - 5);
+      const bool good = static_cast<uint8_t>(frame[1]) + static_cast<uint8_t>(frame[2]) == 255 &&
+                        Crc16(frame.substr(3)) == 0;
+      const int number = static_cast<uint8_t>(frame[1]);
+      if (!good) {
+        ++naks;
+        out += '\x15';
+        continue;
+      }
+      if (!inFile_) {
+        // A header: the name, its size, then the data blocks.
+        if (data[0] == '\0') {
+          done = true;
+          out += '\x06';
+          continue;
+        }
+        current_ = {std::string(data.c_str()), {}};
+        size_ = std::stol(std::string(data.c_str() + current_.name.size() + 1));
+        expected_ = 1;
+        inFile_ = true;
+        out += '\x06';
+        out += start_;
+        continue;
+      }
+      if (number == ((expected_ - 1) & 0xFF)) {
+        if (start_ != 'G') out += '\x06';
+        continue;
+      }
+      if (nakOnce.erase(expected_) > 0) {
+        ++naks;
+        out += '\x15';
+        continue;
+      }
+      current_.data += data;
+      if (static_cast<long>(current_.data.size()) > size_) current_.data.resize(size_);
+      ++expected_;
+      if (start_ != 'G') out += '\x06';
+    }
+    return out;
+  }
+
+ private:
+  char start_;
+  std::string buffer_;
+  File current_;
+  long size_ = 0;
+  int expected_ = 1;
+  bool inFile_ = false;
+  bool sawEot_ = false;
+};
+
+// Sends a batch of files when asked with 'C', 'G' or 'U' (or only on 'C', as standard
+// senders do), in 1024-byte blocks padded with 0x1A.
+class Sender {
+ public:
+  explicit Sender(std::vector<File> batch) : batch_(std::move(batch)) {}
+  Sender(std::initializer_list<File> batch) : batch_(batch) {}
+  bool onlyOnC = false;
+  bool streaming = false;     // send every block without waiting (Ymodem-G)
+  std::set<int> corruptOnce;  // data blocks sent with a bad CRC the first time
+  std::set<int> loseAckOnce;  // data blocks whose first ACK is lost: the block goes again
+  int skipBlock = 0;          // a data block never sent
+  bool eotEarly = false;      // EOT after the first block
+  bool done = false;
+  int cans = 0;
+
+  std::string Feed(const std::string& fresh) {
+    std::string out;
+    for (char c : fresh) out += OnByte(c);
+    return out;
+  }
+
+ private:
+  enum class State { WantStart, WantHeaderAck, WantDataStart, WantBlockAck, WantEotAck, Done };
+
+  bool IsStart(char c) const { return c == 'C' || (!onlyOnC && (c == 'G' || c == 'U')); }
+
+  std::string Header() {
+    state_ = State::WantHeaderAck;
+    if (file_ >= batch_.size()) return Frame(0, std::string(128, '\0'));
+    return Frame(0, HeaderData(batch_[file_].name, static_cast<long>(batch_[file_].data.size())));
+  }
+
+  std::string Block(int n) {
+    const std::string& d = batch_[file_].data;
+    std::string data = d.substr(static_cast<size_t>(n - 1) * 1024, 1024);
+    data.resize(1024, '\x1A');
+    std::string f = Frame(n, data);
+    if (corruptOnce.erase(n) > 0) f[10] ^= 0x55;
+    return f;
+  }
+
+  int Blocks() const { return static_cast<int>((batch_[file_].data.size() + 1023) / 1024); }
+
+  std::string Next() {
+    if (block_ > Blocks() || (eotEarly && block_ > 1)) {
+      state_ = State::WantEotAck;
+      return "\x04";
+    }
+    state_ = State::WantBlockAck;
+    if (block_ == skipBlock) ++block_;
+    return Block(block_);
+  }
+
+  std::string OnByte(char c) {
+    if (c == '\x18') {
+      if (++cans >= 2) state_ = State::Done;
+      return {};
+    }
+    switch (state_) {
+      case State::WantStart:
+        return IsStart(c) ? Header() : std::string();
+      case State::WantHeaderAck:
+        if (c == '\x06') {
+          if (file_ >= batch_.size()) {
+            state_ = State::Done;
+            done = true;
+          } else {
+            state_ = State::WantDataStart;
+          }
+        } else if (c == '\x15' || IsStart(c)) {
+          return Header();
+        }
+        return {};
+      case State::WantDataStart:
+        if (!IsStart(c)) return {};
+        block_ = 1;
+        if (streaming) {
+          std::string all;
+          while (block_ <= Blocks()) {
+            if (block_ != skipBlock) all += Block(block_);
+            ++block_;
+          }
+          state_ = State::WantEotAck;
+          return all + "\x04";
+        }
+        return Next();
+      case State::WantBlockAck:
+        if (c == '\x06') {
+          if (loseAckOnce.erase(block_) > 0) return Block(block_);
+          ++block_;
+          return Next();
+        }
+        if (c == '\x15') return Block(block_);
+        return {};
+      case State::WantEotAck:
+        if (c == '\x06') {
+          ++file_;
+          state_ = State::WantStart;
+        } else if (c == '\x15') {
+          return "\x04";
+        }
+        return {};
+      case State::Done:
+        return {};
+    }
+    return {};
+  }
+
+  std::vector<File> batch_;
+  size_t file_ = 0;
+  int block_ = 1;
+  State state_ = State::WantStart;
+};
+
+}  // namespace peer
