@@ -198,6 +198,7 @@ void Window::SetMaximized(bool m) {
 }
 
 void Window::SetTitle(std::string title) {
+  if (title == title_) return;
   Invalidate();
   title_ = std::move(title);
 }
