@@ -182,14 +182,19 @@ std::string Printable(const std::string& out) {
   return text;
 }
 
-// write() calls this process has made so far.
+// write() calls this process has made so far, or -1 where they cannot be counted: the
+// address sanitizer probes memory with write() calls of its own.
 long WriteCalls() {
+#if defined(__SANITIZE_ADDRESS__)
+  return -1;
+#else
   std::ifstream io("/proc/self/io");
   std::string key;
   long value = -1;
   while (io >> key >> value)
     if (key == "syscw:") return value;
   return -1;
+#endif
 }
 
 // The terminal backend on a pty: a frame goes out in one write, one changed cell sends a
