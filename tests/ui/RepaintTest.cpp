@@ -62,6 +62,8 @@ TEST_F(Repaint, AnIdlePollPaintsNothingAndAChangePaintsOnce) {
     DispatchDue(ts);
   }
   EXPECT_EQ(poller->polls, 40);
+  ts.Windows().BringToFront(poller);  // already in front: nothing changes
+  EXPECT_FALSE(ts.Windows().NeedsPaint());
   EXPECT_EQ(ts.Windows().Paints(), paints);
   EXPECT_EQ(ts.Display().PresentCount(), presents);
 

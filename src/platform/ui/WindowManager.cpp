@@ -76,7 +76,7 @@ void WindowManager::CloseAll() {
 void WindowManager::BringToFront(Window* w) {
   auto it = std::find_if(windows_.begin(), windows_.end(),
                          [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
-  if (it == windows_.end()) return;
+  if (it == windows_.end() || w == Front()) return;  // a poll may ask again and again
   dirty_ = true;
   auto owned = std::move(*it);
   windows_.erase(it);
