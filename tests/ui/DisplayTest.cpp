@@ -5,6 +5,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "platform/ui/Ui.h"
 
 namespace ui {
@@ -180,7 +182,23 @@ std::string Printable(const std::string& out) {
   return text;
 }
 
-// The terminal backend on a pty: one changed cell sends a few bytes, not the screen.
+// write() calls this process has made so far, or -1 where they cannot be counted: the
+// address sanitizer probes memory with write() calls of its own.
+long WriteCalls() {
+#if defined(__SANITIZE_ADDRESS__)
+  return -1;
+#else
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = -1;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return -1;
+#endif
+}
+
+// The terminal backend on a pty: a frame goes out in one write, one changed cell sends a
+// few bytes, not the screen, and an unchanged frame nothing at all.
 TEST(Terminal, DrawsOnAPtyAndSendsOnlyChanges) {
   int master, slave;
   winsize ws{25, 80, 0, 0};
@@ -203,7 +221,11 @@ TEST(Terminal, DrawsOnAPtyAndSendsOnlyChanges) {
   drain();
   CellBuffer frame(80, 25, {0xB0, palette::kDesktop});
   frame.Set(5, 5, {0xC9, 0x1F});
+  long writes = WriteCalls();
   term->Present(frame, {});
+  if (writes >= 0) {
+    EXPECT_EQ(WriteCalls() - writes, 1);  // where the kernel counts them
+  }
   std::string full = drain();
   EXPECT_EQ(term->LastChangedCells(), 80 * 25);
   EXPECT_NE(full.find("░"), std::string::npos);
@@ -215,6 +237,13 @@ TEST(Terminal, DrawsOnAPtyAndSendsOnlyChanges) {
   EXPECT_NE(one.find('Z'), std::string::npos);
   EXPECT_EQ(Printable(one), "Z");  // the one cell, besides cursor and colour sequences
   EXPECT_LT(one.size(), 64u) << one.size();
+  writes = WriteCalls();
+  term->Present(frame, {});
+  EXPECT_EQ(term->LastChangedCells(), 0);
+  if (writes >= 0) {
+    EXPECT_EQ(WriteCalls() - writes, 0);  // where the kernel counts them
+  }
+  EXPECT_EQ(drain(), "");
   // Keys typed on the terminal arrive as key events.
   ASSERT_EQ(write(master, "a\x1bOP\x1bx\t", 7), 7);
   usleep(50000);

@@ -20,7 +20,11 @@ class CellView : public Control {
   // Moves the contents up by n rows, filling the bottom with `fill`.
   void ScrollUp(int n, Cell fill = {0, 0x07});
   void SetCursor(int col, int row, bool visible);
-  CellBuffer& Cells() { return cells_; }
+  // For writing cells directly; counts as a change.
+  CellBuffer& Cells() {
+    Invalidate();
+    return cells_;
+  }
 
  private:
   CellBuffer cells_;

@@ -14,11 +14,13 @@ bool Control::CanLeave() {
 }
 
 void Control::MoveTo(int col, int row) {
+  Invalidate();
   col_ = col;
   row_ = row;
 }
 
 void Control::Resize(int width, int height) {
+  Invalidate();
   width_ = width;
   height_ = height;
 }
@@ -52,11 +54,13 @@ bool Control::Shown() const {
 }
 
 void Control::SetVisible(bool v) {
+  Invalidate();
   visible_ = v;
   if (!v && owner_ && owner_->Focused() == this) owner_->DropFocusOf(this);
 }
 
 void Control::SetEnabled(bool e) {
+  Invalidate();
   enabled_ = e;
   if (!e && owner_ && owner_->Focused() == this) owner_->DropFocusOf(this);
 }

@@ -71,8 +71,10 @@ class Control {
   void SetEnabled(bool e);
   bool HasFocus() const;
   void Focus();  // asks the window to move the focus here (CanLeave of the old one runs)
-  // The screen is composed again after every event, so changes show by themselves;
-  // outside event handling call ui::Refresh().
+  // Marks the window for painting. The screen is composed again after every key, mouse
+  // or posted event; after a timer or poll event only when something was invalidated,
+  // so a setter that changes what Draw shows calls it. Outside event handling call
+  // ui::Refresh().
   void Invalidate();
 
  private:

@@ -26,6 +26,7 @@ constexpr int kMinRows = 25;
 struct CursorState {
   bool visible = false;
   int col = 0, row = 0;
+  bool operator==(const CursorState&) const = default;
 };
 
 class Display {
@@ -42,6 +43,12 @@ class Display {
   virtual void ReadInput(std::vector<Event>& out) = 0;
   // Whether mouse input is available (the "mouse driver installed" of the program).
   virtual bool HasMouse() const = 0;
+  // Frames after timers and polls go out at most once a clock tick (a terminal under a
+  // flood of host bytes); input is always answered at once.
+  virtual bool PacedPresents() const { return false; }
+  // The window manager checks that a frame it skips (nothing invalidated) really is
+  // unchanged, and stops the program when it is not (for tests).
+  virtual bool ChecksSkippedFrames() const { return false; }
 };
 
 }  // namespace ui

@@ -15,6 +15,7 @@ constexpr int SelectEvent = 1002;        // press the focused control, as the sp
 constexpr int HelpEvent = 1003;          // show the front window's help topic (F1)
 constexpr int NextFieldEvent = 1055;     // move the focus to the next control
 constexpr int BringForwardEvent = 1056;  // bring the target window to the front
+constexpr int PresentEvent = 1057;       // the window manager's own: a held-back frame is due
 constexpr int kFirstProgramEvent = 10000;
 
 // Window manager results (WindowManager::Dispatch).
@@ -32,6 +33,7 @@ struct Event {
   MouseButton button = MouseButton::Left;
   int col = 0, row = 0;      // Mouse: screen cell; Resize: new size in cells
   Window* target = nullptr;  // Command: receiver; nullptr means the front window at delivery
+  bool timed = false;        // came through PostAt/PostAfter/PostPoll (a timer or a poll)
 
   static Event MakeKey(int code) {
     Event e;

@@ -111,7 +111,10 @@ void EventManager::MoveDueDelayed() {
   std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
   });
-  for (auto& d : due) queue_.push_back(d.ev);
+  for (auto& d : due) {
+    d.ev.timed = true;
+    queue_.push_back(d.ev);
+  }
 }
 
 bool EventManager::HasDue() {

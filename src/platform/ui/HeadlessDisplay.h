@@ -19,6 +19,10 @@ class HeadlessDisplay : public Display {
   int InputFd() const override { return fd_; }
   void ReadInput(std::vector<Event>& out) override;
   bool HasMouse() const override { return mouse_; }
+  bool PacedPresents() const override { return paced_; }
+  bool ChecksSkippedFrames() const override { return true; }
+  // Paces frames as a terminal does (off by default, so tests see every frame at once).
+  void SetPaced(bool paced) { paced_ = paced; }
 
   // Scripted input, delivered in order through ReadInput.
   void Inject(const Event& ev);
@@ -44,6 +48,7 @@ class HeadlessDisplay : public Display {
   std::deque<Event> input_;
   int fd_ = -1;
   bool mouse_ = true;
+  bool paced_ = false;
   int lastChanged_ = 0;
   long long presents_ = 0;
 };

@@ -20,6 +20,7 @@ void StaticText::Draw(Painter& p) {
 }
 
 void StaticText::SetText(std::string text) {
+  if (text == text_) return;  // a poll that sets the same text paints nothing
   text_ = std::move(text);
   Invalidate();
 }
@@ -36,6 +37,7 @@ char Label::HotKey() const {
 }
 
 void Label::SetText(std::string text) {
+  if (text == text_) return;
   text_ = std::move(text);
   Resize(HotTextLength(text_), 1);
   Invalidate();

@@ -16,6 +16,7 @@ class StaticText : public Control {
   const std::string& Text() const { return text_; }
   void SetText(std::string text);
   void SetAttr(uint8_t attr) {
+    if (attr == attr_) return;
     attr_ = attr;
     Invalidate();
   }

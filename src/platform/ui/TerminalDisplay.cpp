@@ -1,7 +1,11 @@
-// The only file that knows ncurses: cells go out through its wide-character calls, keys
-// and mouse reports come back through wget_wch/getmouse.
+// The only file that knows ncurses. ncurses sets the terminal up, decodes keys and mouse
+// reports (wget_wch/getmouse) and follows resizes; the cells go out as one write per
+// frame, built by TerminalOutput from the terminal description's control strings.
+// ncurses draws only once, at start-up; its windows are never touched after that, so it
+// has nothing to draw when it reads keys.
 #include "platform/ui/TerminalDisplay.h"
 
+#include <errno.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
@@ -16,6 +20,7 @@
 #include <ncursesw/curses.h>
 
 #include "platform/ui/Keys.h"
+#include "platform/ui/TerminalOutput.h"
 
 namespace ui {
 
@@ -27,19 +32,14 @@ struct TerminalDisplay::Impl {
   bool mouse = false;
   bool dead = false;
   int emptyReads = 0;
-  bool colours16 = false;
-  std::vector<bool> pairReady;
-  CellBuffer shown;
-  bool fullRedraw = true;
-  int lastChanged = 0;
+  std::unique_ptr<TerminalOutput> output;
   // Mouse state for drags and double clicks.
   bool buttonDown = false;
   MouseButton downButton = MouseButton::Left;
   int lastPressCol = -1, lastPressRow = -1;
   std::chrono::steady_clock::time_point lastPress{};
-  bool cursorVisible = false;
 
-  short PairFor(uint8_t attr, attr_t* extra);
+  void Send(const std::string& bytes);
   void ReadKey(wint_t wch, int kind, std::vector<Event>& out);
   void ReadMouse(std::vector<Event>& out);
 };
@@ -49,6 +49,42 @@ namespace {
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// A capability string of the terminal, or empty when it has none.
+std::string Capability(const char* name) {
+  const char* s = tigetstr(name);
+  return s && s != reinterpret_cast<const char*>(-1) ? std::string(s) : std::string();
+}
+
+std::string WithParameters(const std::string& cap, int a, int b = 0) {
+  const char* s = cap.empty() ? nullptr : tiparm(cap.c_str(), a, b);
+  return s ? std::string(s) : std::string();
+}
+
+// The control strings of the terminal in use (the current ncurses screen).
+TerminalCaps CapsOfTerminal() {
+  TerminalCaps caps = AnsiTerminalCaps();
+  caps.resetAttributes = Capability("sgr0");
+  caps.bold = Capability("bold");
+  caps.hideCursor = Capability("civis");
+  caps.showCursor = Capability("cnorm");
+  const std::string setaf = Capability("setaf"), setab = Capability("setab");
+  const int colours = has_colors() ? tigetnum("colors") : 0;
+  caps.colours16 = colours >= 16;
+  for (int i = 0; i < 16; ++i) {
+    int n = kCursesColour[i & 7] + (caps.colours16 ? (i & 8) : 0);
+    caps.foreground[i] = colours >= 8 ? WithParameters(setaf, n) : std::string();
+    caps.background[i] = colours >= 8 ? WithParameters(setab, n) : std::string();
+  }
+  caps.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  const std::string cup = Capability("cup");
+  // The usual form is written directly; others go through the terminal description.
+  if (WithParameters(cup, 4, 6) != "\x1b[5;7H" || WithParameters(cup, 23, 79) != "\x1b[24;80H")
+    caps.moveTo = [cup](std::string& out, int row, int col) {
+      out += WithParameters(cup, row, col);
+    };
+  return caps;
+}
+
 bool EnsureUtf8Locale() {
   setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return true;
@@ -57,29 +93,6 @@ bool EnsureUtf8Locale() {
 }
 
 }  // namespace
-
-short TerminalDisplay::Impl::PairFor(uint8_t attr, attr_t* extra) {
-  int fg = AttrFg(attr), bg = AttrBg(attr);
-  *extra = A_NORMAL;
-  int pair, cfg, cbg;
-  if (colours16) {
-    pair = 1 + fg + bg * 16;
-    cfg = kCursesColour[fg & 7] + (fg & 8);
-    cbg = kCursesColour[bg & 7] + (bg & 8);
-  } else {
-    if (fg & 8) *extra = A_BOLD;
-    pair = 1 + (fg & 7) + (bg & 7) * 8;
-    cfg = kCursesColour[fg & 7];
-    cbg = kCursesColour[bg & 7];
-  }
-  if (pair >= COLOR_PAIRS) return 0;
-  if (static_cast<size_t>(pair) >= pairReady.size()) pairReady.resize(pair + 1, false);
-  if (!pairReady[pair]) {
-    init_extended_pair(pair, cfg, cbg);
-    pairReady[pair] = true;
-  }
-  return static_cast<short>(pair);
-}
 
 std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string* why) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -110,10 +123,7 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::OpenOn(FILE* in, FILE* out, co
   nodelay(stdscr, TRUE);
   set_escdelay(25);
   curs_set(0);
-  if (has_colors()) {
-    start_color();
-    impl->colours16 = COLORS >= 16 && COLOR_PAIRS > 256;
-  }
+  if (has_colors()) start_color();
   mouseinterval(0);
   mmask_t got = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
   impl->mouse = got != 0 && has_mouse();
@@ -122,7 +132,10 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::OpenOn(FILE* in, FILE* out, co
     fputs("\033[?1002h", out);
     fflush(out);
   }
-  impl->shown.Resize(COLS, LINES);
+  // ncurses' own first refresh (it clears the screen); from here on the frames go out
+  // through TerminalOutput.
+  wrefresh(stdscr);
+  impl->output = std::make_unique<TerminalOutput>(CapsOfTerminal(), COLS, LINES);
   return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(std::move(impl)));
 }
 
@@ -130,6 +143,8 @@ TerminalDisplay::TerminalDisplay(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 TerminalDisplay::~TerminalDisplay() {
   set_term(impl_->screen);
+  // ncurses does not know the colours left in effect.
+  impl_->Send(Capability("sgr0"));
   if (impl_->mouse) {
     fputs("\033[?1002l", impl_->out);
     fflush(impl_->out);
@@ -140,10 +155,10 @@ TerminalDisplay::~TerminalDisplay() {
 }
 
 int TerminalDisplay::Columns() const {
-  return impl_->shown.Columns();
+  return impl_->output->Columns();
 }
 int TerminalDisplay::Rows() const {
-  return impl_->shown.Rows();
+  return impl_->output->Rows();
 }
 int TerminalDisplay::InputFd() const {
   return impl_->dead ? -1 : fileno(impl_->in);
@@ -152,37 +167,34 @@ bool TerminalDisplay::HasMouse() const {
   return impl_->mouse;
 }
 int TerminalDisplay::LastChangedCells() const {
-  return impl_->lastChanged;
+  return impl_->output->LastChangedCells();
 }
 
 void TerminalDisplay::Present(const CellBuffer& frame, const CursorState& cursor) {
   Impl& d = *impl_;
-  set_term(d.screen);
-  d.lastChanged = 0;
-  int cols = std::min(frame.Columns(), d.shown.Columns());
-  int rows = std::min(frame.Rows(), d.shown.Rows());
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      Cell cell = frame.At(c, r);
-      if (!d.fullRedraw && cell == d.shown.At(c, r)) continue;
-      d.shown.Set(c, r, cell);
-      ++d.lastChanged;
-      wchar_t wc[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
-      attr_t extra;
-      int pair = d.PairFor(cell.attr, &extra);
-      cchar_t cc;
-      setcchar(&cc, wc, extra, 0, &pair);
-      mvwadd_wch(stdscr, r, c, &cc);
+  const std::string& bytes = d.output->Render(frame, cursor);
+  if (!bytes.empty()) d.Send(bytes);
+}
+
+// The whole frame in one write (more only when the terminal takes part of it).
+void TerminalDisplay::Impl::Send(const std::string& bytes) {
+  if (dead || bytes.empty()) return;
+  fflush(out);
+  const int fd = fileno(out);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // the terminal went away; ReadInput notices
     }
-  d.fullRedraw = false;
-  bool show = cursor.visible && cursor.col >= 0 && cursor.row >= 0 && cursor.col < cols &&
-              cursor.row < rows;
-  if (show != d.cursorVisible) {
-    curs_set(show ? 1 : 0);
-    d.cursorVisible = show;
   }
-  if (show) wmove(stdscr, cursor.row, cursor.col);
-  wrefresh(stdscr);
 }
 
 void TerminalDisplay::Impl::ReadMouse(std::vector<Event>& out) {
@@ -225,9 +237,9 @@ void TerminalDisplay::Impl::ReadKey(wint_t wch, int kind, std::vector<Event>& ou
   if (kind == KEY_CODE_YES) {
     switch (wch) {
       case KEY_RESIZE: {
-        shown.Resize(COLS, LINES);
-        fullRedraw = true;
-        clearok(stdscr, TRUE);
+        output->Resize(COLS, LINES);
+        // ncurses resized its windows and would redraw them on the next key read.
+        wnoutrefresh(stdscr);
         Event e;
         e.kind = EventKind::Resize;
         e.col = COLS;

@@ -27,6 +27,7 @@ class TerminalDisplay : public Display {
   void ReadInput(std::vector<Event>& out) override;
   // False when the terminal has no mouse reporting (counts as "no mouse").
   bool HasMouse() const override;
+  bool PacedPresents() const override { return true; }
   // Cells sent to the terminal by the last Present.
   int LastChangedCells() const;
 

@@ -30,6 +30,7 @@ Rect Window::ClientRect() const {
 }
 
 Control* Window::AddControl(std::unique_ptr<Control> c, Container* parent) {
+  Invalidate();
   c->owner_ = this;
   c->parent_ = parent;
   Control* raw = c.get();
@@ -39,6 +40,7 @@ Control* Window::AddControl(std::unique_ptr<Control> c, Container* parent) {
 }
 
 void Window::DropFocusOf(Control* c) {
+  Invalidate();
   if (focused_ == c) {
     focused_ = nullptr;
     c->OnBlur();
@@ -47,6 +49,7 @@ void Window::DropFocusOf(Control* c) {
 
 void Window::RemoveControl(Control* c) {
   if (!c || c->owner_ != this) return;
+  Invalidate();
   if (auto* cont = dynamic_cast<Container*>(c)) {
     auto kids = cont->children_;
     for (Control* k : kids) RemoveControl(k);
@@ -76,6 +79,7 @@ bool Window::Focus(Control* c, bool checkLeave) {
   if (focused_ && checkLeave && !focused_->CanLeave()) return false;
   Control* old = focused_;
   focused_ = c;
+  Invalidate();
   if (old) old->OnBlur();
   if (c) {
     c->OnFocus();
@@ -162,22 +166,26 @@ void Window::Close() {
 }
 
 void Window::MoveTo(int col, int row) {
+  Invalidate();
   bounds_.col = col;
   bounds_.row = row;
 }
 
 void Window::Resize(int width, int height) {
+  Invalidate();
   bounds_.width = width;
   bounds_.height = height;
   if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
 }
 
 void Window::SetMinimized(bool m) {
+  Invalidate();
   minimized_ = m;
 }
 
 void Window::SetMaximized(bool m) {
   if (m == maximized_) return;
+  Invalidate();
   if (m) {
     restoreBounds_ = bounds_;
     ScreenMetrics sm = KitInstalled() ? Metrics() : ScreenMetrics{};
@@ -190,16 +198,20 @@ void Window::SetMaximized(bool m) {
 }
 
 void Window::SetTitle(std::string title) {
+  if (title == title_) return;
+  Invalidate();
   title_ = std::move(title);
 }
 
 void Window::ShowCursorAt(int col, int row) {
+  Invalidate();
   cursorShown_ = true;
   cursorCol_ = col;
   cursorRow_ = row;
 }
 
 void Window::HideCursor() {
+  Invalidate();
   cursorShown_ = false;
 }
 
@@ -226,7 +238,9 @@ bool Window::IsFront() const {
   return KitInstalled() && Windows().Front() == this;
 }
 
-void Window::Invalidate() {}
+void Window::Invalidate() {
+  damaged_ = true;
+}
 
 void Window::OnActivated(bool first) {
   if (!first) return;

@@ -122,7 +122,11 @@ class Window {
 
   bool IsFront() const;
   bool EverActivated() const { return everActivated_; }
+  // Something of the window looks different now: the window manager paints the screen
+  // again after a timer or poll event only when a window was invalidated (controls and
+  // the window's own setters do it; a window drawing from its own state calls it).
   void Invalidate();
+  bool Damaged() const { return damaged_; }
 
   // Drawing, called by the window manager.
   void Paint(CellBuffer& screen, bool active);
@@ -158,6 +162,7 @@ class Window {
   bool minimized_ = false;
   bool maximized_ = false;
   bool cursorShown_ = false;
+  bool damaged_ = true;
   int cursorCol_ = 0, cursorRow_ = 0;
   bool anchorLeft_ = false, anchorTop_ = false;
 };

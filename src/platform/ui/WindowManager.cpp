@@ -1,8 +1,11 @@
 #include "platform/ui/WindowManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "platform/clock/Clock.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MenuBar.h"
@@ -24,6 +27,7 @@ WindowManager::~WindowManager() {
 }
 
 Window* WindowManager::Add(std::unique_ptr<Window> w) {
+  dirty_ = true;
   Window* raw = w.get();
   windows_.push_back(std::move(w));
   Activate(Front());
@@ -32,6 +36,7 @@ Window* WindowManager::Add(std::unique_ptr<Window> w) {
 
 void WindowManager::Activate(Window* w) {
   if (!w || w == active_) return;
+  dirty_ = true;
   Window* old = active_;
   active_ = w;
   if (old && Contains(old)) {
@@ -47,6 +52,7 @@ void WindowManager::Close(Window* w) {
   auto it = std::find_if(windows_.begin(), windows_.end(),
                          [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
   if (it == windows_.end()) return;
+  dirty_ = true;
   closed_.push_back(std::move(*it));
   windows_.erase(it);
   events_.DropFor(w);
@@ -70,7 +76,8 @@ void WindowManager::CloseAll() {
 void WindowManager::BringToFront(Window* w) {
   auto it = std::find_if(windows_.begin(), windows_.end(),
                          [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
-  if (it == windows_.end()) return;
+  if (it == windows_.end() || w == Front()) return;  // a poll may ask again and again
+  dirty_ = true;
   auto owned = std::move(*it);
   windows_.erase(it);
   // A modal window keeps the front: the other one goes right below it.
@@ -85,6 +92,7 @@ void WindowManager::SendToBack(Window* w) {
   auto it = std::find_if(windows_.begin(), windows_.end(),
                          [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
   if (it == windows_.end() || (w->Flags() & kModal)) return;
+  dirty_ = true;
   auto owned = std::move(*it);
   windows_.erase(it);
   windows_.insert(windows_.begin(), std::move(owned));
@@ -108,6 +116,7 @@ bool WindowManager::CycleWindows(bool backwards) {
       std::find_if(windows_.begin(), windows_.end(),
                    [w = order.back()](const std::unique_ptr<Window>& p) { return p.get() == w; });
   std::rotate(windows_.begin(), next + 1, windows_.end());
+  dirty_ = true;
   Activate(Front());
   return true;
 }
@@ -149,7 +158,9 @@ int WindowManager::Dispatch(const Event& ev) {
       if (!busy_ && !TooSmall()) DispatchMouse(ev);
       break;
     case EventKind::Command:
-      if (ev.code == ExitEvent) {
+      if (ev.code == PresentEvent && !ev.target) {
+        presentQueued_ = false;  // painted below
+      } else if (ev.code == ExitEvent) {
         exitRequested_ = true;
       } else if (ev.target) {
         if (Contains(ev.target)) ev.target->HandleEvent(ev);
@@ -163,7 +174,10 @@ int WindowManager::Dispatch(const Event& ev) {
   --dispatchDepth_;
   if (dispatchDepth_ == 0) {
     DeleteClosed();
-    Refresh();
+    if (ev.kind == EventKind::Command && ev.timed)
+      RefreshIfChanged(ev);
+    else
+      Refresh();
   }
   return ResultCode();
 }
@@ -220,6 +234,7 @@ int WindowManager::DispatchMouse(const Event& ev) {
 void WindowManager::HandleResize(int columns, int rows) {
   (void)columns;
   (void)rows;
+  dirty_ = true;
   screenColumns_ = display_.Columns();
   screenRows_ = display_.Rows();
   // Too small: nothing is drawn, and the windows keep the last layout that fitted, so
@@ -243,6 +258,7 @@ void WindowManager::DeleteClosed() {
 }
 
 void WindowManager::SetBusy(bool busy) {
+  if (busy != busy_) dirty_ = true;
   busy_ = busy;
   events_.SetInputEnabled(!busy);
   if (busy) events_.FlushInput();
@@ -275,6 +291,7 @@ void WindowManager::Compose() {
 }
 
 void WindowManager::SetScreenText(int col, int row, std::string text, uint8_t attr) {
+  dirty_ = true;
   screenTextCol_ = col;
   screenTextRow_ = row;
   screenText_ = std::move(text);
@@ -298,15 +315,60 @@ void WindowManager::DrawBusy() {
   p.Text(frame_.Columns() - 7, 0, " Busy ", palette::kBusy);
 }
 
-void WindowManager::Refresh() {
-  if (dispatchDepth_ == 0) DeleteClosed();
-  Compose();
+CursorState WindowManager::WantedCursor() const {
   CursorState cursor;
   if (Window* f = Front(); f && !TooSmall() && !busy_) {
     int c, r;
     if (f->CursorWanted(c, r)) cursor = {true, c, r};
   }
-  display_.Present(frame_, cursor);
+  return cursor;
+}
+
+bool WindowManager::NeedsPaint() const {
+  if (dirty_ || display_.Columns() != frame_.Columns() || display_.Rows() != frame_.Rows())
+    return true;
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [](const std::unique_ptr<Window>& w) { return w->Damaged(); });
+}
+
+void WindowManager::Refresh() {
+  if (dispatchDepth_ == 0) DeleteClosed();
+  Compose();
+  dirty_ = false;
+  for (auto& w : windows_) w->damaged_ = false;
+  cursor_ = WantedCursor();
+  ++paints_;
+  lastPresentTick_ = vt::ClockMonoTicks();
+  display_.Present(frame_, cursor_);
+}
+
+void WindowManager::RefreshIfChanged(const Event& ev) {
+  if (!NeedsPaint()) {
+    if (display_.ChecksSkippedFrames()) CheckUnchanged(ev);
+    return;
+  }
+  if (display_.PacedPresents() && lastPresentTick_ == vt::ClockMonoTicks()) {
+    // A frame went out in this tick: this one waits for the next (a flood of host bytes
+    // is drawn once a tick, not once a poll).
+    if (presentQueued_) return;
+    presentQueued_ = events_.PostAt(Event::MakeCommand(PresentEvent), lastPresentTick_ + 1);
+    if (presentQueued_) return;
+  }
+  Refresh();
+}
+
+// A window changed what it shows without invalidating: the skipped frame would have
+// left the screen wrong.
+void WindowManager::CheckUnchanged(const Event& ev) {
+  const CellBuffer shown = frame_;
+  Compose();
+  if (frame_ == shown && WantedCursor() == cursor_) return;
+  Window* target = ev.target ? ev.target : Front();
+  std::fprintf(stderr,
+               "window manager: the screen changed after event %d for window \"%s\" although "
+               "no window was invalidated\n",
+               ev.code, target && Contains(target) ? target->Title().c_str() : "");
+  std::abort();
 }
 
 }  // namespace ui

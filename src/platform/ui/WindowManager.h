@@ -7,6 +7,12 @@
 // OnDestroyed hook is running: a hook may call Refresh, SetBusy, Dispatch or Close
 // freely and still use its own window until it returns.
 // Dispatch() returns 0, kNoWindows (-3) when no window is left, or kExitRequest (1000).
+//
+// After a key, mouse, resize or posted event the screen is composed again. After a timer
+// or poll event (PostAfter, PostPoll) it is composed only when a window was invalidated
+// or the windows changed, so a poll that found nothing costs no drawing; on a display
+// that paces its frames such a frame waits for the next clock tick when one went out in
+// this tick already.
 #pragma once
 
 #include <functional>
@@ -61,6 +67,10 @@ class WindowManager {
   int Dispatch(const Event& ev);
   // Composes and presents the screen now (also before a long blocking step).
   void Refresh();
+  // Whether the screen would look different from the last frame presented.
+  bool NeedsPaint() const;
+  // Frames composed and presented so far.
+  long long Paints() const { return paints_; }
   void RequestExit() { exitRequested_ = true; }
 
   // Busy: a visible indicator, and keyboard and mouse input discarded until it ends.
@@ -101,6 +111,9 @@ class WindowManager {
   void Compose();
   void DrawTooSmall();
   void DrawBusy();
+  void RefreshIfChanged(const Event& ev);
+  void CheckUnchanged(const Event& ev);
+  CursorState WantedCursor() const;
   int ResultCode();
 
   Display& display_;
@@ -123,6 +136,11 @@ class WindowManager {
   bool shuttingDown_ = false;
   int dispatchDepth_ = 0;
   int hookDepth_ = 0;  // OnDestroyed hooks running
+  bool dirty_ = true;  // windows added, closed, reordered, busy, screen text, size
+  CursorState cursor_;
+  long long paints_ = 0;
+  uint64_t lastPresentTick_ = UINT64_MAX;
+  bool presentQueued_ = false;
 };
 
 }  // namespace ui
