@@ -48,7 +48,7 @@ class Window {
   virtual void OnActivated(bool first);
   virtual void OnDeactivated() {}
   // Runs once when the window has left the window manager, before it is deleted:
-  // empty the registry slot and open whatever comes next here.
+  // open whatever comes next here.
   virtual void OnDestroyed() {}
   // Runs `hook` once when the window is destroyed, before OnDestroyed (or from the
   // destructor for a window that never went through the window manager's Close): for
