@@ -26,8 +26,8 @@ const char* const kNoMouseLines[10] = {
 
 class OpeningWindow : public ui::Window {
  public:
-  OpeningWindow(int slot, int col, int row, int width, int height, const char* title)
-      : ui::Window(col, row, width, height, title), slot_(slot) {}
+  OpeningWindow(int col, int row, int width, int height, const char* title)
+      : ui::Window(col, row, width, height, title) {}
 
  protected:
   void AddOk(int col, int row, int width) {
@@ -40,7 +40,6 @@ class OpeningWindow : public ui::Window {
 
  private:
   void OnDestroyed() override {
-    WindowRegistryRelease(slot_, this);
     if (ProgramEnding()) return;
     if (configPresent_) {
       StartupContinue();
@@ -49,15 +48,13 @@ class OpeningWindow : public ui::Window {
     }
   }
 
-  int slot_;
   bool configPresent_ = false;
 };
 
 class AboutWindow : public OpeningWindow {
  public:
   AboutWindow()
-      : OpeningWindow(kAboutSlot, CentreColumn - 30, CentreRow - 5, 60, 10,
-                      "Vantrel Version 1.0 BETA") {
+      : OpeningWindow(CentreColumn - 30, CentreRow - 5, 60, 10, "Vantrel Version 1.0 BETA") {
     SetHelpTopic(1);
     Add<ui::StaticText>(0, 1, 58, "Vantrel - the windowed caller for Orvalis bulletin boards",
                         ui::Align::Centre);
@@ -69,8 +66,7 @@ class AboutWindow : public OpeningWindow {
 
 class NoMouseNotice : public OpeningWindow {
  public:
-  NoMouseNotice()
-      : OpeningWindow(kNoMouseSlot, CentreColumn - 36, CentreRow - 9, 72, 18, "NOTICE!") {
+  NoMouseNotice() : OpeningWindow(CentreColumn - 36, CentreRow - 9, 72, 18, "NOTICE!") {
     for (int i = 0; i < 10; ++i) Add<ui::StaticText>(1, 1 + i, 69, kNoMouseLines[i]);
     AddOk(33, 12, 4);
   }
@@ -79,9 +75,9 @@ class NoMouseNotice : public OpeningWindow {
 }  // namespace
 
 void AboutWindowOpen() {
-  WindowRegistry[kAboutSlot] = ui::Windows().Add(std::make_unique<AboutWindow>());
+  WindowRegistryOpen<AboutWindow>(kAboutSlot, SlotTaken::Stack);
 }
 
 void NoMouseNoticeOpen() {
-  WindowRegistry[kNoMouseSlot] = ui::Windows().Add(std::make_unique<NoMouseNotice>());
+  WindowRegistryOpen<NoMouseNotice>(kNoMouseSlot, SlotTaken::Stack);
 }

@@ -59,7 +59,6 @@ class ConfigureWindow : public ui::Window {
   }
 
   void OnDestroyed() override {
-    WindowRegistryRelease(kConfigureSlot, this);
     if (ProgramEnding()) return;
     if (aborted_) {
       WindowRegistryCloseAll();
@@ -76,9 +75,5 @@ class ConfigureWindow : public ui::Window {
 }  // namespace
 
 void ConfigureWindowOpen() {
-  if (WindowRegistry[kConfigureSlot] != nullptr) {
-    ui::Windows().BringToFront(WindowRegistry[kConfigureSlot]);
-    return;
-  }
-  WindowRegistry[kConfigureSlot] = ui::Windows().Add(std::make_unique<ConfigureWindow>());
+  WindowRegistryOpen<ConfigureWindow>(kConfigureSlot, SlotTaken::BringForward);
 }

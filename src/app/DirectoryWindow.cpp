@@ -57,8 +57,6 @@ class DirectoryWindow : public ui::Window {
     Close();
   }
 
-  void OnDestroyed() override { WindowRegistryRelease(kDirectorySlot, this); }
-
   ui::InputLine* fields_[5] = {};
   char* targets_[5] = {};
   int count_ = 0;
@@ -84,9 +82,5 @@ bool CheckPath(ui::InputLine* field) {
 }
 
 void DirectoryWindowOpen() {
-  if (WindowRegistry[kDirectorySlot] != nullptr) {
-    ui::Windows().BringToFront(WindowRegistry[kDirectorySlot]);
-    return;
-  }
-  WindowRegistry[kDirectorySlot] = ui::Windows().Add(std::make_unique<DirectoryWindow>());
+  WindowRegistryOpen<DirectoryWindow>(kDirectorySlot, SlotTaken::BringForward);
 }

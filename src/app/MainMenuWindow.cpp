@@ -41,7 +41,6 @@ class MainMenuWindow : public ui::Window {
   }
 
   void OnDestroyed() override {
-    WindowRegistryRelease(kMainMenuSlot, this);
     if (ProgramEnding()) return;
     switch (choice_) {
       case Choice::PhoneBook:
@@ -67,5 +66,5 @@ class MainMenuWindow : public ui::Window {
 }  // namespace
 
 void MainMenuWindowOpen() {
-  WindowRegistry[kMainMenuSlot] = ui::Windows().Add(std::make_unique<MainMenuWindow>());
+  WindowRegistryOpen<MainMenuWindow>(kMainMenuSlot, SlotTaken::Stack);
 }

@@ -96,7 +96,6 @@ class ModemWindow : public ui::Window {
 
   // The check boxes count however the window closes, "~Cancel" included.
   void OnDestroyed() override {
-    WindowRegistryRelease(kModemSlot, this);
     Config.lockedPort = locked_->Marked() ? 1 : 0;
     Config.useCtsRts = ctsRts_->Marked() ? 1 : 0;
   }
@@ -111,9 +110,5 @@ class ModemWindow : public ui::Window {
 }  // namespace
 
 void ModemWindowOpen() {
-  if (WindowRegistry[kModemSlot] != nullptr) {
-    ui::Windows().BringToFront(WindowRegistry[kModemSlot]);
-    return;
-  }
-  WindowRegistry[kModemSlot] = ui::Windows().Add(std::make_unique<ModemWindow>());
+  WindowRegistryOpen<ModemWindow>(kModemSlot, SlotTaken::BringForward);
 }

@@ -34,7 +34,6 @@ class AlternatePortWindow : public ui::Window {
   explicit AlternatePortWindow(PortWindow* port);
 
  private:
-  void OnDestroyed() override { WindowRegistryRelease(kAlternatePortSlot, this); }
   PortWindow* port_;
   ui::IntegerField* irq_;
   ui::InputLine* base_;
@@ -89,19 +88,16 @@ class PortWindow : public ui::Window {
       WindowRegistryClose(kAlternatePortSlot);
       return;
     }
-    if (value == altChoice_ && WindowRegistry[kAlternatePortSlot] != nullptr) {
-      ui::Windows().BringToFront(WindowRegistry[kAlternatePortSlot]);
+    // The same choice again brings its window forward, or after it closed reopens it
+    // with what was entered; another choice starts a fresh one.
+    if (value == altChoice_) {
+      WindowRegistryOpen<AlternatePortWindow>(kAlternatePortSlot, SlotTaken::BringForward, this);
       return;
     }
-    // The same choice again after its window closed reopens it with what was entered.
-    if (value != altChoice_) {
-      altChoice_ = value;
-      altBase = value == kCom4 ? 0x2E8 : 0x3E8;
-      altIrq = value == kCom4 ? 2 : 5;
-    }
-    WindowRegistryClose(kAlternatePortSlot);
-    WindowRegistry[kAlternatePortSlot] =
-        ui::Windows().Add(std::make_unique<AlternatePortWindow>(this));
+    altChoice_ = value;
+    altBase = value == kCom4 ? 0x2E8 : 0x3E8;
+    altIrq = value == kCom4 ? 2 : 5;
+    WindowRegistryOpen<AlternatePortWindow>(kAlternatePortSlot, SlotTaken::Replace, this);
   }
 
   int SelectedOf(const std::vector<RadioItem*>& items) const {
@@ -139,10 +135,7 @@ class PortWindow : public ui::Window {
     Close();
   }
 
-  void OnDestroyed() override {
-    WindowRegistryRelease(kPortSlot, this);
-    WindowRegistryClose(kAlternatePortSlot);
-  }
+  void OnDestroyed() override { WindowRegistryClose(kAlternatePortSlot); }
 
   RadioGroup* ports_;
   RadioGroup* speeds_;
@@ -219,9 +212,5 @@ uint16_t AlternateAddressValue(const std::string& text) {
 }
 
 void PortWindowOpen() {
-  if (WindowRegistry[kPortSlot] != nullptr) {
-    ui::Windows().BringToFront(WindowRegistry[kPortSlot]);
-    return;
-  }
-  WindowRegistry[kPortSlot] = ui::Windows().Add(std::make_unique<PortWindow>());
+  WindowRegistryOpen<PortWindow>(kPortSlot, SlotTaken::BringForward);
 }

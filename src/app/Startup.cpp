@@ -26,14 +26,7 @@ std::string dialStorage;
 bool ending = false;
 
 void ResumeSession() {
-  BufferedFile file;
-  if (FileOpen(kSessionInfoFile, FileModeRead | FileShareDenyNone, &file) == 0) {
-    FileRead(&HostSession, kSessionRecordSize, &file);
-    FileRead(&HostSession.connectionBlock, sizeof HostSession.connectionBlock, &file);
-    FileClose(&file);
-  } else {
-    ShowFileError(ErrorKindOpen, kSessionInfoFile);
-  }
+  HostSessionReadInfo();  // a failure has been reported; the host is asked anyway
   Openers.resyncOpen();
 }
 

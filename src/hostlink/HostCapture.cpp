@@ -70,7 +70,6 @@ class CaptureWindow : public ui::Window {
   }
 
   void OnDestroyed() override {
-    WindowRegistryRelease(spec_.slot, this);
     if (open_) FileClose(&file_);
     if (spec_.setsCaptureRunning) HostSession.captureRunning = false;
     SetBusyPointer(false);
@@ -208,9 +207,7 @@ class CaptureWindow : public ui::Window {
 }  // namespace
 
 ui::Window* HostCapture(const CaptureSpec& spec) {
-  if (WindowRegistry[spec.slot] != nullptr) return nullptr;
-  auto* w = ui::Windows().Open<CaptureWindow>(spec);
-  WindowRegistry[spec.slot] = w;
-  w->Start();
+  auto* w = WindowRegistryOpen<CaptureWindow>(spec.slot, SlotTaken::Refuse, spec);
+  if (w) w->Start();
   return w;
 }

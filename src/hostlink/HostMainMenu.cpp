@@ -117,8 +117,6 @@ class HostMainMenuWindow : public ui::Window {
     return ui::Window::HandleEvent(ev);
   }
 
-  void OnDestroyed() override { WindowRegistryRelease(kHostMainMenuSlot, this); }
-
  private:
   // Only one reader takes the host's bytes: the poll waits while another window is in
   // front (a host dialogue, a notice).
@@ -195,8 +193,6 @@ void HostMainMenuOpen(bool startUpAnswer) {
   HostSessionClearFlags();
   HostSession.currentConference = 0;
   if (SerialCarrier() && startUpAnswer) AnswerStartUp();
-  if (WindowRegistry[kHostMainMenuSlot]) return;
-  auto* w = ui::Windows().Open<HostMainMenuWindow>();
-  WindowRegistry[kHostMainMenuSlot] = w;
-  w->PostAfter(kHostPollEvent, 1);
+  auto* w = WindowRegistryOpen<HostMainMenuWindow>(kHostMainMenuSlot, SlotTaken::Refuse);
+  if (w) w->PostAfter(kHostPollEvent, 1);
 }

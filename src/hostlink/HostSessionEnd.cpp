@@ -116,7 +116,6 @@ class ResyncWindow : public ui::Window {
     return ui::Window::HandleEvent(ev);
   }
   void OnDestroyed() override {
-    WindowRegistryRelease(kResyncSlot, this);
     SetBusyPointer(false);
     if (synchronised_) {
       HostMainMenuOpen(false);
@@ -194,9 +193,8 @@ class ResyncWindow : public ui::Window {
 }  // namespace
 
 void ResyncWindowOpen() {
-  if (WindowRegistry[kResyncSlot]) return;
-  auto* w = ui::Windows().Open<ResyncWindow>();
-  WindowRegistry[kResyncSlot] = w;
+  auto* w = WindowRegistryOpen<ResyncWindow>(kResyncSlot, SlotTaken::Refuse);
+  if (!w) return;
   ui::Refresh();
   w->Post(kHostPollEvent);
 }

@@ -58,10 +58,9 @@ void Blank(std::string& text, size_t at, size_t n) {
 
 class NewsWindow : public ui::Window {
  public:
-  NewsWindow(bool login, int slot)
+  explicit NewsWindow(bool login)
       : ui::Window(CentreColumn - 25, CentreRow - 4, 50, 8, "System News", ui::kBorder),
-        login_(login),
-        slot_(slot) {
+        login_(login) {
     Add<ui::StaticText>(0, 1, 48, "Downloading news... please wait...", ui::Align::Centre);
     counter_ = Add<ui::StaticText>(23, 2, 4, login ? "0" : "  0");
     Add<ui::StaticText>(27, 2, 3, "k");
@@ -148,7 +147,6 @@ class NewsWindow : public ui::Window {
   }
 
   void OnDestroyed() override {
-    WindowRegistryRelease(slot_, this);
     if (open_) FileClose(&file_);
     SetBusyPointer(false);
     NewsSize = count_;
@@ -281,7 +279,6 @@ class NewsWindow : public ui::Window {
   }
 
   bool login_;
-  int slot_;
   bool open_ = false;
   bool first_ = true;
   bool owedCr_ = false;
@@ -308,9 +305,8 @@ void LoginContinue(bool answerN, bool showNews) {
 }
 
 void LoginNewsOpen(const std::string& received) {
-  if (WindowRegistry[kLoginNewsSlot]) return;
-  auto* w = ui::Windows().Open<NewsWindow>(true, kLoginNewsSlot);
-  WindowRegistry[kLoginNewsSlot] = w;
+  auto* w = WindowRegistryOpen<NewsWindow>(kLoginNewsSlot, SlotTaken::Refuse, true);
+  if (!w) return;
   if (w->TakeLoginText(received)) {
     w->Finish();
   } else {
@@ -333,9 +329,8 @@ void NoNewsOpen(bool endedOn296) {
 }
 
 void NewsCaptureOpen() {
-  if (WindowRegistry[kNewsCaptureSlot]) return;
-  auto* w = ui::Windows().Open<NewsWindow>(false, kNewsCaptureSlot);
-  WindowRegistry[kNewsCaptureSlot] = w;
+  auto* w = WindowRegistryOpen<NewsWindow>(kNewsCaptureSlot, SlotTaken::Refuse, false);
+  if (!w) return;
   HostDiscardInput();
   w->Post(kHostPollEvent);
 }

@@ -193,7 +193,6 @@ class LoginWindow : public ui::Window {
   }
 
   void OnDestroyed() override {
-    WindowRegistryRelease(kLoginSlot, this);
     HostPopupClose(popup_);
     if (endInTerminal_) {
       SetBusyPointer(false);
@@ -589,6 +588,5 @@ class LoginWindow : public ui::Window {
 }  // namespace
 
 void LoginWindowOpen(bool localMode) {
-  if (WindowRegistry[kLoginSlot]) return;
-  WindowRegistry[kLoginSlot] = ui::Windows().Open<LoginWindow>(localMode);
+  WindowRegistryOpen<LoginWindow>(kLoginSlot, SlotTaken::Refuse, localMode);
 }

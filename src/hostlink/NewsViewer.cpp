@@ -13,25 +13,29 @@
 
 namespace {
 
+// "NEWS.$$$" of the work directory, cut to `size` when that is shorter.
+std::string NewsText(long size) {
+  std::ifstream in(std::string(Config.workDir) + "NEWS.$$$", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  if (size > 0 && static_cast<size_t>(size) < text.size()) text.resize(static_cast<size_t>(size));
+  return text;
+}
+
 class NewsViewerWindow : public ui::Window {
  public:
-  explicit NewsViewerWindow(const std::string& text)
+  explicit NewsViewerWindow(long size)
       : ui::Window(2, 2, ScreenColumns - 4, ScreenRows - 4, "System News",
                    ui::kBorder | ui::kSystemButton | ui::kMaximizeButton) {
     auto* area = Add<ui::TextArea>(0, 0, Width() - 2, Height() - 4, 65535, true);
-    area->SetText(text);
+    area->SetText(NewsText(size));
     auto* ok = Add<ui::Button>(Width() / 2 - 4, Height() - 3, 6, " ~Ok ", [this] { Close(); });
     SetDefaultControl(ok);
   }
-  void OnDestroyed() override { WindowRegistryRelease(kNewsViewerSlot, this); }
 };
 
 }  // namespace
 
 void NewsViewerOpen(long size) {
-  if (WindowRegistry[kNewsViewerSlot]) return;
-  std::ifstream in(std::string(Config.workDir) + "NEWS.$$$", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  if (size > 0 && static_cast<size_t>(size) < text.size()) text.resize(static_cast<size_t>(size));
-  WindowRegistry[kNewsViewerSlot] = ui::Windows().Open<NewsViewerWindow>(text);
+  // The file is read only when the viewer opens.
+  WindowRegistryOpen<NewsViewerWindow>(kNewsViewerSlot, SlotTaken::Refuse, size);
 }

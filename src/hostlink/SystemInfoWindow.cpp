@@ -52,10 +52,6 @@ SystemInfoWindow::SystemInfoWindow()
   chat_ = Field(this, 22, 9, 13, 13, "Available");
 }
 
-void SystemInfoWindow::OnDestroyed() {
-  WindowRegistryRelease(kSystemInfoSlot, this);
-}
-
 void SystemInfoWindow::OnActivated(bool first) {
   ui::Window::OnActivated(first);
   // The window that was in front before (the host main menu when both have just
@@ -97,8 +93,7 @@ std::string SystemInfoWindow::Seconds() const {
 }
 
 void SystemInfoWindowOpen() {
-  if (WindowRegistry[kSystemInfoSlot]) return;
-  WindowRegistry[kSystemInfoSlot] = ui::Windows().Open<SystemInfoWindow>();
+  WindowRegistryOpen<SystemInfoWindow>(kSystemInfoSlot, SlotTaken::Refuse);
 }
 
 void HostQueryStatus(SystemInfoWindow* window) {

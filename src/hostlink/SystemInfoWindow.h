@@ -13,7 +13,6 @@ class InputLine;
 class SystemInfoWindow : public ui::Window {
  public:
   SystemInfoWindow();
-  void OnDestroyed() override;
   // Display only: the keyboard stays with the window in front before (the host main
   // menu beside it once both are open).
   void OnActivated(bool first) override;

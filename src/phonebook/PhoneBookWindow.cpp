@@ -44,11 +44,7 @@ void PhoneBookWindowOpen(const char* dialArgument) {
   std::string title = dialArgument ? dialArgument : "";
   // The start option acts once only.
   if (dialArgument && DialArgument == dialArgument) DialArgument = nullptr;
-  if (auto* open = WindowRegistry[kPhoneBookSlot]) {
-    ui::Windows().BringToFront(open);
-    return;
-  }
-  WindowRegistry[kPhoneBookSlot] = ui::Windows().Open<PhoneBookWindow>(title);
+  WindowRegistryOpen<PhoneBookWindow>(kPhoneBookSlot, SlotTaken::BringForward, title);
 }
 
 PhoneBookWindow::PhoneBookWindow(std::string dialTitle)
@@ -219,7 +215,6 @@ void PhoneBookWindow::OnDestroyed() {
   if (find_) ui::Windows().Close(find_);
   if (prefix_) ui::Windows().Close(prefix_);
   if (print_) ui::Windows().Close(print_);
-  WindowRegistryRelease(kPhoneBookSlot, this);
   // The file layer reports a failed save itself.
   PhoneBookSave(book_, Config.workDir);
   IconSetMessageFunction(nullptr);

@@ -47,7 +47,6 @@ class ErrorWindow : public ui::Window {
     auto* ok = Add<ui::Button>(28, 5, 4, "~Ok", [this] { Close(); });
     SetDefaultControl(ok);
   }
-  void OnDestroyed() override { WindowRegistryRelease(kErrorSlot, this); }
 };
 
 ui::Window* OpenError(const ErrorTexts& texts) {
@@ -56,9 +55,7 @@ ui::Window* OpenError(const ErrorTexts& texts) {
     fprintf(stderr, "%s %s\n", texts.headline.c_str(), texts.second.c_str());
     return nullptr;
   }
-  ui::Window* w = ui::Windows().Add(std::make_unique<ErrorWindow>(texts));
-  WindowRegistry[kErrorSlot] = w;
-  return w;
+  return WindowRegistryOpen<ErrorWindow>(kErrorSlot, SlotTaken::Stack, texts);
 }
 
 class NoticeWindow : public ui::Window {

@@ -34,19 +34,40 @@ void WindowRegistryClear() {
 void WindowRegistryClose(int slot) {
   if (slot < 0 || slot >= WindowRegistrySize) return;
   ui::Window* w = WindowRegistry[slot];
-  if (w == nullptr) return;
-  if (ui::KitInstalled() && ui::Windows().Contains(w)) {
-    ui::Windows().Close(w);  // its OnDestroyed empties the slot
-  }
-  if (WindowRegistry[slot] == w) WindowRegistry[slot] = nullptr;
+  if (w != nullptr && ui::KitInstalled()) ui::Windows().Close(w);  // which empties the slot
 }
 
 void WindowRegistryCloseAll() {
   for (int slot = 0; slot < WindowRegistrySize; ++slot) WindowRegistryClose(slot);
 }
 
-void WindowRegistryRelease(int slot, const ui::Window* window) {
-  if (slot >= 0 && slot < WindowRegistrySize && WindowRegistry[slot] == window) {
-    WindowRegistry[slot] = nullptr;
+bool WindowRegistryMakeRoom(int slot, SlotTaken ifTaken) {
+  if (slot < 0 || slot >= WindowRegistrySize || WindowRegistry[slot] == nullptr) return true;
+  switch (ifTaken) {
+    case SlotTaken::Refuse:
+      return false;
+    case SlotTaken::BringForward:
+      ui::Windows().BringToFront(WindowRegistry[slot]);
+      return false;
+    case SlotTaken::Replace:
+      WindowRegistryClose(slot);
+      return true;
+    case SlotTaken::Stack:
+      return true;
   }
+  return false;
+}
+
+ui::Window* WindowRegistryAdd(int slot, std::unique_ptr<ui::Window> window) {
+  ui::Window* w = window.get();
+  const bool registered = slot >= 0 && slot < WindowRegistrySize;
+  if (registered) {
+    // Only while the slot still holds this window: a stacked newer one keeps it.
+    w->WhenDestroyed([slot, w] {
+      if (WindowRegistry[slot] == w) WindowRegistry[slot] = nullptr;
+    });
+  }
+  ui::Windows().Add(std::move(window));
+  if (registered) WindowRegistry[slot] = w;
+  return w;
 }

@@ -30,7 +30,6 @@ HostNotice::HostNotice(int slot, int col, int row, int width, int height, std::s
 }
 
 void HostNotice::OnDestroyed() {
-  if (slot_ >= 0) WindowRegistryRelease(slot_, this);
   if (onGone) {
     auto gone = std::move(onGone);
     gone();
@@ -40,11 +39,8 @@ void HostNotice::OnDestroyed() {
 HostNotice* HostNoticeOpen(int slot, int col, int row, int width, int height, std::string title,
                            const std::vector<NoticeLine>& lines, int okCol, int okRow,
                            std::string okText) {
-  if (slot >= 0 && WindowRegistry[slot] != nullptr) return nullptr;
-  auto* w = ui::Windows().Open<HostNotice>(slot, col, row, width, height, std::move(title), lines,
-                                           okCol, okRow, std::move(okText));
-  if (slot >= 0) WindowRegistry[slot] = w;
-  return w;
+  return WindowRegistryOpen<HostNotice>(slot, SlotTaken::Refuse, slot, col, row, width, height,
+                                        std::move(title), lines, okCol, okRow, std::move(okText));
 }
 
 namespace {

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "services/Dialogs.h"
+#include "services/File.h"
+
 HostSessionState HostSession;
 
 bool HostSessionWriteInfo() {
@@ -30,17 +33,15 @@ bool HostSessionWriteInfo() {
 }
 
 bool HostSessionReadInfo() {
-  const int fd = ::open(kSessionInfoFile, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  uint8_t buffer[kSessionInfoSize];
-  size_t done = 0;
-  while (done < sizeof buffer) {
-    const ssize_t n = ::read(fd, buffer + done, sizeof buffer - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  BufferedFile file;
+  if (FileOpen(kSessionInfoFile, FileModeRead | FileShareDenyNone, &file) != 0) {
+    ShowFileError(ErrorKindOpen, kSessionInfoFile);
+    return false;
   }
-  ::close(fd);
-  if (done < sizeof buffer) return false;
+  uint8_t buffer[kSessionInfoSize];
+  const int got = FileRead(buffer, sizeof buffer, &file);
+  FileClose(&file);
+  if (got != static_cast<int>(sizeof buffer)) return false;
   std::memcpy(&HostSession, buffer, sizeof buffer);
   // Stored strings are trusted only as far as their fields reach.
   HostSession.firstName[sizeof HostSession.firstName - 1] = 0;

@@ -49,8 +49,10 @@ extern HostSessionState HostSession;
 // Writes "INFO.$$$" in the current directory, owner-only (it holds the password),
 // atomically. False when it could not be written.
 bool HostSessionWriteInfo();
-// Reads "INFO.$$$" from the current directory into the record and connection block.
-// False (HostSession untouched) when it is missing or shorter than 101 bytes.
+// Reads "INFO.$$$" from the current directory into the record and connection block,
+// through the file layer, which reports a failed read; a file that cannot be opened is
+// reported too. Each name ends inside its field whatever the file holds. False
+// (HostSession untouched) when it could not be read or is shorter than 101 bytes.
 bool HostSessionReadInfo();
 // Clears the flags the host main menu clears when it opens.
 void HostSessionClearFlags();

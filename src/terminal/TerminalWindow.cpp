@@ -48,7 +48,6 @@ class PressOkWindow : public ui::Window {
     SetDefaultControl(Add<ui::Button>(18, 3, 4, "~Ok", [this] { Close(); }));
   }
   void OnDestroyed() override {
-    WindowRegistryRelease(kPressOkSlot, this);
     if (ui::KitInstalled() && ui::Windows().Contains(terminal_)) {
       ui::Events().Post(kTerminalCloseEvent, terminal_, ui::QueueEnd::Tail);
     }
@@ -71,10 +70,7 @@ TerminalWindow::TerminalWindow(TerminalMode mode, bool bordered)
 TerminalWindow::~TerminalWindow() = default;
 
 void TerminalWindowOpen(TerminalMode mode) {
-  if (auto* open = WindowRegistry[kTerminalSlot]; open && ui::Windows().Contains(open)) {
-    ui::Windows().BringToFront(open);
-    return;
-  }
+  if (!WindowRegistryMakeRoom(kTerminalSlot, SlotTaken::BringForward)) return;
   const ui::ScreenMetrics m = ui::Metrics();
   // The frame needs two more columns and rows than the screen area; on a screen that
   // small the area fills the screen instead, so all 80 x 25 cells stay visible.
@@ -91,9 +87,9 @@ void TerminalWindowOpen(TerminalMode mode) {
   ScreenWriterInit(kScreenRows);
   TheScreenWriter().ClearBuffers();
   ScreenWriterSetCursor(0, 0);
-  auto* w = ui::Windows().Open<TerminalWindow>(mode, bordered);
+  auto* w = static_cast<TerminalWindow*>(
+      WindowRegistryAdd(kTerminalSlot, std::make_unique<TerminalWindow>(mode, bordered)));
   w->SetTransferMenu(menu);
-  WindowRegistry[kTerminalSlot] = w;
   // What came before the switch is dropped first, then one CR makes the host show its
   // prompt again: dropped afterwards, a fast host's fresh prompt would be lost with it.
   HostDiscardInput();
@@ -136,7 +132,7 @@ bool TerminalWindow::HandleEvent(const ui::Event& ev) {
   }
   if (ev.IsCommand(kTerminalEndedEvent)) {
     RedrawMarkedRows();
-    WindowRegistry[kPressOkSlot] = ui::Windows().Open<PressOkWindow>(this);
+    WindowRegistryOpen<PressOkWindow>(kPressOkSlot, SlotTaken::Stack, this);
     return true;
   }
   if (ev.IsCommand(kTerminalCloseEvent)) {
@@ -216,7 +212,6 @@ void TerminalWindow::OnDestroyed() {
   view_->SetCursor(0, 0, false);
   HideCursor();
   TerminalCloseToHost(mode_);
-  WindowRegistryRelease(kTerminalSlot, this);
   TerminalTransferMenu* menu = transferMenu_;
   transferMenu_ = nullptr;
   // Last: at shutdown the window manager may delete this window inside that close.

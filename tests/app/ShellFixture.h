@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppOpeners.h"
 #include "app/Startup.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
@@ -25,6 +24,7 @@
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "support/ProgramReset.h"
 #include "support/TempDir.h"
 
 // Answers every command line (ended by CR) from the program with `reply`.
@@ -89,22 +89,14 @@ struct LinkRecord {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vt::ClockUseTestClock(0);
-    vt::ClockSetAutoAdvance(true);
+    ProgramReset(TestTime::AutoAdvance);
     pair_ = vt::MemoryLinePair::Create();
     vt::LineUseDevice(pair_.device);
     modem_ = std::make_unique<FakeModem>(pair_.far);
-    OpenersInstall();
     Openers.phoneBookOpen = &LinkRecord::PhoneBook;
     Openers.loginOpen = &LinkRecord::Login;
     Openers.resyncOpen = &LinkRecord::Resync;
     LinkRecord::opened.clear();
-    LocalMode = ForceTextMode = ExitRequested = false;
-    DialArgument = nullptr;
-    WindowRegistryClear();
-    ProgramEndingSet(false);
-    memset(&Config, 0, sizeof Config);
-    ScreenMetricsCompute();
   }
   void TearDown() override {
     ProgramEndingSet(true);
@@ -113,10 +105,7 @@ class ShellTest : public ::testing::Test {
     SerialClose();
     modem_.reset();
     vt::LineUseDevice(nullptr);
-    OpenersInstall();
-    ProgramEndingSet(false);
-    vt::ClockSetAutoAdvance(false);
-    vt::ClockUseRealClock();
+    ProgramRestore();
   }
 
   // A saved configuration in the current directory.

@@ -119,6 +119,46 @@ TEST_F(ShellTest, CarrierWithSessionFileResumesWithoutTheModem) {
   EXPECT_EQ(HostSession.connectionBlock.errorFreeModem, 1);
 }
 
+// A stored session whose names fill their fields has no terminator inside them: each
+// name ends in the last byte of its field, and what follows is read from its own place.
+TEST_F(ShellTest, ResumeEndsNamesThatFillTheirFields) {
+  SaveConfig();
+  std::string info;
+  info += std::string(26, 'F') + std::string(26, 'L') + std::string(13, 'P') + std::string(27, 'B');
+  info += std::string("\x07\x00", 2);                      // entryIndex 7
+  info += std::string("\x01\x02\x03\x04\x05\x01\x09", 7);  // connection block
+  ASSERT_EQ(info.size(), kSessionInfoSize);
+  TempDir::Write(kSessionInfoFile, info);
+  pair_.far->SetDcd(true);
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  EXPECT_EQ(LinkRecord::opened, (std::vector<std::string>{"resync"}));
+  EXPECT_EQ(std::string(HostSession.firstName), std::string(25, 'F'));
+  EXPECT_EQ(std::string(HostSession.lastName), std::string(25, 'L'));
+  EXPECT_EQ(std::string(HostSession.password), std::string(12, 'P'));
+  EXPECT_EQ(std::string(HostSession.bbsName), std::string(26, 'B'));
+  EXPECT_EQ(HostSession.entryIndex, 7);
+  EXPECT_EQ(HostSession.connectionBlock.errorFreeModem, 1);
+  EXPECT_EQ(HostSession.connectionBlock.carriedLast, 9);
+}
+
+// A cut file is not half taken: the session keeps what it held, and the host is asked
+// to synchronise all the same.
+TEST_F(ShellTest, ResumeFromAShortFileKeepsTheSession) {
+  SaveConfig();
+  memset(&HostSession, 0, sizeof HostSession);
+  strcpy(HostSession.firstName, "Kept");
+  TempDir::Write(kSessionInfoFile, std::string(60, 'X'));
+  pair_.far->SetDcd(true);
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  EXPECT_EQ(LinkRecord::opened, (std::vector<std::string>{"resync"}));
+  EXPECT_STREQ(HostSession.firstName, "Kept");
+  EXPECT_EQ(modem_->Received(), "");
+}
+
 TEST_F(ShellTest, CarrierWithoutSessionFileInitialisesTheModem) {
   SaveConfig();
   pair_.far->SetDcd(true);

@@ -27,6 +27,7 @@
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
 #include "support/PlayedHost.h"
+#include "support/ProgramReset.h"
 
 namespace {
 
@@ -45,26 +46,21 @@ bool NewEndsWith(const std::string& all, size_t fresh, const std::string& what) 
 class HostEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    vt::ClockUseTestClock(1000);
-    vt::ClockSetAutoAdvance(true);
+    ProgramReset(TestTime::AutoAdvance, 1000);
     pair_ = vt::MemoryLinePair::Create();
     pair_.far->SetDcd(true);
     pair_.far->SetCts(true);
     vt::LineUseDevice(pair_.device);
-    std::memset(&Config, 0, sizeof Config);
     Config.useCtsRts = 1;
     SerialOpen(4, 0x3F8, 9600, 8);
     for (int i = 0; i < 500 && !SerialCarrier(); ++i) vt::ClockSleepRealMillis(1);
     ASSERT_TRUE(SerialCarrier());
-    std::memset(&HostSession, 0, sizeof HostSession);
-    std::memset(PromptScratch, 0, sizeof PromptScratch);
   }
   void TearDown() override {
     host_.reset();
     SerialClose();
     vt::LineUseDevice(nullptr);
-    vt::ClockSetAutoAdvance(false);
-    vt::ClockUseRealClock();
+    ProgramRestore();
   }
   PlayedHost& Host() {
     host_ = std::make_unique<PlayedHost>(pair_.far);

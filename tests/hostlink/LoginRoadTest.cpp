@@ -47,14 +47,14 @@ TEST_F(RoadTest, DemoUserIsLoggedInWithoutTypingAndSeesNewsAndSystemInformation)
   ASSERT_EQ(stat("INFO.$$$", &st), 0);
   EXPECT_EQ(st.st_size, 101);
   EXPECT_EQ(st.st_mode & 0777, 0600);
-  const std::string info = Read("INFO.$$$");
+  const std::string info = TempDir::Read("INFO.$$$");
   EXPECT_EQ(info.substr(0, 5), std::string("DEMO\0", 5));
   EXPECT_EQ(info.substr(26, 5), std::string("USER\0", 5));
   EXPECT_EQ(info.substr(52, 5), std::string("DEMO\0", 5));
   EXPECT_EQ(info.substr(65, 17), std::string("Vantrel Demo BBS\0", 17));
 
   // The news with its frames made readable.
-  const std::string news = Read("work/NEWS.$$$");
+  const std::string news = TempDir::Read("work/NEWS.$$$");
   EXPECT_THAT(news, HasSubstr("Your time has been adjusted to the event.\r\n"));
   EXPECT_THAT(news, HasSubstr("Welcome back to Main Board, the demonstration board.")) << news;
   EXPECT_THAT(news, HasSubstr("bulletins have been updated:  1 3"));
@@ -62,7 +62,7 @@ TEST_F(RoadTest, DemoUserIsLoggedInWithoutTypingAndSeesNewsAndSystemInformation)
   EXPECT_THAT(news, HasSubstr("You have mail waiting in these conference(s):  Support"));
   EXPECT_THAT(news, Not(HasSubstr("\x01")));
   EXPECT_THAT(news, Not(HasSubstr("\x02")));
-  EXPECT_TRUE(Exists("work/SYSINFO.$$$"));
+  EXPECT_TRUE(TempDir::Exists("work/SYSINFO.$$$"));
 
   // The host main menu and the system information window, filled from the host.
   ui::Window* menu = Slot(kHostMainMenuSlot);
@@ -136,13 +136,10 @@ TEST_P(LoginRefusal, ShowsItsNoticeAndEndsInTheMainMenu) {
   EXPECT_THAT(Shown(notice), HasSubstr(r.line2));
   EXPECT_TRUE(HostSession.carrierLostSeen);
   // The host hangs up on its own: no second notice about the carrier.
-  ASSERT_TRUE(RunUntil([] { return !SerialCarrier(); }));
-  screen->RunTicks(20);
-  EXPECT_FALSE(screen->Find("Carrier has been lost!!"));
-  screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(HostHangsUpUnreported());
+  ASSERT_NO_FATAL_FAILURE(OkToMainMenu());
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
-  EXPECT_FALSE(Exists("INFO.$$$"));
+  EXPECT_FALSE(TempDir::Exists("INFO.$$$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,8 +163,7 @@ TEST_F(RoadTest, NameInUseOnAnotherNodeDisconnects) {
   EXPECT_EQ(notice->Title(), "There is a problem!");
   EXPECT_EQ(Place(notice), "0,17 80x10");
   EXPECT_THAT(Shown(notice), HasSubstr("You have been disconnected!"));
-  screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(OkToMainMenu());
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
   EXPECT_EQ(Slot(51), nullptr);
   EXPECT_TRUE(HostSession.carrierLostSeen);
@@ -250,7 +246,7 @@ TEST_F(RoadTest, ConfirmationQuestionIsAnsweredAndAnEmptyLoginShowsNoNews) {
   // The password a second time when asked again, and "Y" to 598.
   EXPECT_EQ(host->Lines(),
             (std::vector<std::string>{"", "NQ NS", "CAREFUL CALLER", "TWICE", "TWICE", "Y"}));
-  EXPECT_TRUE(Exists("INFO.$$$"));
+  EXPECT_TRUE(TempDir::Exists("INFO.$$$"));
   const uint64_t pressed = vt::ClockMonoTicks();
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] {
@@ -271,7 +267,7 @@ TEST_F(RoadTest, LoginIntoADoorOpensTheDoorwayTerminal) {
   ASSERT_TRUE(RunUntil([] { return WindowRegistry[52] != nullptr; }));
   EXPECT_TRUE(HostSession.mainMenuSaw594);
   ASSERT_NE(Slot(kHostMainMenuSlot), nullptr);
-  const std::string news = Read("work/NEWS.$$$");
+  const std::string news = TempDir::Read("work/NEWS.$$$");
   EXPECT_THAT(news, HasSubstr("Welcome back to Main Board"));
 }
 
@@ -293,17 +289,12 @@ TEST_P(LoginDrop, CarrierLostNoticeReturnsToTheMainMenu) {
   StartLogin();
   RunUntilShown("Press LOGIN to log into this system.", 300);
   screen->Alt('L');
-  ASSERT_TRUE(RunUntilShown("Carrier has been lost!!"));
-  screen->RunTicks(30);
-  int shown = 0;
-  for (const auto& w : ui::Windows().Windows()) shown += w->Title() == "NOTICE!";
-  EXPECT_EQ(shown, 1);
-  screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(CarrierLossNoticedOnce());
+  ASSERT_NO_FATAL_FAILURE(OkToMainMenu());
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
   EXPECT_EQ(Slot(kHostMainMenuSlot), nullptr);
-  EXPECT_FALSE(Exists("INFO.$$$"));
-  EXPECT_FALSE(Exists("work/NEWS.$$$"));
+  EXPECT_FALSE(TempDir::Exists("INFO.$$$"));
+  EXPECT_FALSE(TempDir::Exists("work/NEWS.$$$"));
   EXPECT_FALSE(ui::Windows().Busy());
 }
 

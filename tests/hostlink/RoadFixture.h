@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +18,6 @@
 #include <memory>
 #include <string>
 
-#include "app/AppOpeners.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
 #include "platform/clock/Clock.h"
@@ -35,6 +33,8 @@
 #include "services/WindowRegistry.h"
 #include "session/HostSession.h"
 #include "support/HostSimLine.h"
+#include "support/ProgramReset.h"
+#include "support/TempDir.h"
 
 // The program's side of the line, watched as a modem watches DTR: dropping it ends the
 // call (the carrier goes), however short the drop is in real time.
@@ -68,23 +68,11 @@ class DtrWatch : public vt::LineDevice {
 class RoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vantrel-road-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    char here[PATH_MAX];
-    oldDir_ = getcwd(here, sizeof here) ? here : "/";
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     std::filesystem::create_directory("work");
     screen = std::make_unique<ui::TestScreen>(80, 25);
-    vt::ClockSetAutoAdvance(true);
-    ScreenMetricsCompute();
-    vt::PcReset();
-    std::memset(&Config, 0, sizeof Config);
+    ProgramReset(TestTime::AutoAdvance);
     std::strcpy(Config.workDir, "work/");
     Config.useCtsRts = 1;
-    WindowRegistryClear();
-    OpenersInstall();
-    ExitRequested = false;
-    std::memset(&HostSession, 0, sizeof HostSession);
     std::strcpy(HostSession.firstName, "DEMO");
     std::strcpy(HostSession.lastName, "USER");
     std::strcpy(HostSession.password, "DEMO");
@@ -102,12 +90,7 @@ class RoadTest : public ::testing::Test {
     screen.reset();
     SerialClose();
     vt::LineUseDevice(nullptr);
-    vt::PcReset();
-    vt::ClockSetAutoAdvance(false);
-    vt::ClockUseRealClock();
-    ExitRequested = false;
-    [[maybe_unused]] int r = chdir(oldDir_.c_str());
-    std::filesystem::remove_all(dir_);
+    ProgramRestore();
   }
 
   // The host answers the call; the port opens on it.
@@ -178,12 +161,27 @@ class RoadTest : public ::testing::Test {
     }));
   }
 
-  ui::Window* Slot(int slot) const { return WindowRegistry[slot]; }
-  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+  // The host ends the call itself: the carrier goes, and that is no loss to report.
+  void HostHangsUpUnreported() {
+    ASSERT_TRUE(RunUntil([] { return !SerialCarrier(); }));
+    screen->RunTicks(20);
+    EXPECT_FALSE(screen->Find("Carrier has been lost!!"));
   }
+  // The carrier-lost notice comes, and stays the only one however long the loop runs.
+  void CarrierLossNoticedOnce() {
+    ASSERT_TRUE(RunUntilShown("Carrier has been lost!!"));
+    screen->RunTicks(30);
+    int shown = 0;
+    for (const auto& w : ui::Windows().Windows()) shown += w->Title() == "NOTICE!";
+    EXPECT_EQ(shown, 1);
+  }
+  // " ~Ok " on the notice in front, which ends in the program's main menu.
+  void OkToMainMenu() {
+    screen->Alt('O');
+    ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
+  }
+
+  ui::Window* Slot(int slot) const { return WindowRegistry[slot]; }
   // The window's place and size as "col,row widthxheight".
   static std::string Place(const ui::Window* w) {
     if (!w) return "(none)";
@@ -202,5 +200,5 @@ class RoadTest : public ::testing::Test {
   std::unique_ptr<hostsim::HostSimLine> host;
 
  private:
-  std::string dir_, oldDir_;
+  TempDir dir_;  // made current before SetUp, left after TearDown
 };

@@ -34,12 +34,13 @@ class SessionRoad : public RoadTest {
     screen->Type(std::string(1, item));
   }
   static bool WorkFilesGone() {
-    return !Exists("INFO.$$$") && !Exists("work/NEWS.$$$") && !Exists("work/SYSINFO.$$$");
+    return !TempDir::Exists("INFO.$$$") && !TempDir::Exists("work/NEWS.$$$") &&
+           !TempDir::Exists("work/SYSINFO.$$$");
   }
 };
 
 TEST_F(SessionRoad, HangUpShowsTheMinutesAndReturnsToTheMainMenu) {
-  ASSERT_TRUE(Exists("INFO.$$$"));
+  ASSERT_TRUE(TempDir::Exists("INFO.$$$"));
   Choose('G', 'H');
   ASSERT_TRUE(RunUntilShown("Hang up successful!"));
   ui::Window* done = Slot(kHangUpSlot);
@@ -50,11 +51,8 @@ TEST_F(SessionRoad, HangUpShowsTheMinutesAndReturnsToTheMainMenu) {
   EXPECT_THAT(host->Lines(), Contains("BYE"));
   EXPECT_TRUE(HostSession.hangingUp);
   // The host hangs up first: that is no loss of carrier.
-  ASSERT_TRUE(RunUntil([] { return !SerialCarrier(); }));
-  screen->RunTicks(20);
-  EXPECT_FALSE(screen->Find("Carrier has been lost!!"));
-  screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(HostHangsUpUnreported());
+  ASSERT_NO_FATAL_FAILURE(OkToMainMenu());
   EXPECT_EQ(line->drops, 1);
   EXPECT_TRUE(WorkFilesGone());
   for (int slot : {kHostMainMenuSlot, kSystemInfoSlot, kHangUpSlot}) EXPECT_EQ(Slot(slot), nullptr);
@@ -62,18 +60,13 @@ TEST_F(SessionRoad, HangUpShowsTheMinutesAndReturnsToTheMainMenu) {
 
 TEST_F(SessionRoad, LostCarrierIsNoticedOnceAndEndsTheSession) {
   pair.far->SetDcd(false);
-  ASSERT_TRUE(RunUntilShown("Carrier has been lost!!"));
+  ASSERT_NO_FATAL_FAILURE(CarrierLossNoticedOnce());
   ui::Window* notice = Slot(kCarrierLostSlot);
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->Title(), "NOTICE!");
   EXPECT_EQ(Place(notice), "20,8 40x8");
   EXPECT_EQ(Front(), notice);
-  screen->RunTicks(30);
-  int shown = 0;
-  for (const auto& w : ui::Windows().Windows()) shown += w->Title() == "NOTICE!";
-  EXPECT_EQ(shown, 1);
-  screen->Alt('O');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
+  ASSERT_NO_FATAL_FAILURE(OkToMainMenu());
   EXPECT_TRUE(WorkFilesGone());
   EXPECT_FALSE(HostSession.carrierNoticeOpen);
   for (int slot : {kHostMainMenuSlot, kSystemInfoSlot, kCarrierLostSlot})
@@ -184,7 +177,7 @@ TEST_F(SessionRoad, ReadNewsFetchesTheNewsWhenNoFileIsKept) {
   ASSERT_TRUE(RunUntil([] { return WindowRegistry[53] != nullptr; }));
   EXPECT_EQ(Slot(kNewsCaptureSlot), nullptr);
   EXPECT_THAT(host->Lines(), Contains("NEWS"));
-  const std::string news = Read("work/NEWS.$$$");
+  const std::string news = TempDir::Read("work/NEWS.$$$");
   EXPECT_THAT(news, HasSubstr("This week: the file areas have new tools"));
   EXPECT_THAT(news, Not(HasSubstr("\x01")));
   EXPECT_THAT(Shown(Slot(53)), HasSubstr("This week: the file areas have new tools"));
@@ -248,7 +241,7 @@ TEST_F(SessionRoad, NewsFetchedWithXoffKeepsEveryLine) {
     Choose('O', 'R');
     ASSERT_TRUE(RunUntil([] { return WindowRegistry[53] != nullptr; })) << xoff;
     ASSERT_TRUE(RunUntil([&] { return host->Prompt() == 396 && !ui::Windows().Busy(); }));
-    fetched[xoff] = Read("work/NEWS.$$$");
+    fetched[xoff] = TempDir::Read("work/NEWS.$$$");
     ui::Windows().Close(Slot(53));
     screen->Run();
   }

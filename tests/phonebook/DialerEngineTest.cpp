@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "phonebook/DialerEngine.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
 #include "serial/Serial.h"
 #include "session/HostSession.h"
+#include "support/ProgramReset.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ class DialerEngineTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    vt::ClockUseTestClock(100000);
-    vt::ClockSetAutoAdvance(true);
+    ProgramReset(TestTime::AutoAdvance, 100000);
     pair = vt::MemoryLinePair::Create();
     vt::LineUseDevice(pair.device);
     SerialOpen(4, 0x3F8, 9600, 8);
@@ -38,14 +38,12 @@ class DialerEngineTest : public TempDirTest {
     config.recycleDelay = 2;
     config.lockedPort = 1;
     for (int slot : {3, 7}) AddEntry(slot, slot == 3 ? "333" : "777");
-    HostSession = HostSessionState{};
   }
   void TearDown() override {
     engine.reset();
     SerialClose();
     vt::LineUseDevice(nullptr);
-    vt::ClockSetAutoAdvance(false);
-    vt::ClockUseRealClock();
+    ProgramRestore();
     TempDirTest::TearDown();
   }
 

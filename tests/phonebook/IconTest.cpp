@@ -4,8 +4,8 @@
 #include <string>
 
 #include "IconBuilder.h"
-#include "TempDir.h"
 #include "phonebook/Icon.h"
+#include "support/TempDir.h"
 
 namespace {
 

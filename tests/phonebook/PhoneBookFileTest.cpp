@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "phonebook/PhoneBook.h"
 #include "services/File.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "TempDir.h"
-#include "app/AppOpeners.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "phonebook/PhoneBookWindows.h"
 #include "platform/clock/Clock.h"
@@ -14,6 +12,8 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
+#include "support/ProgramReset.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -22,9 +22,7 @@ class PhoneBookWindowTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     screen = std::make_unique<ui::TestScreen>();
-    vt::ClockSetAutoAdvance(true);
-    WindowRegistryClear();
-    OpenersInstall();
+    ProgramReset(TestTime::AutoAdvance);
     ConfigDefaults();
     std::strcpy(Config.workDir, "work/");
     std::strcpy(Config.iconDir, "icons/");
@@ -36,11 +34,9 @@ class PhoneBookWindowTest : public TempDirTest {
   void TearDown() override {
     screen->Windows().CloseAll();
     screen.reset();
-    WindowRegistryClear();
-    OpenersInstall();
     SerialClose();
     vt::LineUseDevice(nullptr);
-    vt::ClockSetAutoAdvance(false);
+    ProgramRestore();
     TempDirTest::TearDown();
   }
   // Stores a book with entries in the given slots, titled as given.

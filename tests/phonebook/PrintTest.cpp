@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "TempDir.h"
 #include "phonebook/PhoneBookPrint.h"
+#include "support/TempDir.h"
 
 namespace {
 

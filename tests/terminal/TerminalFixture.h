@@ -14,7 +14,6 @@
 #include <string>
 #include <thread>
 
-#include "app/AppOpeners.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
@@ -25,6 +24,7 @@
 #include "services/WindowRegistry.h"
 #include "session/HostSession.h"
 #include "support/PlayedHost.h"
+#include "support/ProgramReset.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalWindow.h"
 
@@ -32,17 +32,13 @@ class TerminalWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     screen = std::make_unique<ui::TestScreen>(82, 34);
-    ScreenMetricsCompute();
-    vt::PcReset();
+    ProgramReset(TestTime::Stepped);
     pair = vt::MemoryLinePair::Create();
     pair.far->SetDcd(true);
     pair.far->SetCts(true);
     vt::LineUseDevice(pair.device);
     SerialOpen(4, 0x3F8, 9600, 8);
     ASSERT_TRUE(SerialIsOpen());
-    std::memset(&HostSession, 0, sizeof HostSession);
-    WindowRegistryClear();
-    OpenersInstall();
     TheScreenWriter().SetDoorwayActive(false);
   }
 
@@ -54,8 +50,7 @@ class TerminalWindowTest : public ::testing::Test {
     screen.reset();
     SerialClose();
     vt::LineUseDevice(nullptr);
-    vt::PcReset();
-    vt::ClockSetAutoAdvance(false);
+    ProgramRestore();
   }
 
   // Opens the window and lets its first poll run; what the opening sent is dropped.

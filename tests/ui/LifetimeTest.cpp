@@ -111,5 +111,45 @@ TEST(Lifetime, CloseEventHookMayRefresh) {
   EXPECT_TRUE(probe.deleted);
 }
 
+// Whoever keeps a reference to a window drops it through WhenDestroyed: the hook runs
+// once, before the window's own OnDestroyed, however the window goes.
+TEST(Lifetime, DestroyedHooksRunOnceBeforeOnDestroyed) {
+  enum class Way { CloseEvent, DirectClose, CloseAll, ManagerGone, NeverOpened };
+  for (Way way :
+       {Way::CloseEvent, Way::DirectClose, Way::CloseAll, Way::ManagerGone, Way::NeverOpened}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    std::string order;
+    Probe probe;
+    auto ts = std::make_unique<TestScreen>();
+    auto owned = std::make_unique<Hooked>(&probe, [&] { order += "own "; });
+    owned->WhenDestroyed([&] { order += "first "; });
+    owned->WhenDestroyed([&] { order += "second "; });
+    Hooked* w = owned.get();
+    if (way != Way::NeverOpened) ts->Windows().Add(std::move(owned));
+    switch (way) {
+      case Way::CloseEvent:
+        w->Close();
+        ts->Run();
+        break;
+      case Way::DirectClose:
+        ts->Windows().Close(w);
+        ts->Windows().Close(w);  // a second close finds nothing
+        break;
+      case Way::CloseAll:
+        ts->Windows().CloseAll();
+        break;
+      case Way::ManagerGone:
+        ts.reset();
+        break;
+      case Way::NeverOpened:
+        owned.reset();
+        break;
+    }
+    ts.reset();
+    EXPECT_TRUE(probe.deleted);
+    EXPECT_EQ(order, way == Way::NeverOpened ? "first second " : "first second own ");
+  }
+}
+
 }  // namespace
 }  // namespace ui

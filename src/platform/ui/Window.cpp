@@ -20,7 +20,18 @@ Window::Window(int col, int row, int width, int height, std::string title, unsig
       anchorLeft_(col == 0),
       anchorTop_(row == 0) {}
 
-Window::~Window() = default;
+Window::~Window() {
+  RunDestroyedHooks();
+}
+
+void Window::RunDestroyedHooks() {
+  // A hook may add another; each runs once.
+  while (!destroyedHooks_.empty()) {
+    auto hooks = std::move(destroyedHooks_);
+    destroyedHooks_.clear();
+    for (auto& hook : hooks) hook();
+  }
+}
 
 Rect Window::ClientRect() const {
   Rect r = bounds_;

@@ -48,8 +48,12 @@ class Window {
   virtual void OnActivated(bool first);
   virtual void OnDeactivated() {}
   // Runs once when the window has left the window manager, before it is deleted:
-  // empty the registry slot and open whatever comes next here.
+  // open whatever comes next here.
   virtual void OnDestroyed() {}
+  // Runs `hook` once when the window is destroyed, before OnDestroyed (or from the
+  // destructor for a window that never went through the window manager's Close): for
+  // code outside the window that keeps a reference to it and must drop it.
+  void WhenDestroyed(std::function<void()> hook) { destroyedHooks_.push_back(std::move(hook)); }
   // Custom drawing of the client area, after the background and before the controls.
   virtual void DrawClient(Painter&) {}
   // Screen size changed: the default keeps the window where it was relative to the
@@ -147,6 +151,7 @@ class Window {
   bool MoveBetweenButtons(bool forward);
   bool MoveInGroup(bool forward);
   void DropFocusOf(Control* c);
+  void RunDestroyedHooks();
 
   Rect bounds_;
   Rect restoreBounds_;
@@ -165,6 +170,7 @@ class Window {
   bool damaged_ = true;
   int cursorCol_ = 0, cursorRow_ = 0;
   bool anchorLeft_ = false, anchorTop_ = false;
+  std::vector<std::function<void()>> destroyedHooks_;
 };
 
 template <class T, class... Args>

@@ -62,6 +62,7 @@ void WindowManager::Close(Window* w) {
   // The hook may repaint, go busy or close more windows; none of that deletes w (or an
   // outer window whose hook is still running) until the hooks are over.
   ++hookDepth_;
+  w->RunDestroyedHooks();
   w->OnDestroyed();
   --hookDepth_;
   Activate(Front());

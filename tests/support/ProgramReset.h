@@ -1,0 +1,60 @@
+// The program-wide state every test of the windows starts from and leaves behind. Only
+// the test programs linked with the application include it (the lower ones never see
+// the application's state).
+//
+//   void SetUp() override {
+//     screen = std::make_unique<ui::TestScreen>();   // the kit first: metrics come from it
+//     ProgramReset(TestTime::AutoAdvance);
+//     ...                                            // the fixture's own configuration
+//   }
+//   void TearDown() override { ...; screen.reset(); ProgramRestore(); }
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/AppOpeners.h"
+#include "app/Startup.h"
+#include "platform/clock/Clock.h"
+#include "platform/pc/Pc.h"
+#include "services/Configuration.h"
+#include "services/Globals.h"
+#include "services/Openers.h"
+#include "services/WindowRegistry.h"
+#include "session/HostSession.h"
+
+// How the test clock moves: only when the test steps it, or by itself to the deadline of
+// each wait the program blocks in.
+enum class TestTime { Stepped, AutoAdvance };
+
+// No flags, an empty registry, the application's openers, a zeroed configuration,
+// session and prompt scratch, a fresh machine, the test clock from `startTick`, and the
+// metrics of the test screen if there is one. Call once the test screen exists and
+// before the serial port opens.
+inline void ProgramReset(TestTime time, uint32_t startTick = 0) {
+  vt::PcReset();
+  vt::ClockUseTestClock(startTick);
+  vt::ClockSetAutoAdvance(time == TestTime::AutoAdvance);
+  LocalMode = ForceTextMode = ExitRequested = TerminalModeActive = false;
+  DialArgument = nullptr;
+  ProgramEndingSet(false);
+  WindowRegistryClear();
+  OpenersInstall();
+  std::memset(&Config, 0, sizeof Config);
+  std::memset(&HostSession, 0, sizeof HostSession);
+  std::memset(PromptScratch, 0, sizeof PromptScratch);
+  ScreenMetricsCompute();
+}
+
+// Leaves no test clock, machine or registry behind for the next test: call after the
+// windows and the serial port are gone.
+inline void ProgramRestore() {
+  ProgramEndingSet(false);
+  WindowRegistryClear();
+  OpenersInstall();
+  ExitRequested = false;
+  TerminalModeActive = false;
+  vt::PcReset();
+  vt::ClockSetAutoAdvance(false);
+  vt::ClockUseRealClock();
+}
