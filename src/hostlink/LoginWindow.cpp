@@ -36,7 +36,7 @@ enum LoginEvent {
   kLoggedIn,
   kPollQuestions,
   kNameSeen,
-  kStart,
+  kStart = kLoginStartEvent,  // posted by the phone book
   kNoQuestion,
   kGiveUp,
   kLoginPressed,
@@ -47,6 +47,7 @@ enum LoginEvent {
   kRefused,
   kPasswordAsked
 };
+static_assert(kStart == kNameSeen + 1, "the login's events are one run of numbers");
 enum class Question { Language, Graphics, Name };
 constexpr size_t kReceivedMax = 4000;
 
