@@ -1,6 +1,6 @@
 // The numbers of the host's prompt frames that the program reacts to, one name each,
-// grouped by who handles them. A frame's text, where a prompt has one, is named after
-// the "text:" in its comment.
+// grouped by who handles them. Where a frame carries a text, its comment says what the
+// text holds ("text: ...").
 #pragma once
 
 #include <cstdint>
