@@ -16,6 +16,7 @@
 #include "services/WindowRegistry.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "session/HostSession.h"
 
 void UnexpectedPromptNotice(int number) {
@@ -44,7 +45,7 @@ class CaptureWindow : public ui::Window {
     const std::string path = std::string(Config.workDir) + spec_.fileName;
     open_ = FileOpen(path.c_str(), FileModeWrite | FileModeCreate, &file_) == 0;
     HostDiscardInput();
-    TimerStart(kPollTimer, 91);
+    TimerStart(kPollTimer, kFiveSecondsTicks);
     Post(kHostPollEvent);
   }
 
@@ -61,7 +62,7 @@ class CaptureWindow : public ui::Window {
         lines_.Clear();
         lines_.StopSkipping();
         HostSendRaw(kRequestPrompt);
-        TimerStart(kPollTimer, 91);
+        TimerStart(kPollTimer, kFiveSecondsTicks);
         Post(kHostPollEvent);
         return true;
       }
@@ -106,11 +107,11 @@ class CaptureWindow : public ui::Window {
     CaptureStep step;
     if (p) {
       step = p->step;
-    } else if (n == 196) {
+    } else if (n == kMorePrompt) {
       step = CaptureStep::AnswerNs;
-    } else if (n == 418) {
+    } else if (n == kEnterPrompt) {
       step = CaptureStep::AnswerCr;
-    } else if (n == 396 && !HasOwnEnd()) {
+    } else if (n == kMainPrompt && !HasOwnEnd()) {
       step = CaptureStep::Finish;
     } else {
       if (spec_.noticeUnknown) UnexpectedPromptNotice(n);
@@ -171,7 +172,7 @@ class CaptureWindow : public ui::Window {
     }
     uint8_t block[127];
     const uint16_t n = SerialRead(block, sizeof block);
-    if (n > 0) TimerStart(kPollTimer, 91);
+    if (n > 0) TimerStart(kPollTimer, kFiveSecondsTicks);
     for (uint16_t i = 0; i < n && !finished_; ++i) {
       switch (lines_.Feed(block[i])) {
         case CaptureLineBuilder::Kind::Frame:

@@ -19,8 +19,8 @@ class Window;
 }
 
 enum class CaptureStep {
-  AnswerNs,     // "NS" and CR (196)
-  AnswerCr,     // CR (418)
+  AnswerNs,     // "NS" and CR (kMorePrompt)
+  AnswerCr,     // CR (kEnterPrompt)
   Finish,       // the listing has ended
   Sorry,        // refused: the "Sorry!" notice, then the end
   ReplaceLine,  // the line becomes `text`, written at the next line end
@@ -38,8 +38,8 @@ struct CaptureSpec {
   std::string fileName;  // in the work directory
   std::string title;
   uint16_t lineLimit = 74;
-  // The listing's own prompts. 196, 418 and 396 are handled unless listed here; 396
-  // ends the listing only when no Finish entry is listed.
+  // The listing's own prompts. kMorePrompt, kEnterPrompt and kMainPrompt are handled
+  // unless listed here; kMainPrompt ends the listing only when no Finish entry is listed.
   std::vector<CapturePrompt> prompts;
   bool silenceRequest = true;  // ask a host silent for 5 s to repeat its prompt
   bool noticeUnknown = true;   // unknown prompts open the notice (else dropped)

@@ -19,12 +19,13 @@
 #include "services/WindowRegistry.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
 
 namespace {
 
-constexpr uint32_t kIdleRecheck = 9;
+constexpr uint32_t kIdleRecheck = kHalfSecondTicks;
 
 // The "N" answer at start-up: the host's lines up to its main prompt (or 594, a door).
 // Ends also after 10 s of silence, so a host that never gets there cannot hold it.
@@ -34,11 +35,11 @@ void AnswerStartUp() {
   char drop[80];
   HostReadLine(drop, nullptr, 79);
   CaptureLineBuilder lines(79);
-  TimerStart(kPollTimer, 182);
+  TimerStart(kPollTimer, kTenSecondsTicks);
   for (;;) {
     uint8_t block[127];
     const uint16_t n = SerialRead(block, sizeof block);
-    if (n > 0) TimerStart(kPollTimer, 182);
+    if (n > 0) TimerStart(kPollTimer, kTenSecondsTicks);
     for (uint16_t i = 0; i < n; ++i) {
       const CaptureLineBuilder::Kind kind = lines.Feed(block[i]);
       if (kind == CaptureLineBuilder::Kind::None) continue;  // the line goes on
@@ -48,14 +49,14 @@ void AnswerStartUp() {
       }
       const int number = CaptureLinePrompt(lines.Line(), nullptr);
       lines.Clear();
-      if (number == 196) {
+      if (number == kMorePrompt) {
         HostSendCommand("N");
         HostSendCr();
-      } else if (number == 418) {
+      } else if (number == kEnterPrompt) {
         HostSendCr();
-      } else if (number == 396) {
+      } else if (number == kMainPrompt) {
         return;
-      } else if (number == 594) {
+      } else if (number == kDoorPrompt) {
         HostSession.mainMenuSaw594 = true;
         return;
       }
@@ -93,7 +94,7 @@ class HostMainMenuWindow : public ui::Window {
     if (!poll || MayPoll()) {
       const int result = HostPollNotices();
       if (result != 0 && !HostSession.carrierLostSeen) {
-        if (result == 175) {
+        if (result == kSysopChatPrompt) {
           HostOpenTerminal(1);
         } else {
           WarningWindowOpen(result, HostSession.chatNode);

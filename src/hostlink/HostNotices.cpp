@@ -9,6 +9,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "session/HostSession.h"
 
 void HostSessionEndToMainMenu() {
@@ -43,14 +44,14 @@ void SorryNoticeOpen(ui::Window* asker) {
 
 void WarningWindowOpen(int result, int node) {
   std::string l1, l2, l3;
-  if (result == 76) {
+  if (result == kTimeWarningPrompt) {
     l1 = std::string("WARNING!  You have ") + PromptScratch + " minutes remaining!";
     l2 = "You will be kicked off of the system at that time!";
-  } else if (result == 225) {
+  } else if (result == kChatCallerPrompt) {
     l1 = std::string(PromptScratch) + " wants to chat with you!";
     l2 = " To chat with them, select Internode Chat under the 'Others' menu";
     l3 = " item and select Chat With User, and enter node number " + std::to_string(node) + ".";
-  } else if (result == 566) {
+  } else if (result == kNewMailPrompt) {
     l1 = "You have some new mail!";
     l2 = std::string(" To read it, join the ") + PromptScratch + " conference, and ";
     l3 = " select read new mail.";

@@ -14,6 +14,7 @@
 #include "services/WindowRegistry.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
 
@@ -30,11 +31,11 @@ void HostHangUpStart() {
       HostPopupOpen(CentreColumn - 20, CentreRow - 1, 41, 4, "Disconnecting from system...");
   HostSendCommand("BYE");
   HostSendCr();
-  while (HostReadPrompt(192) != 192) {
+  while (HostReadPrompt(kMinutesConnectedPrompt) != kMinutesConnectedPrompt) {
   }
   char message[128];
   std::snprintf(message, sizeof message, "You were connected for %s minutes.", PromptScratch);
-  while (HostReadPrompt(166) != 166) {
+  while (HostReadPrompt(kGoodbyePrompt) != kGoodbyePrompt) {
   }
   HostPopupClose(popup);
   WindowRegistryClose(kUploadListSlot);
@@ -48,9 +49,7 @@ void HostHangUpStart() {
   done->onOk = [done] {
     SetBusyPointer(true);
     done->Close();
-    SerialHangup();
-    WaitTicks(18);
-    SerialSetDtr();
+    HostHangUpLine(kOneSecondTicks);
     SetBusyPointer(false);
   };
   done->onGone = HostSessionEndToMainMenu;
@@ -59,7 +58,7 @@ void HostHangUpStart() {
 void HostWindowQuit() {
   ui::Window* popup = HostPopupOpen(CentreColumn - 20, CentreRow - 1, 40, 3, "Please wait...");
   SetBusyPointer(true);
-  TimerStart(kPollTimer, 91);
+  TimerStart(kPollTimer, kFiveSecondsTicks);
   HostSendCommand("QUIT");
   HostSendCr();
   std::string line;
@@ -69,14 +68,14 @@ void HostWindowQuit() {
     if (TimerLeft(kPollTimer) < 1) {
       if (++requests > kQuitRequests) break;
       HostSendRaw(kRequestPrompt);
-      TimerStart(kPollTimer, 91);
+      TimerStart(kPollTimer, kFiveSecondsTicks);
     }
     const int c = HostNextByte(kPollTimer);
     if (c < 0) {
       if (!SerialCarrier()) break;
       continue;
     }
-    TimerStart(kPollTimer, 91);
+    TimerStart(kPollTimer, kFiveSecondsTicks);
     if (c == kBs) {
       if (!line.empty()) line.pop_back();
       continue;
@@ -85,12 +84,12 @@ void HostWindowQuit() {
     if (line.size() < 79 && c != kCr && c != kStx) continue;
     const int n = CaptureLinePrompt(line, nullptr);
     line.clear();
-    if (n == 196) {
+    if (n == kMorePrompt) {
       HostSendCommand("N");
       HostSendCr();
-    } else if (n == 418 || n == 425 || n == 584) {
+    } else if (n == kEnterPrompt || n == kNoMessagePrompt || n == kMessageNumberPrompt) {
       HostSendCr();
-    } else if (n == 396) {
+    } else if (n == kMainPrompt) {
       done = true;
     }
   }
@@ -141,13 +140,13 @@ class ResyncWindow : public ui::Window {
       Delay(10);
     }
     HostSendCr();
-    return HostReadPrompt(0) == 396;
+    return HostReadPrompt(kNoPrompt) == kMainPrompt;
   }
 
   void Run() {
     SetBusyPointer(true);
     HostSendCr();
-    TimerStart(kPromptTimer, 182);
+    TimerStart(kPromptTimer, kTenSecondsTicks);
     for (;;) {
       if (TimerLeft(kPromptTimer) < 0 || !SerialCarrier()) break;
       char line[80];
@@ -155,7 +154,7 @@ class ResyncWindow : public ui::Window {
       const char* marker = std::strstr(line, kFrameMarker);
       if (!marker) continue;
       std::string frame(marker);
-      TimerStart(kPromptTimer, 54);
+      TimerStart(kPromptTimer, kThreeSecondsTicks);
       bool complete = frame.find(static_cast<char>(kStx)) != std::string::npos;
       while (!complete) {
         const int c = HostNextByte(kPromptTimer);
@@ -165,24 +164,24 @@ class ResyncWindow : public ui::Window {
       }
       if (!complete) break;
       const uint16_t n = HostParsePrompt(frame.c_str());
-      if (n == 161) {
+      if (n == kUploadLinePrompt) {
         HostSendCommand("/VANTREL ERROR!");
         SerialPutChar(kCr);
         HostSendCr();
-      } else if (n == 196) {
+      } else if (n == kMorePrompt) {
         HostSendCommand("N");
         HostSendCr();
-      } else if (n == 396) {
+      } else if (n == kMainPrompt) {
         synchronised_ = true;
         break;
-      } else if (n == 612) {
+      } else if (n == kMessagePrompt) {
         HostSendCommand("QUIT");
         HostSendCr();
       } else {
         synchronised_ = SettleAndAsk();
         break;
       }
-      TimerStart(kPromptTimer, 182);
+      TimerStart(kPromptTimer, kTenSecondsTicks);
     }
     Close();
   }

@@ -22,6 +22,7 @@
 #include "services/WindowRegistry.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
 
@@ -35,17 +36,17 @@ const char kNodeRule[] = " ---   ---------------------   -----------------------
 // The text that stands for a news frame, or nullptr.
 const char* NewsText(uint16_t n) {
   switch (n) {
-    case 116:
+    case kTimeAdjustedPrompt:
       return "Your time has been adjusted to the event.";
-    case 137:
+    case kBulletinsUpdatedPrompt:
       return "bulletins have been updated:  ";
-    case 501:
+    case kNewBulletinsPrompt:
       return "New Bulletin(s):  ";
-    case 566:
+    case kNewMailPrompt:
       return "You have mail waiting in these conference(s):  ";
-    case 279:
+    case kNodeListRulePrompt:
       return kNodeRule;
-    case 286:
+    case kNodeListHeaderPrompt:
       return kNodeHeader;
     default:
       return nullptr;
@@ -100,27 +101,27 @@ class NewsWindow : public ui::Window {
       if (const char* t = NewsText(n)) {
         text.replace(at, length, t);
         from = at + std::strlen(t);
-      } else if (n == 400) {
+      } else if (n == kMainBoardPrompt) {
         text.replace(at, std::min(text.size() - at, std::max<size_t>(length, 10)), "Main Board");
         from = at + 10;
-      } else if (n == 594) {
+      } else if (n == kDoorPrompt) {
         const size_t second = text.find(static_cast<char>(kStx), stx + 1);
         const std::string name = text.substr(
             stx + 1, second == std::string::npos ? std::string::npos : second - stx - 1);
         text.replace(at, (second == std::string::npos ? text.size() : second + 1) - at,
                      "Loading door:  " + name);
         from = at + 15 + name.size();
-      } else if (n == 196 || n == 418) {
-        if (n == 196) {
+      } else if (n == kMorePrompt || n == kEnterPrompt) {
+        if (n == kMorePrompt) {
           HostSendCommand("NS");
           SerialDrain();
         }
         owedCr_ = true;
         Blank(text, at, std::max<size_t>(length, 9));
         from = at + length;
-      } else if (n == 396 || n == 296) {
-        Blank(text, at, std::max<size_t>(length, n == 396 ? 9 : 12));
-        answerN_ = n == 296;
+      } else if (n == kMainPrompt || n == kLoginDonePrompt) {
+        Blank(text, at, std::max<size_t>(length, n == kMainPrompt ? 9 : 12));
+        answerN_ = n == kLoginDonePrompt;
         closed = true;
       } else {
         text.erase(at, length);  // a frame of no meaning for the news
@@ -128,7 +129,7 @@ class NewsWindow : public ui::Window {
       }
     }
     Write(text);
-    TimerStart(kPollTimer, 182);
+    TimerStart(kPollTimer, kTenSecondsTicks);
     return closed;
   }
 
@@ -138,7 +139,7 @@ class NewsWindow : public ui::Window {
       return true;
     }
     if (ev.IsCommand(kNoticeAcknowledgedEvent)) {
-      TimerStart(kPollTimer, 91);
+      TimerStart(kPollTimer, kFiveSecondsTicks);
       SetBusyPointer(true);
       Post(kHostPollEvent);
       return true;
@@ -194,46 +195,46 @@ class NewsWindow : public ui::Window {
     const int n = CaptureLinePrompt(line_, nullptr);
     if (!login_) {
       line_.clear();
-      if (n == 196) {
+      if (n == kMorePrompt) {
         HostSendCommand("NS");
         HostSendCr();
-      } else if (n == 418) {
+      } else if (n == kEnterPrompt) {
         HostSendCr();
       }
-      return n != 396;
+      return n != kMainPrompt;
     }
     const size_t stx = line_.find(static_cast<char>(kStx), soh);
     const size_t frameEnd = stx == std::string::npos ? line_.size() : stx + 1;
-    if (n == 116 || n == 137 || n == 501) {
+    if (n == kTimeAdjustedPrompt || n == kBulletinsUpdatedPrompt || n == kNewBulletinsPrompt) {
       line_.replace(soh, frameEnd - soh, NewsText(static_cast<uint16_t>(n)));
       return true;  // the line goes on
     }
-    if (n == 400) {
+    if (n == kMainBoardPrompt) {
       line_.replace(soh, frameEnd - soh, "Main Board");
       return true;
     }
     line_.clear();
     switch (n) {
-      case 566:
+      case kNewMailPrompt:
         Write("You have mail waiting in these conferences(s):  ");
         return true;
-      case 286:
+      case kNodeListHeaderPrompt:
         Write(std::string(kNodeHeader) + "\r\n");
         return true;
-      case 279:
+      case kNodeListRulePrompt:
         Write(std::string(kNodeRule) + "\r\n");
         return true;
-      case 196:
+      case kMorePrompt:
         HostSendCommand("NS");
         HostSendCr();
         return true;
-      case 418:
+      case kEnterPrompt:
         HostSendCr();
         return true;
-      case 296:
+      case kLoginDonePrompt:
         answerN_ = true;
         return false;
-      case 396:
+      case kMainPrompt:
         return false;
       default:
         SetBusyPointer(false);
@@ -256,11 +257,11 @@ class NewsWindow : public ui::Window {
     }
     if (login_ && TimerLeft(kPollTimer) < 0) {
       HostSendCr();
-      TimerStart(kPollTimer, 182);
+      TimerStart(kPollTimer, kTenSecondsTicks);
     }
     uint8_t block[127];
     const uint16_t n = SerialRead(block, sizeof block);
-    if (n > 0) TimerStart(kPollTimer, 182);
+    if (n > 0) TimerStart(kPollTimer, kTenSecondsTicks);
     for (uint16_t i = 0; i < n; ++i) {
       const uint8_t b = block[i];
       if (b == kBs) {

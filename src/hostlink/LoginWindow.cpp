@@ -23,6 +23,7 @@
 #include "services/WindowRegistry.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "session/HostSession.h"
 
 namespace {
@@ -35,7 +36,7 @@ enum LoginEvent {
   kLoggedIn,
   kPollQuestions,
   kNameSeen,
-  kStart,
+  kStart = kLoginStartEvent,  // posted by the phone book
   kNoQuestion,
   kGiveUp,
   kLoginPressed,
@@ -46,6 +47,7 @@ enum LoginEvent {
   kRefused,
   kPasswordAsked
 };
+static_assert(kStart == kNameSeen + 1, "the login's events are one run of numbers");
 enum class Question { Language, Graphics, Name };
 constexpr size_t kReceivedMax = 4000;
 
@@ -65,6 +67,7 @@ class LoginWindow : public ui::Window {
         local_(local) {
     SetHelpTopic(13);
     HostSession.carrierLostSeen = false;
+    HostSession.hangingUp = false;  // a new call: a past session's hang-up is over
     noIdentity_ = !HostSession.firstName[0] && !HostSession.lastName[0] && !HostSession.password[0];
     if (noIdentity_ && !local) return;
     if (local) {
@@ -91,8 +94,8 @@ class LoginWindow : public ui::Window {
         HostPopupOpen(CentreColumn - 20, CentreRow - 2, 40, 4, "Checking system... please wait...");
     std::remove("TEMP.$$$");
     std::remove("MAIL.$$$");
-    TimerStart(kPromptTimer, 364);
-    TimerStart(kPollTimer, 91);
+    TimerStart(kPromptTimer, kTwentySecondsTicks);
+    TimerStart(kPollTimer, kFiveSecondsTicks);
     SetBusyPointer(true);
   }
 
@@ -155,9 +158,9 @@ class LoginWindow : public ui::Window {
         SerialPutChar('Y');
         HostSendCr();
         HostDropLine();
-        TimerStart(kPromptTimer, 91);
+        TimerStart(kPromptTimer, kFiveSecondsTicks);
         received_.clear();
-        TimerStart(kPollTimer, 182);
+        TimerStart(kPollTimer, kTenSecondsTicks);
         Post(kHostPollEvent);
         break;
       case kHostPollEvent:
@@ -214,11 +217,11 @@ class LoginWindow : public ui::Window {
     uint8_t block[127];
     Append(block, SerialRead(block, sizeof block));
     int found = 0;
-    if (Contains(received_, "ge #") || Contains(received_, Frame(387))) {
+    if (Contains(received_, "ge #") || Contains(received_, Frame(kLanguagePrompt))) {
       found = kLanguageSeen;
-    } else if (Contains(received_, "graphics") || Contains(received_, Frame(149))) {
+    } else if (Contains(received_, "graphics") || Contains(received_, Frame(kGraphicsPrompt))) {
       found = kGraphicsSeen;
-    } else if (Contains(received_, "name?") || Contains(received_, Frame(259))) {
+    } else if (Contains(received_, "name?") || Contains(received_, Frame(kNamePrompt))) {
       found = kNameSeen;
     }
     if (found) {
@@ -230,7 +233,7 @@ class LoginWindow : public ui::Window {
       const uint8_t escapes[4] = {kEsc, kEsc, kEsc, kEsc};
       SerialWrite(escapes, 4);
       HostSendRaw(kRequestPrompt);
-      TimerStart(kPollTimer, 91);
+      TimerStart(kPollTimer, kFiveSecondsTicks);
     }
     if (TimerLeft(kPromptTimer) > 0) {
       HostPostPoll(this, kPollQuestions);
@@ -242,14 +245,14 @@ class LoginWindow : public ui::Window {
   void AnswerLanguage() {
     HostSendCr();
     HostDropLine();
-    TimerStart(kPromptTimer, 364);
+    TimerStart(kPromptTimer, kTwentySecondsTicks);
     Post(kPollQuestions);
   }
   void AnswerGraphics() {
     HostSendCommand("NQ NS");
     HostSendCr();
     HostDropLine();
-    TimerStart(kPromptTimer, 364);
+    TimerStart(kPromptTimer, kTwentySecondsTicks);
     Post(kPollQuestions);
   }
 
@@ -281,7 +284,7 @@ class LoginWindow : public ui::Window {
     }
     HostDiscardInput();
     std::string reply;
-    TimerStart(kPromptTimer, 364);
+    TimerStart(kPromptTimer, kTwentySecondsTicks);
     HostSendRaw(kRequestPrompt);
     size_t marker = std::string::npos, stx = std::string::npos;
     for (;;) {
@@ -298,17 +301,17 @@ class LoginWindow : public ui::Window {
       if (TimerLeft(kPromptTimer) <= 0 || !SerialCarrier()) break;
       if (n == 0) SerialWaitInput(static_cast<uint32_t>(TimerLeft(kPromptTimer)));
     }
-    uint16_t n = 0;
+    uint16_t n = kNoPrompt;
     if (stx != std::string::npos)
       n = HostParsePrompt(reply.substr(marker, stx - marker + 1).c_str());
-    if (n == 387 || n == 149) {
-      if (n == 149) HostSendCommand("NQ NS");
+    if (n == kLanguagePrompt || n == kGraphicsPrompt) {
+      if (n == kGraphicsPrompt) HostSendCommand("NQ NS");
       questionSeen_ = true;
       HostSendCr();
       HostDropLine();
-      TimerStart(kPromptTimer, 364);
+      TimerStart(kPromptTimer, kTwentySecondsTicks);
       Post(kPollQuestions);
-    } else if (n == 259) {
+    } else if (n == kNamePrompt) {
       UsernameNotice();
     } else {
       SetBusyPointer(false);
@@ -334,8 +337,8 @@ class LoginWindow : public ui::Window {
 
   void StartOutcomePoll() {
     HostDropLine();
-    TimerStart(kPromptTimer, 91);
-    TimerStart(kPollTimer, 182);
+    TimerStart(kPromptTimer, kFiveSecondsTicks);
+    TimerStart(kPollTimer, kTenSecondsTicks);
     Post(kHostPollEvent);
     received_.clear();
   }
@@ -367,57 +370,49 @@ class LoginWindow : public ui::Window {
   void PollOutcome() {
     if (TimerLeft(kPollTimer) < 0) {
       HostSendCr();
-      TimerStart(kPollTimer, 182);
+      TimerStart(kPollTimer, kTenSecondsTicks);
     }
     uint8_t block[79];
     const uint16_t n = SerialRead(block, sizeof block);
     if (n > 0) {
-      TimerStart(kPollTimer, 182);
+      TimerStart(kPollTimer, kTenSecondsTicks);
       Append(block, n);
-      TimerStart(kPromptTimer, 91);
+      TimerStart(kPromptTimer, kFiveSecondsTicks);
     }
-    if (Contains(received_, "\x02")) {
-      static const uint16_t kOrder[] = {296, 396, 196, 208, 418, 92, 457, 4, 6, 598, 148, 10};
-      for (uint16_t p : kOrder) {
-        const size_t at = received_.find(Frame(p, p == 208 ? kEtx : kStx));
-        if (at == std::string::npos) continue;
-        const size_t stx = received_.find(static_cast<char>(kStx), at);
-        HostParsePrompt(
-            received_.substr(at, stx == std::string::npos ? std::string::npos : stx - at + 1)
-                .c_str());
-        switch (p) {
-          case 196:
-          case 296:
-          case 396:
-          case 418:
-            Post(kLoggedIn);
-            break;
-          case 92:
-            Post(kWrongPassword);
-            break;
-          case 208:
-            Post(kUnknownName);
-            break;
-          case 10:
-            hostEndsCall_ = true;
-            Post(kNameInUse);
-            break;
-          case 598:
-            Post(kSaw598);
-            break;
-          case 148:
-            Post(kPasswordAsked);
-            break;
-          default:
-            refusal_ = p;
-            hostEndsCall_ = true;
-            Post(kRefused);
-            break;
-        }
-        return;
-      }
+    const LoginAnswer answer = LoginOutcomeOf(received_);
+    if (answer.outcome == LoginOutcome::None) {
+      HostPostPoll(this, kHostPollEvent);
+      return;
     }
-    HostPostPoll(this, kHostPollEvent);
+    HostParsePrompt(std::string(answer.frame).c_str());
+    switch (answer.outcome) {
+      case LoginOutcome::LoggedIn:
+        Post(kLoggedIn);
+        break;
+      case LoginOutcome::WrongPassword:
+        Post(kWrongPassword);
+        break;
+      case LoginOutcome::UnknownName:
+        Post(kUnknownName);
+        break;
+      case LoginOutcome::NameInUse:
+        hostEndsCall_ = true;
+        Post(kNameInUse);
+        break;
+      case LoginOutcome::Confirm:
+        Post(kSaw598);
+        break;
+      case LoginOutcome::PasswordAsked:
+        Post(kPasswordAsked);
+        break;
+      case LoginOutcome::Refused:
+        refusal_ = answer.prompt;
+        hostEndsCall_ = true;
+        Post(kRefused);
+        break;
+      case LoginOutcome::None:
+        break;
+    }
   }
 
   void LoggedIn() {
@@ -433,7 +428,7 @@ class LoginWindow : public ui::Window {
     }
     const size_t last = received_.rfind(kFrameMarker);
     bool news = false;
-    uint16_t finalPrompt = 0;
+    uint16_t finalPrompt = kNoPrompt;
     if (last != std::string::npos) {
       finalPrompt = HostParsePrompt(received_.substr(last, 8).c_str());
       for (size_t i = 0; i < last && !news; ++i) {
@@ -446,24 +441,24 @@ class LoginWindow : public ui::Window {
     if (news) {
       LoginNewsOpen(received_);
     } else {
-      NoNewsOpen(finalPrompt == 296);
+      NoNewsOpen(finalPrompt == kLoginDonePrompt);
     }
   }
 
   void UnknownName() {
     SetBusyPointer(false);
     if (wrongNames_ > 2) {
-      HostNoticeOpen(88, 0, 17, ScreenColumns, 10, "Too many invalid usernames!",
+      HostNoticeOpen(kTooManyNamesSlot, 0, 17, ScreenColumns, 10, "Too many invalid usernames!",
                      {{1, -1, "You have entered too many invalid usernames!  You are logged off!"}},
                      38, 4, " ~Ok ");
       return;
     }
-    while (HostReadPrompt(53) != 53) {
+    while (HostReadPrompt(kReenterNamePrompt) != kReenterNamePrompt) {
     }
     received_.clear();
     ++wrongNames_;
     HostNotice* n = HostNoticeOpen(
-        87, CentreColumn - 20, CentreRow - 5, 40, 10, "Invalid Information!",
+        kWrongNameSlot, CentreColumn - 20, CentreRow - 5, 40, 10, "Invalid Information!",
         {{1, -1, "You have entered an incorrect name."}, {3, 1, "Do you wish to:  "}}, 18, 3,
         "~Re-enter name");
     if (!n) return;
@@ -491,7 +486,7 @@ class LoginWindow : public ui::Window {
 
   void WrongPassword() {
     SetBusyPointer(false);
-    while (HostReadPrompt(148) != 148) {
+    while (HostReadPrompt(kPasswordPrompt) != kPasswordPrompt) {
     }
     received_.clear();
     if (!SerialCarrier()) {
@@ -500,12 +495,12 @@ class LoginWindow : public ui::Window {
     }
     if (wrongPasswords_ < 2) {
       ++wrongPasswords_;
-      HostNoticeOpen(86, 0, 17, ScreenColumns, 10, "Invalid Information!",
+      HostNoticeOpen(kWrongPasswordSlot, 0, 17, ScreenColumns, 10, "Invalid Information!",
                      {{1, -1, "You have entered an invalid password!"}}, 38, 4, " ~Ok ");
       return;
     }
     HostSendCr();
-    while (HostReadPrompt(92) != 92) {
+    while (HostReadPrompt(kWrongPasswordPrompt) != kWrongPasswordPrompt) {
     }
     // Read what the host still sends until it drops the line.
     for (int lines = 0; SerialCarrier() && lines < 200; ++lines) {
@@ -516,12 +511,14 @@ class LoginWindow : public ui::Window {
       const char* soh = static_cast<const char*>(std::memchr(line, kSoh, stx - line));
       if (!soh) continue;
       const uint16_t n = HostParsePrompt(std::string(soh, stx + 1).c_str());
-      if (n == 7) ExitRequested = true;
-      if (n == 196 || n == 418 || n == 595 || n == 596) HostSendCr();
+      if (n == kLoggedOffPrompt) ExitRequested = true;
+      if (n == kMorePrompt || n == kEnterPrompt || n == kLogoffFirstPrompt ||
+          n == kLogoffSecondPrompt)
+        HostSendCr();
     }
     HostSession.carrierLostSeen = true;
     HostNotice* n = HostNoticeOpen(
-        85, 0, 17, ScreenColumns, 10, "Too many invalid password!",
+        kTooManyPasswordsSlot, 0, 17, ScreenColumns, 10, "Too many invalid password!",
         {{1, -1, "You have entered too many bad passwords!  You are logged off!"}}, 38, 4, " ~Ok ");
     if (n) n->onGone = [this] { Post(kNoticeAcknowledgedEvent); };
   }
@@ -529,7 +526,7 @@ class LoginWindow : public ui::Window {
   void NameInUse() {
     SetBusyPointer(false);
     HostNotice* n =
-        HostNoticeOpen(51, 0, 17, ScreenColumns, 10, "There is a problem!",
+        HostNoticeOpen(kNameInUseSlot, 0, 17, ScreenColumns, 10, "There is a problem!",
                        {{1, -1, "The username you specified is in use on another node!"},
                         {2, -1, "You have been disconnected!"}},
                        38, 4, " ~Ok ");
@@ -544,10 +541,10 @@ class LoginWindow : public ui::Window {
 
   void Refused(uint16_t p) {
     SetBusyPointer(false);
-    if (p == 4) {
+    if (p == kTimeLimitPrompt) {
       ShowNotice(50, "Time Limit Exceeded!", "You have exceeded your daily time limit.",
                  "You may try again tomorrow.");
-    } else if (p == 6) {
+    } else if (p == kLockedOutPrompt) {
       ShowNotice(50, "Locked Out!", "The sysop removed your access from",
                  "this system.  Vantrel cannot log on.");
     } else {

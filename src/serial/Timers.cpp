@@ -80,10 +80,10 @@ void SerialWriteString(const char* text, uint16_t pause) {
 }
 
 bool ModemCommand(const char* text) {
-  WaitTicks(9);
+  WaitTicks(kHalfSecondTicks);
   SerialFlushInput();
   SerialWriteString(text, 2);
-  TimerStart(kModemTimer, 91);
+  TimerStart(kModemTimer, kFiveSecondsTicks);
   char reply[128];
   size_t length = 0;
   // Reads once more after the last wait: an answer that came as the time ran out counts.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "serial/Ticks.h"
+
 void TimerStart(int timer, uint32_t ticks);
 int32_t TimerLeft(int timer);
 void WaitTicks(uint16_t ticks);

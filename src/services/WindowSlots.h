@@ -34,6 +34,12 @@ constexpr int kCarrierLostSlot = 40;
 constexpr int kNewsViewerSlot = 53;
 constexpr int kCaptureSlotDefault = 56;
 constexpr int kSorrySlot = 67;
+// The login's notices.
+constexpr int kNameInUseSlot = 51;
+constexpr int kTooManyPasswordsSlot = 85;
+constexpr int kWrongPasswordSlot = 86;
+constexpr int kWrongNameSlot = 87;
+constexpr int kTooManyNamesSlot = 88;
 
 // Messages.
 constexpr int kMessageInfoSlot = 25;
@@ -47,13 +53,17 @@ constexpr int kTerminalSlot = 52;
 constexpr int kPressOkSlot = 82;
 
 namespace window_slots_detail {
+// clang-format off
 constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,      kPortSlot,
                         kDirectorySlot,     kErrorSlot,          kMainMenuSlot,   kNoMouseSlot,
                         kAlternatePortSlot, kPhoneBookSlot,      kLoginSlot,      kResyncSlot,
                         kLoginNewsSlot,     kHostMainMenuSlot,   kSystemInfoSlot, kHangUpSlot,
                         kNewsCaptureSlot,   kNoNewsSlot,         kWarningSlot,    kCarrierLostSlot,
                         kNewsViewerSlot,    kCaptureSlotDefault, kSorrySlot,      kMessageInfoSlot,
-                        kUploadListSlot,    kDownloadListSlot,   kTerminalSlot,   kPressOkSlot};
+                        kUploadListSlot,    kDownloadListSlot,   kTerminalSlot,   kPressOkSlot,
+                        kNameInUseSlot,     kTooManyPasswordsSlot, kWrongPasswordSlot,
+                        kWrongNameSlot,     kTooManyNamesSlot};
+// clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(
     [] {

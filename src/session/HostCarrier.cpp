@@ -4,12 +4,14 @@
 #include "session/HostLink.h"
 #include "session/HostSession.h"
 
-bool HostCheckCarrier() {
+bool HostCheckCarrier(bool* noticeOpened) {
+  if (noticeOpened) *noticeOpened = false;
   if (SerialCarrier()) return true;
   if (!HostSession.carrierLostSeen && !HostSession.hangingUp) {
     HostSession.carrierLostSeen = true;
     Openers.carrierLostOpen();
     HostSession.carrierNoticeOpen = true;
+    if (noticeOpened) *noticeOpened = true;
   }
   return false;
 }

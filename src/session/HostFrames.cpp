@@ -1,8 +1,10 @@
 #include "session/HostFrames.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 
 namespace {
 
@@ -10,22 +12,28 @@ bool IsDigit(uint8_t b) {
   return b >= '0' && b <= '9';
 }
 
-uint16_t Saturate(uint32_t v) {
-  return v > 65535 ? 65535 : static_cast<uint16_t>(v);
+}  // namespace
+
+uint32_t ParseDecimal(std::string_view text, size_t* at, uint32_t limit, size_t maxDigits) {
+  uint64_t value = 0;
+  size_t i = *at;
+  for (size_t n = 0; n < maxDigits && i < text.size() && IsDigit(static_cast<uint8_t>(text[i]));
+       ++n, ++i) {
+    value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(text[i] - '0'), limit);
+  }
+  *at = i;
+  return static_cast<uint32_t>(value);
 }
 
-}  // namespace
+std::string PromptFrameText(uint16_t n, uint8_t end) {
+  return kFrameMarker + std::to_string(n) + static_cast<char>(end);
+}
 
 uint16_t ParsePromptFrame(std::string_view text, std::string* frameText, bool* hadText) {
   if (hadText) *hadText = false;
   if (text.size() <= 4 || !IsDigit(static_cast<uint8_t>(text[4]))) return 0;
   size_t i = 4;
-  uint32_t value = 0;
-  while (i < text.size() && IsDigit(static_cast<uint8_t>(text[i]))) {
-    value = value * 10 + static_cast<uint32_t>(text[i] - '0');
-    if (value > 65535) value = 65536;
-    ++i;
-  }
+  const uint32_t value = ParseDecimal(text, &i, UINT16_MAX);
   if (i < text.size()) {
     const uint8_t end = static_cast<uint8_t>(text[i]);
     if (end != kStx && end != kEtx) return 0;
@@ -38,7 +46,7 @@ uint16_t ParsePromptFrame(std::string_view text, std::string* frameText, bool* h
       if (hadText) *hadText = true;
     }
   }
-  return Saturate(value);
+  return static_cast<uint16_t>(value);
 }
 
 void PromptFrameReader::Reset() {
@@ -53,13 +61,9 @@ void PromptFrameReader::Reset() {
 }
 
 uint16_t PromptFrameReader::DigitsValue() const {
-  if (digits_.empty() || !digitsValid_) return 0;
-  uint32_t v = 0;
-  for (char c : digits_) {
-    v = v * 10 + static_cast<uint32_t>(c - '0');
-    if (v > 65535) v = 65536;
-  }
-  return Saturate(v);
+  if (!digitsValid_) return 0;
+  size_t at = 0;
+  return static_cast<uint16_t>(ParseDecimal(digits_, &at, UINT16_MAX));
 }
 
 PromptFrameReader::Result PromptFrameReader::Feed(uint8_t b) {
@@ -244,13 +248,8 @@ int StatusConferenceNumber(const std::string& numberField) {
   size_t i = 0;
   while (i < numberField.size() && numberField[i] == ' ') ++i;
   if (i == numberField.size() || !IsDigit(static_cast<uint8_t>(numberField[i]))) return -1;
-  int v = 0;
-  while (i < numberField.size() && IsDigit(static_cast<uint8_t>(numberField[i]))) {
-    v = v * 10 + (numberField[i] - '0');
-    if (v > 32767) return -1;
-    ++i;
-  }
-  return v;
+  const uint32_t v = ParseDecimal(numberField, &i, INT16_MAX + 1);
+  return v > INT16_MAX ? -1 : static_cast<int>(v);
 }
 
 bool TimeLeftReader::Feed(uint8_t b) {
@@ -263,12 +262,8 @@ bool TimeLeftReader::Feed(uint8_t b) {
 int32_t TimeLeftReader::Seconds() const {
   const size_t at = reply_.rfind("\x01SEC");
   if (at == std::string::npos) return 0;
-  int64_t v = 0;
-  for (size_t i = at + 4; i < reply_.size() && IsDigit(static_cast<uint8_t>(reply_[i])); ++i) {
-    v = v * 10 + (reply_[i] - '0');
-    if (v > INT32_MAX) v = INT32_MAX;
-  }
-  return static_cast<int32_t>(v);
+  size_t i = at + 4;
+  return static_cast<int32_t>(ParseDecimal(reply_, &i, INT32_MAX));
 }
 
 void ConferenceCountReader::Feed(uint8_t b) {
@@ -279,11 +274,8 @@ bool ConferenceCountReader::Value(uint16_t* n) const {
   size_t i = 0;
   while (i < reply_.size() && (reply_[i] == ' ' || reply_[i] == '\r' || reply_[i] == '\n')) ++i;
   if (i == reply_.size() || !IsDigit(static_cast<uint8_t>(reply_[i]))) return false;
-  uint32_t v = 0;
-  for (; i < reply_.size() && IsDigit(static_cast<uint8_t>(reply_[i])); ++i) {
-    v = v * 10 + static_cast<uint32_t>(reply_[i] - '0');
-  }
-  if (v > 65535) return false;
+  const uint32_t v = ParseDecimal(reply_, &i, UINT16_MAX + 1);
+  if (v > UINT16_MAX) return false;
   *n = static_cast<uint16_t>(v);
   return true;
 }
@@ -317,11 +309,8 @@ CaptureLineBuilder::Kind CaptureLineBuilder::Feed(uint8_t b) {
 int CaptureLinePrompt(const std::string& line, std::string* frameText) {
   const size_t soh = line.find(static_cast<char>(kSoh));
   if (soh == std::string::npos) return -1;
-  int v = 0;
   size_t i = soh + 4;
-  for (int k = 0; k < 3 && i < line.size() && IsDigit(static_cast<uint8_t>(line[i])); ++k, ++i) {
-    v = v * 10 + (line[i] - '0');
-  }
+  const int v = static_cast<int>(ParseDecimal(line, &i, UINT32_MAX, 3));
   if (frameText) {
     frameText->clear();
     if (i < line.size() && static_cast<uint8_t>(line[i]) == kEtx) {
@@ -332,4 +321,41 @@ int CaptureLinePrompt(const std::string& line, std::string* frameText) {
     }
   }
   return v;
+}
+
+LoginAnswer LoginOutcomeOf(std::string_view received) {
+  struct Outcome {
+    uint16_t prompt;
+    LoginOutcome outcome;
+  };
+  // The order decides when one text holds several outcome frames.
+  static constexpr Outcome kOrder[] = {
+      {kLoginDonePrompt, LoginOutcome::LoggedIn},
+      {kMainPrompt, LoginOutcome::LoggedIn},
+      {kMorePrompt, LoginOutcome::LoggedIn},
+      {kUnknownNamePrompt, LoginOutcome::UnknownName},
+      {kEnterPrompt, LoginOutcome::LoggedIn},
+      {kWrongPasswordPrompt, LoginOutcome::WrongPassword},
+      {kSecurityLevelPrompt, LoginOutcome::Refused},
+      {kTimeLimitPrompt, LoginOutcome::Refused},
+      {kLockedOutPrompt, LoginOutcome::Refused},
+      {kConfirmPrompt, LoginOutcome::Confirm},
+      {kPasswordPrompt, LoginOutcome::PasswordAsked},
+      {kNameInUsePrompt, LoginOutcome::NameInUse},
+  };
+  LoginAnswer answer;
+  if (received.find(static_cast<char>(kStx)) == std::string_view::npos) return answer;
+  for (const Outcome& o : kOrder) {
+    // The unknown name comes with its text; every other outcome frame without.
+    const uint8_t end = o.prompt == kUnknownNamePrompt ? kEtx : kStx;
+    const size_t at = received.find(PromptFrameText(o.prompt, end));
+    if (at == std::string_view::npos) continue;
+    const size_t stx = received.find(static_cast<char>(kStx), at);
+    answer.outcome = o.outcome;
+    answer.prompt = o.prompt;
+    answer.frame =
+        received.substr(at, stx == std::string_view::npos ? std::string_view::npos : stx - at + 1);
+    return answer;
+  }
+  return answer;
 }

@@ -10,6 +10,14 @@
 
 constexpr size_t kScratchText = 79;  // longest frame text kept
 
+// The value of the decimal digits in `text` from *at on (at most `maxDigits` of them),
+// clamped to `limit`; *at moves past the digits read. No digit there: 0, *at unchanged.
+uint32_t ParseDecimal(std::string_view text, size_t* at, uint32_t limit,
+                      size_t maxDigits = SIZE_MAX);
+
+// Marker, decimal n and the end byte (STX or ETX): the frame as the host sends it.
+std::string PromptFrameText(uint16_t n, uint8_t end);
+
 // Parses the frame at `text` (which begins with the 4-byte marker) up to `length`
 // bytes: the number, or 0 when no digit follows or the digits end in anything but STX
 // or ETX (or the end). After ETX the text up to STX (at most 79) goes to *frameText
@@ -158,3 +166,23 @@ class CaptureLineBuilder {
 // bytes after the SOH; -1 when the line holds no SOH. The frame's text (after ETX) goes
 // to *frameText when given.
 int CaptureLinePrompt(const std::string& line, std::string* frameText);
+
+// What the host's answer to the login's name or password says: the first of the
+// outcome frames found in the received text, looked for in a fixed order (a text that
+// holds no STX yet says nothing).
+enum class LoginOutcome {
+  None,           // no outcome yet: keep reading
+  LoggedIn,       // 296, 396, 196 or 418
+  WrongPassword,  // 92
+  UnknownName,    // 208, with the name as its text
+  NameInUse,      // 10: the host ends the call
+  Confirm,        // 598: answered "Y"
+  PasswordAsked,  // 148
+  Refused,        // 4, 6 or 457: the host ends the call
+};
+struct LoginAnswer {
+  LoginOutcome outcome = LoginOutcome::None;
+  uint16_t prompt = 0;
+  std::string_view frame;  // within the received text: the frame up to its STX
+};
+LoginAnswer LoginOutcomeOf(std::string_view received);

@@ -10,11 +10,10 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "session/HostFrames.h"
+#include "session/HostPrompts.h"
 
 namespace {
 
-constexpr uint32_t kFiveSeconds = 91;
-constexpr uint32_t kTenSeconds = 182;
 // Bytes without a marker that count as one silent spell: a host that floods the
 // line without ever framing a prompt still lets HostReadPrompt give up.
 constexpr size_t kSearchBudget = 16384;
@@ -38,9 +37,9 @@ void HostSendBackspaces(size_t n) {
   SerialDrain();
 }
 
-void HostHangUpLine() {
+void HostHangUpLine(uint16_t lowTicks) {
   SerialHangup();
-  Delay(200);
+  WaitTicks(lowTicks);
   SerialSetDtr();
 }
 
@@ -80,7 +79,7 @@ void HostSendCommand(const char* command) {
     // Keeps the newest 127 bytes, so an echo after a burst of other text still shows.
     std::string echo;
     SerialWrite(reinterpret_cast<const uint8_t*>(wanted.data()), static_cast<uint16_t>(length));
-    TimerStart(kPollTimer, kFiveSeconds);
+    TimerStart(kPollTimer, kFiveSecondsTicks);
     for (;;) {
       uint8_t block[79];
       const uint16_t n = SerialRead(block, sizeof block);
@@ -101,7 +100,7 @@ void HostSendCommand(const char* command) {
 uint16_t HostReadPrompt(uint16_t defaultPrompt) {
   PromptFrameReader reader;
   int count = 0;
-  TimerStart(kPromptTimer, kFiveSeconds);
+  TimerStart(kPromptTimer, kFiveSecondsTicks);
   while (SerialCarrier()) {
     // Marker search: any byte restarts the 5-second silence count.
     size_t searched = 0;
@@ -109,7 +108,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
     while (!marker && searched < kSearchBudget) {
       const int c = HostNextByte(kPromptTimer);
       if (c < 0) break;
-      TimerStart(kPromptTimer, kFiveSeconds);
+      TimerStart(kPromptTimer, kFiveSecondsTicks);
       ++searched;
       reader.Feed(static_cast<uint8_t>(c));
       marker = reader.InFrame();
@@ -118,14 +117,14 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
     if (!marker) {
       if (count == 4) break;
       HostSendRaw(kRequestPrompt);
-      TimerStart(kPromptTimer, kFiveSeconds);
+      TimerStart(kPromptTimer, kFiveSecondsTicks);
       ++count;
       continue;
     }
     // Number and text: each byte within 5 seconds of the previous one.
     PromptFrameReader::Result result = PromptFrameReader::Result::Pending;
     while (result == PromptFrameReader::Result::Pending) {
-      TimerStart(kPromptTimer, kFiveSeconds);
+      TimerStart(kPromptTimer, kFiveSecondsTicks);
       const int c = HostNextByte(kPromptTimer);
       if (c < 0) break;
       result = reader.Feed(static_cast<uint8_t>(c));
@@ -138,15 +137,15 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
     }
     if (reader.HasText()) HostSetScratch(reader.Text());
     const uint16_t number = reader.Number();
-    if (number == 196) {
+    if (number == kMorePrompt) {
       HostSendCommand("NS");
       HostSendCr();
-    } else if (number == 418) {
+    } else if (number == kEnterPrompt) {
       HostSendCr();
     } else {
       return number;
     }
-    TimerStart(kPromptTimer, kFiveSeconds);
+    TimerStart(kPromptTimer, kFiveSecondsTicks);
   }
   HostSetScratch("<UNKNOWN>");
   return defaultPrompt;
@@ -161,14 +160,14 @@ void HostAwaitPrompt(uint16_t n) {
 char* HostReadLine(char* buffer, const char* stop, uint16_t max) {
   std::memset(buffer, 0, static_cast<size_t>(max) + 1);
   LineAssembler assembler(stop, max);
-  TimerStart(kLineTimer, kTenSeconds);
+  TimerStart(kLineTimer, kTenSecondsTicks);
   while (!assembler.Done()) {
     const int c = HostNextByte(kLineTimer);
     if (c < 0) {
       assembler.Finish();
       break;
     }
-    TimerStart(kLineTimer, kTenSeconds);
+    TimerStart(kLineTimer, kTenSecondsTicks);
     assembler.Feed(static_cast<uint8_t>(c));
   }
   const std::string line = assembler.Line();
@@ -185,9 +184,7 @@ uint16_t HostParsePrompt(const char* text) {
 }
 
 const char* HostMakeFrame(uint16_t n, uint8_t end) {
-  std::memset(PromptScratch, 0, sizeof PromptScratch);
-  std::snprintf(PromptScratch, sizeof PromptScratch, "%s%u%c", kFrameMarker, n,
-                static_cast<char>(end));
+  HostSetScratch(PromptFrameText(n, end));
   return PromptScratch;
 }
 
@@ -216,7 +213,7 @@ void HostResumeOutput() {
 
 bool HostProbeFrontEnd() {
   std::string reply;
-  TimerStart(kPromptTimer, kTenSeconds);
+  TimerStart(kPromptTimer, kTenSecondsTicks);
   HostDiscardInput();
   HostSendRaw(kRequestFrontEndOn);
   // Like every wait for the host here, it reads once more after the last wait, so a

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "serial/Ticks.h"
 #include "services/BusyPointer.h"
 
 // Bytes with a meaning on the line.
@@ -47,8 +48,8 @@ void HostSendRaw(const char* text);
 void HostSendCr();
 // Types `n` backspaces and waits until they have left.
 void HostSendBackspaces(size_t n);
-// Drops the line: DTR off for 2 s, then on again.
-void HostHangUpLine();
+// Drops the line: DTR off for `lowTicks`, then on again.
+void HostHangUpLine(uint16_t lowTicks = kTwoSecondsTicks);
 
 // The next received byte, waiting until `timer` runs out (TimerLeft <= 0); -1 then, or
 // when the carrier is gone.
@@ -63,9 +64,9 @@ void HostSetScratch(std::string_view text);
 // After five misses the line is hung up (DTR off 2 s). Never sends the CR.
 void HostSendCommand(const char* command);
 
-// The number of the next prompt frame; 196 and 418 are answered and skipped; a silent
-// host is asked four times to repeat its prompt. Gives up (or on carrier loss) with
-// `defaultPrompt` and "<UNKNOWN>" in PromptScratch. The frame's text is in PromptScratch.
+// The number of the next prompt frame; kMorePrompt and kEnterPrompt are answered and
+// skipped; a silent host is asked four times to repeat its prompt. Gives up (or on carrier loss)
+// with `defaultPrompt` and "<UNKNOWN>" in PromptScratch. The frame's text is in PromptScratch.
 uint16_t HostReadPrompt(uint16_t defaultPrompt);
 // CR, then HostReadPrompt(n) until it returns n.
 void HostAwaitPrompt(uint16_t n);
@@ -87,15 +88,17 @@ const char* HostMakeFrame(uint16_t n, uint8_t end);
 void HostPauseOutput();
 void HostResumeOutput();
 
-// What every host window does first on each event: when the carrier is gone and the
-// loss is not yet seen, mark it, open the notice. True while the carrier is present.
-bool HostCheckCarrier();
+// What every host window does first on each event: when the carrier is gone, the loss
+// not yet seen and no hang-up of ours under way, marks the loss and opens the notice
+// (then *noticeOpened is set, when given). True while the carrier is present.
+bool HostCheckCarrier(bool* noticeOpened = nullptr);
 
 // Sends the front-end request and waits up to 10 s for a reply ending in STX.
 bool HostProbeFrontEnd();
 
-// The idle poll for the host's unsolicited notices: 0 nothing, 76 time warning, 175 the
-// host left the front-end dialogue, 225 chat request, 566 new mail.
+// The idle poll for the host's unsolicited notices: 0 nothing, else the notice's prompt:
+// kTimeWarningPrompt, kSysopChatPrompt (the host left the front-end dialogue),
+// kChatCallerPrompt (a chat request) or kNewMailPrompt.
 int HostPollNotices();
 
 // Deletes the session's work files (and "INFO.$$$" from the current directory).

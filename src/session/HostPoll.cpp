@@ -8,6 +8,7 @@
 #include "services/Globals.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "session/HostSession.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr size_t kFrameRoom = 87;  // the marker's length + 83
 // Reads single bytes onto `text` until it holds an STX, `room` bytes were added or 5 s
 // passed; returns the bytes added.
 size_t CompleteFrame(std::string& text, size_t room) {
-  TimerStart(kPromptTimer, 91);
+  TimerStart(kPromptTimer, kFiveSecondsTicks);
   size_t added = 0;
   while (text.find(static_cast<char>(kStx)) == std::string::npos && added < room) {
     const int c = HostNextByte(kPromptTimer);
@@ -38,9 +39,8 @@ uint16_t ParseAt(const std::string& text) {
 }
 
 int16_t NumberOf(const char* text) {
-  int v = 0;
-  for (const char* p = text; *p >= '0' && *p <= '9'; ++p) v = std::min(v * 10 + (*p - '0'), 32767);
-  return static_cast<int16_t>(v);
+  size_t at = 0;
+  return static_cast<int16_t>(ParseDecimal(text, &at, INT16_MAX));
 }
 
 void KeepCaller() {
@@ -53,7 +53,7 @@ void KeepCaller() {
 // first line, up to two characters before the first ".".
 std::string MailConference(std::string rest) {
   if (rest.find('.') == std::string::npos) {
-    TimerStart(kPromptTimer, 91);
+    TimerStart(kPromptTimer, kFiveSecondsTicks);
     for (size_t n = 0; n < 160; ++n) {
       const int c = HostNextByte(kPromptTimer);
       if (c < 0) break;
@@ -106,27 +106,27 @@ int HostPollNotices() {
   const size_t end = text.find(static_cast<char>(kStx));
   const std::string after = end == std::string::npos ? std::string() : text.substr(end + 1);
   switch (number) {
-    case 76:
-    case 175:
+    case kTimeWarningPrompt:
+    case kSysopChatPrompt:
       return number;
-    case 225: {
+    case kChatCallerPrompt: {
       KeepCaller();
       const size_t next = after.find(static_cast<char>(kSoh));
       if (next == std::string::npos) return 0;
       std::string second = after.substr(next);
       CompleteFrame(second, kFrameRoom);
-      if (ParseAt(second) != 226) return 0;
+      if (ParseAt(second) != kChatNodePrompt) return 0;
       HostSession.chatNode = NumberOf(PromptScratch);
       HostSetScratch(HostSession.chatCaller);
-      return 225;
+      return kChatCallerPrompt;
     }
-    case 226:
+    case kChatNodePrompt:
       HostSession.chatNode = NumberOf(PromptScratch);
       HostSetScratch(HostSession.chatCaller);
-      return 225;
-    case 566:
+      return kChatCallerPrompt;
+    case kNewMailPrompt:
       HostSetScratch(MailConference(after));
-      return 566;
+      return kNewMailPrompt;
     default:
       return 0;
   }

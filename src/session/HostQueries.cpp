@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTenSeconds = 182;
 constexpr int kStatusAttempts = 6;
 constexpr int kCountRequests = 6;
 
@@ -29,7 +28,7 @@ bool HostReadStatus(StatusRecord* record) {
   for (int attempt = 0; attempt < kStatusAttempts && SerialCarrier(); ++attempt) {
     HostDiscardInput();
     HostSendRaw(kRequestStatus);
-    TimerStart(kPollTimer, kTenSeconds);
+    TimerStart(kPollTimer, kTenSecondsTicks);
     reader.Reset();
     StatusReplyReader::Result result = StatusReplyReader::Result::Pending;
     while (result == StatusReplyReader::Result::Pending) {
@@ -49,7 +48,7 @@ bool HostReadTimeLeft(int32_t* seconds) {
   TimeLeftReader reader;
   HostSendRaw(kRequestTimeLeft);
   SerialDrain();
-  TimerStart(kPromptTimer, kTenSeconds);
+  TimerStart(kPromptTimer, kTenSecondsTicks);
   while (SerialCarrier() && !reader.Full()) {
     const int c = HostNextByte(kPromptTimer);
     if (c < 0) break;
@@ -68,7 +67,7 @@ bool HostReadConferenceCount(uint16_t* count, void (*progress)(int, void*), void
     reader.Reset();
     HostDiscardInput();
     HostSendRaw(kRequestConferenceCount);
-    TimerStart(kPromptTimer, 9);
+    TimerStart(kPromptTimer, kHalfSecondTicks);
     for (int i = 0; i < 10; ++i) {
       for (;;) {
         const int c = HostNextByte(kPromptTimer);
@@ -77,7 +76,7 @@ bool HostReadConferenceCount(uint16_t* count, void (*progress)(int, void*), void
       }
       if (progress) progress(interval, context);
       ++interval;
-      TimerStart(kPromptTimer, 9);
+      TimerStart(kPromptTimer, kHalfSecondTicks);
     }
     if (!reader.Empty() && reader.Value(count)) return true;
   }

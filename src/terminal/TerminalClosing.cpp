@@ -6,11 +6,12 @@
 #include "serial/Timers.h"
 #include "services/Openers.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "session/HostSession.h"
 
 namespace {
 
-constexpr uint32_t kPromptWaitTicks = 54;  // about 3 seconds per CR
+constexpr uint32_t kPromptWaitTicks = kThreeSecondsTicks;  // per CR
 // A host that never shows its "?" prompt is not asked for ever (about a minute).
 constexpr int kPromptTries = 20;
 constexpr size_t kKeptText = 79;
@@ -61,7 +62,7 @@ void TerminalCloseToHost(TerminalMode mode) {
     HostSession.mainMenuSaw594 = false;
   }
   HostSendCr();
-  while (SerialCarrier() && HostReadPrompt(396) != 396) {
+  while (SerialCarrier() && HostReadPrompt(kMainPrompt) != kMainPrompt) {
   }
   Openers.systemInfoRefresh();
   SetBusyPointer(false);

@@ -1,6 +1,6 @@
 // What follows when the terminal window closes with the carrier still up: a hang-up after
 // a login terminal; otherwise the host is brought back to its front-end prompt and the
-// main prompt 396 awaited.
+// main prompt awaited.
 #pragma once
 
 #include "terminal/TerminalWindow.h"

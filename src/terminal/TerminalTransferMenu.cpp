@@ -66,9 +66,7 @@ TerminalTransferMenu::TerminalTransferMenu(bool withClose)
 
 void TerminalTransferMenu::HangUp() {
   SetBusyPointer(true);
-  SerialHangup();
-  Delay(200);  // 2 seconds with DTR low
-  SerialSetDtr();
+  HostHangUpLine();
   ShowTerminal();
   SetBusyPointer(false);
 }

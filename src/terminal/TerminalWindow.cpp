@@ -99,11 +99,10 @@ void TerminalWindowOpen(TerminalMode mode) {
 }
 
 bool TerminalWindow::CheckCarrier() {
-  if (SerialCarrier() || HostSession.carrierNoticeOpen) return true;
-  HostSession.carrierNoticeOpen = true;
-  HostSession.carrierLostSeen = true;
-  Openers.carrierLostOpen();
-  return false;
+  // Only the event that opens the notice is dropped: the window stays usable behind it.
+  bool noticeOpened = false;
+  HostCheckCarrier(&noticeOpened);
+  return !noticeOpened;
 }
 
 bool TerminalWindow::HandleEvent(const ui::Event& ev) {

@@ -24,6 +24,7 @@
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
 #include "support/PlayedHost.h"
@@ -78,7 +79,7 @@ TEST_F(HostEngine, SilentHostIsAskedFourTimesThenUnknown) {
   PlayedHost& host = Host();
   host.Start([](const std::string&, size_t) { return std::string(); });
   const uint64_t start = vt::ClockMonoTicks();
-  EXPECT_EQ(HostReadPrompt(396), 396);
+  EXPECT_EQ(HostReadPrompt(kMainPrompt), kMainPrompt);
   EXPECT_STREQ(PromptScratch, "<UNKNOWN>");
   host.Stop();
   EXPECT_EQ(host.Received(),
@@ -110,7 +111,7 @@ TEST_F(HostEngine, ContinuationPromptsAreAnsweredAndTextKept) {
     return {};
   });
   pair_.far->Write("junk\r\n\x01TXT196\x02");
-  EXPECT_EQ(HostReadPrompt(0), 192);
+  EXPECT_EQ(HostReadPrompt(kNoPrompt), kMinutesConnectedPrompt);
   EXPECT_STREQ(PromptScratch, "45");
   host.Stop();
   const std::string sent = host.Received();
@@ -134,13 +135,13 @@ TEST_F(HostEngine, FrameSplitOverTwoReadsIsFound) {
     for (int i = 0; i < 200 && !done; ++i) vt::ClockSleepRealMillis(10);
     while (!done) {
       vt::ClockSleepRealMillis(20);
-      vt::ClockAdvance(91);
+      vt::ClockAdvance(kFiveSecondsTicks);
     }
   });
-  const uint16_t n = HostReadPrompt(0);
+  const uint16_t n = HostReadPrompt(kNoPrompt);
   done = true;
   rest.join();
-  EXPECT_EQ(n, 396);
+  EXPECT_EQ(n, kMainPrompt);
   EXPECT_STRNE(PromptScratch, "<UNKNOWN>");
   SerialDrain();
   EXPECT_EQ(pair_.far->ReadAll(), "");  // the frame was found without asking again
@@ -160,7 +161,7 @@ TEST_F(HostEngine, HostThatNeverEchoesIsHungUp) {
   EXPECT_EQ(Count(sent, "\b"), 256u + 5 * 128);
   EXPECT_EQ(sent.substr(0, 256), std::string(256, '\b'));
   // Five echo waits of 5 s, then DTR low for 2 s; DTR is back afterwards.
-  EXPECT_GE(took, 5u * 91 + 36);
+  EXPECT_GE(took, 5u * kFiveSecondsTicks + kTwoSecondsTicks);
   EXPECT_TRUE(pair_.far->Dtr());
 }
 
@@ -285,8 +286,8 @@ TEST_F(HostWindows, TimeWarningOpensAttention) {
       "\x01TXT76\x03"
       "5\x02");
   AwaitReceived(10);
-  EXPECT_EQ(HostPollNotices(), 76);
-  WarningWindowOpen(76, 0);
+  EXPECT_EQ(HostPollNotices(), kTimeWarningPrompt);
+  WarningWindowOpen(kTimeWarningPrompt, 0);
   screen_->Run();
   EXPECT_TRUE(screen_->Find("Attention!"));
   EXPECT_TRUE(screen_->Find("WARNING!  You have 5 minutes remaining!"));
@@ -297,10 +298,10 @@ TEST_F(HostWindows, ChatRequestInOneBlockNamesCallerAndNode) {
       "\x01TXT225\x03SYSOP BOB\x02\x01TXT226\x03"
       "3\x02");
   AwaitReceived(28);
-  EXPECT_EQ(HostPollNotices(), 225);
+  EXPECT_EQ(HostPollNotices(), kChatCallerPrompt);
   EXPECT_STREQ(HostSession.chatCaller, "SYSOP BOB");
   EXPECT_EQ(static_cast<int>(HostSession.chatNode), 3);
-  WarningWindowOpen(225, HostSession.chatNode);
+  WarningWindowOpen(kChatCallerPrompt, HostSession.chatNode);
   screen_->Run();
   EXPECT_TRUE(screen_->Find("SYSOP BOB wants to chat with you!"));
   EXPECT_TRUE(screen_->Find("enter node number 3."));
@@ -309,7 +310,7 @@ TEST_F(HostWindows, ChatRequestInOneBlockNamesCallerAndNode) {
       "\x01TXT226\x03"
       "7\x02");
   AwaitReceived(10);
-  EXPECT_EQ(HostPollNotices(), 225);
+  EXPECT_EQ(HostPollNotices(), kChatCallerPrompt);
   EXPECT_STREQ(PromptScratch, "SYSOP BOB");
   EXPECT_EQ(static_cast<int>(HostSession.chatNode), 7);
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+
+#include "session/HostPrompts.h"
 
 namespace {
 
@@ -244,5 +247,90 @@ TEST(CaptureLineBuilder, FrameAfterACutLineIsNotSwallowed) {
   EXPECT_EQ(CaptureLinePrompt(lines[1].second, &text), 225);
   EXPECT_EQ(text, "BOB");
 }
+
+TEST(ParseDecimal, DigitsFromThePositionClampedAndCounted) {
+  struct Case {
+    std::string text;
+    size_t at;
+    uint32_t limit;
+    size_t maxDigits;
+    uint32_t value;
+    size_t atAfter;
+  };
+  for (const Case& c : {
+           Case{"123", 0, UINT16_MAX, SIZE_MAX, 123, 3},
+           Case{"TXT4567x", 3, UINT16_MAX, SIZE_MAX, 4567, 7},
+           Case{"0042", 0, UINT16_MAX, SIZE_MAX, 42, 4},
+           Case{"99999999", 0, UINT16_MAX, SIZE_MAX, UINT16_MAX, 8},  // all digits read
+           Case{std::string(40, '9'), 0, UINT32_MAX, SIZE_MAX, UINT32_MAX, 40},
+           Case{"12345", 0, UINT16_MAX, 3, 123, 3}, Case{"abc", 0, UINT16_MAX, SIZE_MAX, 0, 0},
+           Case{"", 0, UINT16_MAX, SIZE_MAX, 0, 0},
+           Case{"12", 5, UINT16_MAX, SIZE_MAX, 0, 5},  // beyond the end
+       }) {
+    size_t at = c.at;
+    EXPECT_EQ(ParseDecimal(c.text, &at, c.limit, c.maxDigits), c.value) << c.text;
+    EXPECT_EQ(at, c.atAfter) << c.text;
+  }
+}
+
+TEST(ParseDecimal, EachReaderKeepsItsOwnLimit) {
+  EXPECT_EQ(StatusConferenceNumber("32767"), 32767);
+  EXPECT_EQ(StatusConferenceNumber("  32768"), -1);  // beyond the 16-bit field: no number
+  EXPECT_EQ(StatusConferenceNumber("  "), -1);
+  EXPECT_EQ(CaptureLinePrompt("\x01TXT1234\x02", nullptr), 123);  // three digits at most
+  EXPECT_EQ(CaptureLinePrompt("ab\x01TX", nullptr), 0);           // cut inside the marker
+}
+
+struct LoginCase {
+  const char* what;
+  std::string received;
+  LoginOutcome outcome;
+  uint16_t prompt;
+  std::string frame;
+};
+
+class LoginOutcomeCases : public ::testing::TestWithParam<LoginCase> {};
+
+TEST_P(LoginOutcomeCases, ClassifiesTheHostsAnswer) {
+  const LoginCase& c = GetParam();
+  const LoginAnswer a = LoginOutcomeOf(c.received);
+  EXPECT_EQ(a.outcome, c.outcome) << c.what;
+  EXPECT_EQ(a.prompt, c.prompt) << c.what;
+  EXPECT_EQ(std::string(a.frame), c.frame) << c.what;
+}
+
+using O = LoginOutcome;
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LoginOutcomeCases,
+    ::testing::Values(
+        LoginCase{"nothing yet", "", O::None, 0, ""},
+        LoginCase{"a frame without its STX says nothing", "\r\n\x01TXT296", O::None, 0, ""},
+        LoginCase{"news, then logged in", "Welcome!\r\n\x01TXT296\x02", O::LoggedIn,
+                  kLoginDonePrompt, "\x01TXT296\x02"},
+        LoginCase{"at the main prompt", "\x01TXT396\x02", O::LoggedIn, kMainPrompt,
+                  "\x01TXT396\x02"},
+        LoginCase{"a continuation question", "\x01TXT196\x02", O::LoggedIn, kMorePrompt,
+                  "\x01TXT196\x02"},
+        LoginCase{"press enter", "\x01TXT418\x02", O::LoggedIn, kEnterPrompt, "\x01TXT418\x02"},
+        LoginCase{"unknown name with its text", "\x01TXT208\x03NO BODY\x02\x01TXT53\x02",
+                  O::UnknownName, kUnknownNamePrompt, "\x01TXT208\x03NO BODY\x02"},
+        LoginCase{"unknown name, its text still coming", "\x02\x01TXT208\x03NO BO", O::UnknownName,
+                  kUnknownNamePrompt, "\x01TXT208\x03NO BO"},
+        LoginCase{"208 without a text is no outcome", "\x01TXT208\x02", O::None, 0, ""},
+        LoginCase{"wrong password before the new question", "\x01TXT92\x02\x01TXT148\x02",
+                  O::WrongPassword, kWrongPasswordPrompt, "\x01TXT92\x02"},
+        LoginCase{"security level", "\x01TXT457\x02", O::Refused, kSecurityLevelPrompt,
+                  "\x01TXT457\x02"},
+        LoginCase{"time limit", "\x01TXT4\x02", O::Refused, kTimeLimitPrompt, "\x01TXT4\x02"},
+        LoginCase{"locked out", "\x01TXT6\x02", O::Refused, kLockedOutPrompt, "\x01TXT6\x02"},
+        LoginCase{"a yes-no question", "\x01TXT598\x02", O::Confirm, kConfirmPrompt,
+                  "\x01TXT598\x02"},
+        LoginCase{"the password is asked", "DEMO USER\r\n\x01TXT148\x02", O::PasswordAsked,
+                  kPasswordPrompt, "\x01TXT148\x02"},
+        LoginCase{"name in use", "\x01TXT10\x02", O::NameInUse, kNameInUsePrompt, "\x01TXT10\x02"},
+        LoginCase{"the order decides, not the position", "\x01TXT148\x02 \x01TXT296\x02",
+                  O::LoggedIn, kLoginDonePrompt, "\x01TXT296\x02"},
+        LoginCase{"a longer number is no outcome", "\x01TXT40\x02\x01TXT100\x02\x01TXT1480\x02",
+                  O::None, 0, ""}));
 
 }  // namespace

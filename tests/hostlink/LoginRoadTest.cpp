@@ -36,8 +36,8 @@ TEST_F(RoadTest, DemoUserIsLoggedInWithoutTypingAndSeesNewsAndSystemInformation)
   EXPECT_GE(std::count(requests.begin(), requests.end(), "0t"), 2);
 
   screen->Alt('L');
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[53] != nullptr; }));
-  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == 396 && !ui::Windows().Busy(); }));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kNewsViewerSlot] != nullptr; }));
+  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt && !ui::Windows().Busy(); }));
   EXPECT_THAT(host->Lines(), Contains("DEMO USER"));
   EXPECT_THAT(host->Lines(), Contains("DEMO"));  // the password, typed raw
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
@@ -81,7 +81,7 @@ TEST_F(RoadTest, DemoUserIsLoggedInWithoutTypingAndSeesNewsAndSystemInformation)
   EXPECT_THAT(host->Requests(), Contains("1t"));
 
   // The news viewer is in front; once it is closed the keyboard reaches the menu bar.
-  ui::Window* viewer = Slot(53);
+  ui::Window* viewer = Slot(kNewsViewerSlot);
   EXPECT_EQ(Front(), viewer);
   EXPECT_THAT(Shown(viewer), HasSubstr("Your time has been adjusted to the event."));
   ui::Windows().Close(viewer);
@@ -158,14 +158,14 @@ TEST_F(RoadTest, NameInUseOnAnotherNodeDisconnects) {
   Call("byeDropTicks=0");
   LogIn();
   ASSERT_TRUE(RunUntilShown("The username you specified is in use on another node!"));
-  ui::Window* notice = Slot(51);
+  ui::Window* notice = Slot(kNameInUseSlot);
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->Title(), "There is a problem!");
   EXPECT_EQ(Place(notice), "0,17 80x10");
   EXPECT_THAT(Shown(notice), HasSubstr("You have been disconnected!"));
   ASSERT_NO_FATAL_FAILURE(OkToMainMenu());
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
-  EXPECT_EQ(Slot(51), nullptr);
+  EXPECT_EQ(Slot(kNameInUseSlot), nullptr);
   EXPECT_TRUE(HostSession.carrierLostSeen);
 }
 
@@ -175,17 +175,17 @@ TEST_F(RoadTest, WrongPasswordsAreRetriedWithThePasswordOnlyThenTheHostLogsOff) 
   LogIn();
   for (int wrong = 1; wrong <= 2; ++wrong) {
     ASSERT_TRUE(RunUntilShown("You have entered an invalid password!")) << wrong;
-    ui::Window* notice = Slot(86);
+    ui::Window* notice = Slot(kWrongPasswordSlot);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->Title(), "Invalid Information!");
     EXPECT_EQ(Place(notice), "0,17 80x10");
-    EXPECT_EQ(host->Prompt(), 148);
+    EXPECT_EQ(host->Prompt(), kPasswordPrompt);
     screen->Alt('O');
-    ASSERT_TRUE(RunUntil([] { return WindowRegistry[86] == nullptr; }));
+    ASSERT_TRUE(RunUntil([] { return WindowRegistry[kWrongPasswordSlot] == nullptr; }));
     screen->Alt('L');
   }
   ASSERT_TRUE(RunUntilShown("You have entered too many bad passwords!  You are logged off!"));
-  EXPECT_EQ(Slot(85)->Title(), "Too many invalid password!");
+  EXPECT_EQ(Slot(kTooManyPasswordsSlot)->Title(), "Too many invalid password!");
   // The name once, the three passwords, then the empty answer the host logs off on.
   EXPECT_EQ(host->Lines(),
             (std::vector<std::string>{"", "NQ NS", "DEMO USER", "WRONG", "WRONG", "WRONG", ""}));
@@ -202,19 +202,21 @@ TEST_F(RoadTest, UnknownNameOffersReEntryAndTheFourthEndsTheCall) {
   LogIn();
   for (int wrong = 1; wrong <= 3; ++wrong) {
     ASSERT_TRUE(RunUntilShown("You have entered an incorrect name.")) << wrong;
-    ui::Window* notice = Slot(87);
+    ui::Window* notice = Slot(kWrongNameSlot);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->Title(), "Invalid Information!");
     EXPECT_EQ(Place(notice), "20,7 40x10");
     EXPECT_THAT(Shown(notice), HasSubstr("Do you wish to:"));
     EXPECT_THAT(Shown(notice), HasSubstr("Logoff System"));
-    EXPECT_EQ(host->Prompt(), 53);
+    EXPECT_EQ(host->Prompt(), kReenterNamePrompt);
     screen->Alt('R');
-    ASSERT_TRUE(RunUntil([&] { return WindowRegistry[87] == nullptr && host->Prompt() == 259; }));
+    ASSERT_TRUE(RunUntil([&] {
+      return WindowRegistry[kWrongNameSlot] == nullptr && host->Prompt() == kNamePrompt;
+    }));
     screen->Alt('L');
   }
   ASSERT_TRUE(RunUntilShown("You have entered too many invalid usernames!  You are logged off!"));
-  EXPECT_EQ(Slot(88)->Title(), "Too many invalid usernames!");
+  EXPECT_EQ(Slot(kTooManyNamesSlot)->Title(), "Too many invalid usernames!");
   const std::vector<std::string> lines = host->Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "NOBODY HERE"), 4);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "R"), 3);
@@ -250,21 +252,22 @@ TEST_F(RoadTest, ConfirmationQuestionIsAnsweredAndAnEmptyLoginShowsNoNews) {
   const uint64_t pressed = vt::ClockMonoTicks();
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] {
-    return WindowRegistry[kHostMainMenuSlot] && host->Prompt() == 396 && !ui::Windows().Busy();
+    return WindowRegistry[kHostMainMenuSlot] && host->Prompt() == kMainPrompt &&
+           !ui::Windows().Busy();
   }));
   // The count takes its ten intervals; the "N" answer ends at the main prompt, not
   // after ten seconds of silence.
   EXPECT_LT(vt::ClockMonoTicks() - pressed, 182u);
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
-  EXPECT_EQ(Slot(53), nullptr);          // no news to show
-  EXPECT_EQ(host->Lines().back(), "N");  // the menu's start-up answer to 296
+  EXPECT_EQ(Slot(kNewsViewerSlot), nullptr);  // no news to show
+  EXPECT_EQ(host->Lines().back(), "N");       // the menu's start-up answer to 296
 }
 
 TEST_F(RoadTest, LoginIntoADoorOpensTheDoorwayTerminal) {
   SetUser("DOOR", "GAMER", "PLAY");
   Call();
   LogIn();
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[52] != nullptr; }));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kTerminalSlot] != nullptr; }));
   EXPECT_TRUE(HostSession.mainMenuSaw594);
   ASSERT_NE(Slot(kHostMainMenuSlot), nullptr);
   const std::string news = TempDir::Read("work/NEWS.$$$");
@@ -276,7 +279,8 @@ TEST_F(RoadTest, EnterAtTheUsernameNoticeLogsIn) {
   StartLogin();
   ASSERT_TRUE(RunUntilShown("Press LOGIN to log into this system."));
   screen->Key(ui::key::kEnter);
-  ASSERT_TRUE(RunUntilHost([](const hostsim::HostSimLine& h) { return h.Prompt() == 396; }));
+  ASSERT_TRUE(
+      RunUntilHost([](const hostsim::HostSimLine& h) { return h.Prompt() == kMainPrompt; }));
   EXPECT_THAT(host->Lines(), Contains("DEMO USER"));
   EXPECT_EQ(line->drops, 0);
 }
@@ -299,5 +303,15 @@ TEST_P(LoginDrop, CarrierLostNoticeReturnsToTheMainMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, LoginDrop, ::testing::Values("name", "password", "news"));
+
+TEST_F(RoadTest, LossInANewCallIsReportedAfterAnEarlierHangUp) {
+  HostSession.hangingUp = true;  // as the last session's " ~Hang up " left it
+  Call("dropAt=name");
+  StartLogin();
+  RunUntilShown("Press LOGIN to log into this system.", 300);
+  screen->Alt('L');
+  ASSERT_TRUE(RunUntilShown("Carrier has been lost!!"));
+  EXPECT_TRUE(HostSession.carrierNoticeOpen);
+}
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
+#include "session/HostPrompts.h"
 #include "session/HostSession.h"
 #include "support/HostSimLine.h"
 #include "support/ProgramReset.h"
@@ -154,10 +155,10 @@ class RoadTest : public ::testing::Test {
   // The whole login of the demo user up to the host main menu at the main prompt.
   void LogInToMainMenu() {
     LogIn();
-    ASSERT_TRUE(RunUntil([] { return WindowRegistry[53] != nullptr; }));
+    ASSERT_TRUE(RunUntil([] { return WindowRegistry[kNewsViewerSlot] != nullptr; }));
     ASSERT_TRUE(RunUntil([&] {
-      return host->Prompt() == 396 && ui::Windows().Front() == WindowRegistry[53] &&
-             !ui::Windows().Busy();
+      return host->Prompt() == kMainPrompt &&
+             ui::Windows().Front() == WindowRegistry[kNewsViewerSlot] && !ui::Windows().Busy();
     }));
   }
 

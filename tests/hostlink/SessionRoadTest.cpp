@@ -23,7 +23,7 @@ class SessionRoad : public RoadTest {
     RoadTest::SetUp();
     Call();
     LogInToMainMenu();
-    ui::Windows().Close(Slot(53));
+    ui::Windows().Close(Slot(kNewsViewerSlot));
     screen->Run();
     ASSERT_EQ(Front(), Slot(kHostMainMenuSlot));
   }
@@ -174,14 +174,14 @@ TEST_F(SessionRoad, ReadNewsFetchesTheNewsWhenNoFileIsKept) {
   EXPECT_EQ(capture->Title(), "System News");
   EXPECT_EQ(Place(capture), "15,8 50x8");
   EXPECT_THAT(Shown(capture), HasSubstr("Downloading news... please wait..."));
-  ASSERT_TRUE(RunUntil([] { return WindowRegistry[53] != nullptr; }));
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kNewsViewerSlot] != nullptr; }));
   EXPECT_EQ(Slot(kNewsCaptureSlot), nullptr);
   EXPECT_THAT(host->Lines(), Contains("NEWS"));
   const std::string news = TempDir::Read("work/NEWS.$$$");
   EXPECT_THAT(news, HasSubstr("This week: the file areas have new tools"));
   EXPECT_THAT(news, Not(HasSubstr("\x01")));
-  EXPECT_THAT(Shown(Slot(53)), HasSubstr("This week: the file areas have new tools"));
-  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == 396 && !ui::Windows().Busy(); }));
+  EXPECT_THAT(Shown(Slot(kNewsViewerSlot)), HasSubstr("This week: the file areas have new tools"));
+  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt && !ui::Windows().Busy(); }));
 }
 
 TEST_F(SessionRoad, RefusedCommandShowsSorry) {
@@ -189,7 +189,7 @@ TEST_F(SessionRoad, RefusedCommandShowsSorry) {
   spec.command = "DOS";
   spec.fileName = "DOS.$$$";
   spec.title = "Shell";
-  spec.prompts = {{413, CaptureStep::Sorry}};
+  spec.prompts = {{kRefusedPrompt, CaptureStep::Sorry}};
   HostCapture(spec);
   ASSERT_TRUE(RunUntilShown("This BBS will not allow you to perform"));
   ui::Window* sorry = Slot(kSorrySlot);
@@ -200,7 +200,7 @@ TEST_F(SessionRoad, RefusedCommandShowsSorry) {
   screen->Alt('O');
   screen->Run();
   EXPECT_EQ(Slot(kSorrySlot), nullptr);
-  EXPECT_EQ(Slot(56), nullptr);
+  EXPECT_EQ(Slot(kCaptureSlotDefault), nullptr);
 }
 
 TEST_F(SessionRoad, StartUpWithTheCarrierUpResynchronises) {
@@ -239,10 +239,10 @@ TEST_F(SessionRoad, NewsFetchedWithXoffKeepsEveryLine) {
     Config.useCtsRts = xoff ? 0 : 1;
     ASSERT_EQ(std::remove("work/NEWS.$$$"), 0);
     Choose('O', 'R');
-    ASSERT_TRUE(RunUntil([] { return WindowRegistry[53] != nullptr; })) << xoff;
-    ASSERT_TRUE(RunUntil([&] { return host->Prompt() == 396 && !ui::Windows().Busy(); }));
+    ASSERT_TRUE(RunUntil([] { return WindowRegistry[kNewsViewerSlot] != nullptr; })) << xoff;
+    ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt && !ui::Windows().Busy(); }));
     fetched[xoff] = TempDir::Read("work/NEWS.$$$");
-    ui::Windows().Close(Slot(53));
+    ui::Windows().Close(Slot(kNewsViewerSlot));
     screen->Run();
   }
   const std::string& news = fetched[1];

@@ -176,6 +176,16 @@ TEST_F(TerminalWindowTest, ClosingLoginTerminalHangsUpForTwoSeconds) {
   EXPECT_GE(low, 36u);  // 2 seconds in ticks
 }
 
+TEST_F(TerminalWindowTest, OurOwnHangUpIsNoLossOfCarrier) {
+  Open(TerminalMode::HostTerminalMode);
+  HostSession.hangingUp = true;
+  pair.far->SetDcd(false);
+  ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0; }));
+  Tick();
+  EXPECT_FALSE(HostSession.carrierLostSeen);
+  EXPECT_FALSE(screen->Find("Carrier has been lost!!"));
+}
+
 TEST_F(TerminalWindowTest, CarrierLossOpensTheNoticeOnce) {
   Open(TerminalMode::HostTerminalMode);
   pair.far->SetDcd(false);
@@ -238,6 +248,7 @@ TEST_F(SmallScreenTerminalTest, TransferMenuComesForwardByKeyAndMouseAndCloseEnd
   ASSERT_TRUE(MenuInFront());
   pair.far->SetDcd(false);  // no host talk on closing here
   ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0; }));
+  HostSession.carrierLostSeen = true;  // the loss is reported already
   HostSession.carrierNoticeOpen = true;
   screen->Type("c");
   screen->Run();
