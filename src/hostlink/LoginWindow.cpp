@@ -65,7 +65,8 @@ class LoginWindow : public ui::Window {
       : ui::Window(CentreColumn - 20, 0, 40, 11, local ? "Vantrel (tm)" : "Orvalis login window",
                    ui::kBorder),
         local_(local) {
-    SetHelpTopic(13);
+    // The host login has its own topic; the local one keeps the local topic.
+    SetHelpTopic(local ? 13 : 12);
     HostSession.carrierLostSeen = false;
     HostSession.hangingUp = false;  // a new call: a past session's hang-up is over
     noIdentity_ = !HostSession.firstName[0] && !HostSession.lastName[0] && !HostSession.password[0];

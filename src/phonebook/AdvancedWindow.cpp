@@ -38,6 +38,7 @@ AdvancedWindow::AdvancedWindow(EntryEditorWindow& editor, const std::string& ico
     : Window(ui::Metrics().centreColumn - 30, ui::Metrics().centreRow - 9, 25, 12,
              iconTitle + " Parameters", ui::kBorder),
       editor_(editor) {
+  SetHelpTopic(kAdvancedHelpTopic);
   const char* labels[] = {"Baud Rate", "Data Bits",  "Parity",
                           "Stop Bits", "MNP Status", "Terminal"};
   for (int i = 0; i < 6; ++i) Add<ui::Label>(1, i + 1, labels[i]);

@@ -12,6 +12,7 @@ DialerWindow::DialerWindow(PhoneBookWindow& book, int firstSlot)
              "Vantrel(tm) Dialer", ui::kBorder),
       book_(book),
       engine_(book.Book(), book.ExitStatus(), firstSlot, Config) {
+  SetHelpTopic(kDialerHelpTopic);
   Add<ui::Label>(1, 1, "Name");
   name_ = Add<ui::StaticText>(8, 1, 36, "");
   Add<ui::Label>(1, 2, "Number");

@@ -19,6 +19,13 @@ class PrefixEditorWindow;
 class PrintWindow;
 class DialerWindow;
 
+// Help topics of the phone book's smaller windows in VANTREL.HLP.
+constexpr int kDialerHelpTopic = 60;
+constexpr int kFindHelpTopic = 61;
+constexpr int kPrefixEditorHelpTopic = 62;
+constexpr int kPrintHelpTopic = 63;
+constexpr int kAdvancedHelpTopic = 64;
+
 ui::IconPicture PictureFrom(const uint8_t* pixels);
 // The entry's picture as the phone book shows it (from the icon directory).
 ui::IconPicture EntryPictureFor(const PhoneBookEntry& entry);
@@ -145,9 +152,12 @@ class AdvancedWindow : public ui::Window {
 class FindWindow : public ui::Window {
  public:
   explicit FindWindow(PhoneBookWindow& book);
+  bool HandleEvent(const ui::Event& ev) override;
   void OnDestroyed() override;
 
  private:
+  void Find();
+
   PhoneBookWindow& book_;
   ui::InputLine* text_;
 };

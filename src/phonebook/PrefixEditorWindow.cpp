@@ -5,6 +5,7 @@ PrefixEditorWindow::PrefixEditorWindow(PhoneBookWindow& book)
     : Window(ui::Metrics().centreColumn - 35, ui::Metrics().centreRow - 12, 53, 23,
              "Prefix Code Editor", ui::kBorder),
       book_(book) {
+  SetHelpTopic(kPrefixEditorHelpTopic);
   PrefixCodesLoad(table_);  // the file layer reports a failure
   Add<ui::Label>(1, 1, "Key");
   Add<ui::Label>(6, 1, "Replacement String");

@@ -10,6 +10,7 @@ PrintWindow::PrintWindow(PhoneBookWindow& book)
     : Window(ui::Metrics().centreColumn - 35, ui::Metrics().centreRow + 1, 67, 10,
              "Vantrel(tm) Phone Book Printer", ui::kBorder),
       book_(book) {
+  SetHelpTopic(kPrintHelpTopic);
   type_ = Add<ui::GroupFrame>(1, 1, 20, 4, "Print Type");
   type_->Add<ui::RadioButton>(1, 1, 18, "Print All", 0);
   type_->Add<ui::RadioButton>(1, 2, 18, "Print Queued", 1);

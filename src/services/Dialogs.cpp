@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/StaticText.h"
 #include "services/Globals.h"
@@ -72,9 +73,19 @@ class NoticeWindow : public ui::Window {
       Close();
     });
     SetDefaultControl(ok);
+    ok_ = ok;
+  }
+  // A notice has only its Ok: Esc acknowledges it as Ok does.
+  bool HandleEvent(const ui::Event& ev) override {
+    if (ev.IsKey(ui::key::kEsc)) {
+      ok_->Press();
+      return true;
+    }
+    return ui::Window::HandleEvent(ev);
   }
 
  private:
+  ui::Button* ok_ = nullptr;
   void AddLine(int w, int row, const char* text) {
     if (text == nullptr) return;
     int length = static_cast<int>(strlen(text));

@@ -1,6 +1,7 @@
 #include "services/HostNotice.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
@@ -27,6 +28,15 @@ HostNotice::HostNotice(int slot, int col, int row, int width, int height, std::s
     }
   });
   SetDefaultControl(ok);
+  ok_ = ok;
+}
+
+bool HostNotice::HandleEvent(const ui::Event& ev) {
+  if (ev.IsKey(ui::key::kEsc)) {
+    ok_->Press();
+    return true;
+  }
+  return ui::Window::HandleEvent(ev);
 }
 
 void HostNotice::OnDestroyed() {

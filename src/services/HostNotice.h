@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 
 struct NoticeLine {
@@ -24,10 +25,13 @@ class HostNotice : public ui::Window {
   // Runs when the window is gone (after its slot is emptied).
   std::function<void()> onGone;
   void OnDestroyed() override;
+  // Esc acts as the one button.
+  bool HandleEvent(const ui::Event& ev) override;
   int Slot() const { return slot_; }
 
  private:
   int slot_;
+  ui::Button* ok_ = nullptr;
 };
 
 // Opens a notice in the window manager and its slot (replacing nothing: when the slot

@@ -65,6 +65,7 @@ constexpr uint8_t kLabelHot = MakeAttr(kRed, kLightGray);
 constexpr uint8_t kField = MakeAttr(kWhite, kBlue);
 constexpr uint8_t kFieldFocused = MakeAttr(kYellow, kBlue);
 constexpr uint8_t kFieldReadOnly = MakeAttr(kBlack, kLightGray);
+constexpr uint8_t kFieldSelected = MakeAttr(kBlack, kCyan);
 constexpr uint8_t kList = MakeAttr(kBlack, kCyan);
 constexpr uint8_t kListSelected = MakeAttr(kWhite, kBlue);
 constexpr uint8_t kListSelectedIdle = MakeAttr(kBlack, kLightGray);

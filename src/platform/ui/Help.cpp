@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/TextArea.h"
 #include "platform/ui/WindowManager.h"
 
@@ -68,8 +69,17 @@ class HelpWindow : public Window {
     auto* text = Add<TextArea>(0, 0, kHelpTextColumns, 12, 65535, true);
     text->SetText(topic ? topic->text : "There is no help for this window.");
     Add<ScrollBar>(kHelpTextColumns + 1, 0, 12, text);
-    auto* ok = Add<Button>(35, 13, 6, "~Ok", [this] { Close(); });
-    SetDefaultControl(ok);
+    Add<Button>(35, 13, 6, "~Ok", [this] { Close(); });
+    // The text has the keys first, so PgDn and the arrows scroll it; Esc or Alt+O close.
+    SetDefaultControl(text);
+  }
+  bool HandleEvent(const Event& ev) override {
+    // Enter closes the help from the text as well as from Ok.
+    if (ev.IsKey(key::kEnter)) {
+      Close();
+      return true;
+    }
+    return Window::HandleEvent(ev);
   }
 };
 

@@ -140,6 +140,28 @@ bool InputLine::HandleMaskKey(int key) {
 }
 
 bool InputLine::HandleKey(int key) {
+  freshFocus_ = false;
+  if (selected_) {
+    selected_ = false;
+    Invalidate();
+    const uint8_t typed = KeyChar(key);
+    const bool replaces =
+        typed >= 0x20 && typed != 0x7F && key != key::kEnter && Accept(typed) >= 0;
+    if (replaces || key == key::kBackspace || key == key::kDelete) {
+      const std::string before = text_;
+      if (mask_.Empty()) {
+        text_.clear();
+      } else {
+        text_ = mask_.picture.substr(0, mask_.pattern.size());
+      }
+      cursor_ = mask_.Empty() ? 0 : EditableFrom(0);
+      scroll_ = 0;
+      if (!replaces) {
+        if (onChange && text_ != before) onChange();
+        return true;
+      }
+    }
+  }
   if (!mask_.Empty() && HandleMaskKey(key)) return true;
   uint8_t ch = KeyChar(key);
   if (ch >= 0x20 && ch != 0x7F && key != key::kEnter) {
@@ -187,6 +209,15 @@ bool InputLine::HandleKey(int key) {
 
 bool InputLine::HandleMouse(const MouseInput& m) {
   if (m.action != MouseAction::Press && m.action != MouseAction::DoubleClick) return false;
+  if (freshFocus_ && selected_) {
+    freshFocus_ = false;
+    return true;
+  }
+  freshFocus_ = false;
+  if (selected_) {
+    selected_ = false;
+    Invalidate();
+  }
   int pos = scroll_ + m.col;
   cursor_ = std::clamp(pos, 0, static_cast<int>(text_.size()));
   if (!mask_.Empty()) cursor_ = EditableFrom(cursor_);
@@ -194,7 +225,16 @@ bool InputLine::HandleMouse(const MouseInput& m) {
   return true;
 }
 
+void InputLine::OnBlur() {
+  selected_ = freshFocus_ = false;
+  Invalidate();
+}
+
 void InputLine::OnFocus() {
+  // A field the user enters shows its text selected, so typing replaces it.
+  selected_ = !(flags_ & kReadOnly) && !Digits().empty() && Enabled();
+  freshFocus_ = selected_;
+  Invalidate();
   if (mask_.Empty()) {
     cursor_ = static_cast<int>(text_.size());
   } else {
@@ -232,6 +272,13 @@ void InputLine::Draw(Painter& p) {
                                       : palette::kField;
   std::string shown = text_.substr(std::min(static_cast<size_t>(scroll_), text_.size()));
   if (flags_ & kPassword) std::fill(shown.begin(), shown.end(), '*');
+  if (selected_ && HasFocus()) {
+    // The selection in inverse colours, the rest of the field as usual.
+    const int n = std::min(static_cast<int>(shown.size()), Width());
+    p.TextPadded(0, 0, "", Width(), attr);
+    p.TextPadded(0, 0, shown.substr(0, static_cast<size_t>(n)), n, palette::kFieldSelected);
+    return;
+  }
   p.TextPadded(0, 0, shown, Width(), attr);
 }
 

@@ -36,6 +36,7 @@ class InputLine : public Control {
   bool IsTextInput() const override { return true; }
   bool CursorAt(int& col, int& row) const override;
   void OnFocus() override;
+  void OnBlur() override;
 
   void SetMask(EditMask mask);
   const std::string& Text() const { return text_; }
@@ -51,6 +52,9 @@ class InputLine : public Control {
     Invalidate();
   }
   int CursorPos() const { return cursor_; }
+  // The whole text is selected (after the field got the focus): typing replaces it, a
+  // deleting key clears it, a movement keeps it and ends the selection.
+  bool Selected() const { return selected_; }
 
   // Runs after every change of the text by the user.
   std::function<void()> onChange;
@@ -75,6 +79,8 @@ class InputLine : public Control {
   EditMask mask_;
   int cursor_ = 0;
   int scroll_ = 0;
+  bool selected_ = false;
+  bool freshFocus_ = false;  // the click that gave the focus keeps the selection
 };
 
 // A number field limited to [min, max]: keys that would leave the range are refused;
