@@ -18,6 +18,7 @@
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostLink.h"
 #include "session/HostSession.h"
 
 namespace {
@@ -104,6 +105,7 @@ int MainLoopRun() {
 void ProgramShutdown(const std::function<void()>& release) {
   ending = true;
   SerialClose();  // RTS and DTR down: the line hangs up
+  DeleteWorkFiles();
   memset(PromptScratch, 0, sizeof PromptScratch);
   if (release) release();
   DialQueueDelete();

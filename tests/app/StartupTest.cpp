@@ -137,6 +137,9 @@ TEST_F(ShellTest, QuitEndsWithDtrLowAndTheDialQueueDeleted) {
   ASSERT_NE(WindowRegistry[kMainMenuSlot], nullptr);
   EXPECT_TRUE(pair_.far->Dtr());
   TempDir::Write(std::string(Config.workDir) + "DIALQUE.$$$", std::string(100, '\0'));
+  // Work files a session left: the hang-up ends it, so they go.
+  TempDir::Write("INFO.$$$", std::string(101, '\0'));
+  TempDir::Write(std::string(Config.workDir) + "NEWS.$$$", "news");
   int col = 0, row = 0;
   ASSERT_TRUE(ts_.Find("Quit", &col, &row));
   ts_.Click(col, row);
@@ -144,6 +147,8 @@ TEST_F(ShellTest, QuitEndsWithDtrLowAndTheDialQueueDeleted) {
   ProgramShutdown(nullptr);
   EXPECT_FALSE(pair_.far->Dtr());
   EXPECT_FALSE(FileExists((std::string(Config.workDir) + "DIALQUE.$$$").c_str()));
+  EXPECT_FALSE(FileExists("INFO.$$$"));
+  EXPECT_FALSE(FileExists((std::string(Config.workDir) + "NEWS.$$$").c_str()));
   EXPECT_TRUE(LinkRecord::opened.empty());
 }
 
