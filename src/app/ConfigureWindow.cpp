@@ -26,7 +26,7 @@ class ConfigureWindow : public ui::Window {
   ConfigureWindow() : ui::Window(CentreColumn - 35, CentreRow - 5, 70, 10, "Configure System") {
     SetHelpTopic(8);
     // Settings changed earlier in the run but not saved are dropped here.
-    if (!FileExists("VANTREL.CFG") || !ConfigLoad()) ConfigDefaults();
+    if (!FileExists(kConfigFileName) || ConfigLoad() != ConfigStatus::Present) ConfigDefaults();
     ui::MenuBar* bar = AddMenuBar();
     bar->AddItem(" ~Port ", [] { PortWindowOpen(); });
     bar->AddItem(" ~Modem ", [] { ModemWindowOpen(); });
@@ -81,4 +81,5 @@ void ConfigureWindowOpen() {
     return;
   }
   WindowRegistry[kConfigureSlot] = ui::Windows().Add(std::make_unique<ConfigureWindow>());
+  ConfigDamageNoticeShow();  // on top of the window it sends the user to
 }

@@ -90,6 +90,30 @@ TEST_F(ShellTest, MissingConfigurationLeadsToTheConfigureWindowWithDefaults) {
   EXPECT_EQ(modem_->Received(), "");
 }
 
+// Settings no setup window would accept are not run on: the user is told and sent to
+// the Configure window with the defaults, the file kept aside for a look.
+TEST_F(ShellTest, DamagedConfigurationOpensConfigureWithTheNoticeOnTop) {
+  const std::string garbage(902, '\xEE');
+  TempDir::Write("VANTREL.CFG", garbage);
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  ASSERT_NE(WindowRegistry[kConfigureSlot], nullptr);
+  EXPECT_NE(ts_.Windows().Front(), WindowRegistry[kConfigureSlot]);
+  EXPECT_TRUE(Shows("Damaged Settings"));
+  EXPECT_TRUE(Shows("VANTREL.CFG is damaged"));
+  EXPECT_TRUE(Shows("kept as VANTREL.CFG.damaged."));
+  EXPECT_STREQ(Config.initString, "ATZ");
+  EXPECT_EQ(Config.portBase, 0x3F8);
+  EXPECT_FALSE(SerialIsOpen());
+  EXPECT_EQ(modem_->Received(), "");
+  EXPECT_FALSE(std::filesystem::exists("VANTREL.CFG"));
+  EXPECT_EQ(TempDir::Read("VANTREL.CFG.damaged"), garbage);
+  ts_.Key(ui::key::kEnter);  // the notice's "~Ok"
+  ts_.Run();
+  EXPECT_EQ(ts_.Windows().Front(), WindowRegistry[kConfigureSlot]);
+}
+
 TEST_F(ShellTest, ModemErrorOpensConfigureWithTheMessageOnTop) {
   SaveConfig();
   modem_->SetReply("\r\nERROR\r\n");
