@@ -7,6 +7,7 @@
 
 #include "app/ConfigureWindow.h"
 #include "app/MainMenuWindow.h"
+#include "phonebook/PhoneBook.h"
 #include "platform/dos/Dos.h"
 #include "platform/ui/Kit.h"
 #include "serial/Serial.h"
@@ -19,6 +20,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostLink.h"
+#include "session/HostQueries.h"
 #include "session/HostSession.h"
 
 namespace {
@@ -133,6 +135,13 @@ std::string HelpFileFind(const char* installedDir) {
 }
 
 void DialQueueDelete() {
-  std::string path = std::string(Config.workDir) + "DIALQUE.$$$";
+  std::string path = std::string(Config.workDir) + kDialQueueFileName;
   FileDelete(path.c_str());
+}
+
+void StaleTemporariesRemove() {
+  // The work files are named too: the work directory is the current one by default.
+  FileRemoveStaleReplacements({kConfigFileName, kPhoneBookFileName, kPrefixFileName,
+                               kDialQueueFileName, kConferenceTableFile});
+  FileDelete(kSessionInfoTemporary);
 }

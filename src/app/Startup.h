@@ -40,3 +40,8 @@ std::string HelpFileFind(const char* installedDir);
 
 // Deletes "DIALQUE.$$$" from the work directory (the current one while it is empty).
 void DialQueueDelete();
+
+// Deletes what a copy killed during a save left in the current folder: the temporaries
+// of the program's own files (its session file's included, which holds the password).
+// Run only once the folder lock is held.
+void StaleTemporariesRemove();

@@ -199,3 +199,23 @@ TEST_F(ShellTest, HelpFileIsFoundHereThenInTheDataFolder) {
   EXPECT_EQ(HelpFileFind("/nowhere"), "VANTREL.HLP");
   unsetenv("VANTREL_DATA");
 }
+
+// What a kill during a save leaves goes at the next start; nothing else is touched.
+TEST(StaleTemporaries, OnlyTheProgramsOwnAreRemoved) {
+  TempDir dir;
+  const char* const stale[] = {"VANTREL.CFG.a1B2c3", "VANTREL.DIR.Zz0099", "VANTREL.PRE.xxxxxx",
+                               "DIALQUE.$$$.abcDEF", "SYSINFO.$$$.q1w2e3", "INFO.$$$.tmp"};
+  const char* const kept[] = {"VANTREL.CFG",        "VANTREL.DIR",          "VANTREL.CFG.damaged",
+                              "VANTREL.CFG.abc12",  "VANTREL.CFG.abc1234",  "VANTREL.CFG.ab-c12",
+                              "VANTREL.CFGxabcdef", "vantrel.cfg.abcdef",   "NOTES.TXT.abcdef",
+                              "INFO.$$$.abcdef",    "MY.VANTREL.DIR.abcdef"};
+  for (const char* name : stale) TempDir::Write(name, "x");
+  for (const char* name : kept) TempDir::Write(name, "x");
+  std::filesystem::create_directory("VANTREL.DIR.abcdef");
+  std::filesystem::create_symlink("NOTES.TXT.abcdef", "VANTREL.PRE.linked");
+  StaleTemporariesRemove();
+  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory("VANTREL.DIR.abcdef"));
+  EXPECT_TRUE(std::filesystem::is_symlink("VANTREL.PRE.linked"));
+}

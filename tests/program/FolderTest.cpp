@@ -1,8 +1,9 @@
-// The program on a pseudo-terminal, about the files of its folder: a damaged
-// configuration file is set aside rather than run on.
+// The program on a pseudo-terminal, about the files of its folder: one copy per folder,
+// and a damaged configuration file set aside rather than run on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "RunningProgram.h"
@@ -11,6 +12,47 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Every entry of the folder with its size and time of last change.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> Snapshot(const std::string& dir) {
+  std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> entries;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    entries[e.path().filename()] = {e.is_regular_file() ? e.file_size() : 0, e.last_write_time()};
+  }
+  return entries;
+}
+
+constexpr const char kFullScreen[] = "\033[?1049h";
+
+TEST(OneCopyPerFolder, SecondCopyRefusesAndTouchesNothing) {
+  TempDir dir;
+  RunningProgram first(dir.Path(), "/LOCAL");
+  if (!first.Started()) GTEST_SKIP() << "this machine offers no pseudo-terminal";
+  ASSERT_TRUE(first.ReadUntil("Vantrel Version 1.0 BETA")) << first.Output();
+  // Files a start-up would delete: left alone only if the second copy never starts up.
+  TempDir::Write(dir.Path() + "/DIALQUE.$$$", std::string(100, '\0'));
+  TempDir::Write(dir.Path() + "/VANTREL.CFG.a1B2c3", "half a save");
+  const auto before = Snapshot(dir.Path());
+
+  RunningProgram second(dir.Path(), "/LOCAL");
+  const int code = second.AwaitExit();
+  EXPECT_NE(code, 0);
+  EXPECT_NE(code, -1) << "the second copy did not end";
+  const std::string said = "Vantrel is already running in " + dir.Path() + "/ (process id " +
+                           std::to_string(first.Pid()) + ").";
+  EXPECT_NE(second.Output().find(said), std::string::npos) << second.Output();
+  EXPECT_EQ(second.Output().find(kFullScreen), std::string::npos) << "switched to full screen";
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+
+  // The lock goes with its holder, however it ends.
+  first.Signal(SIGKILL);
+  EXPECT_EQ(first.AwaitExit(), 128 + SIGKILL);
+  RunningProgram third(dir.Path(), "/LOCAL");
+  ASSERT_TRUE(third.ReadUntil("Vantrel Version 1.0 BETA")) << third.Output();
+  EXPECT_FALSE(fs::exists(dir.Path() + "/VANTREL.CFG.a1B2c3"));  // the killed save's rest
+  third.Signal(SIGTERM);
+  EXPECT_EQ(third.AwaitExit(), 0);
+}
 
 struct Damage {
   const char* name;
