@@ -9,6 +9,7 @@
 
 #include "services/Configuration.h"
 #include "services/File.h"
+#include "services/SettingsChecks.h"
 
 namespace {
 bool Quiet(const FileReport&) {
@@ -29,10 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fwrite(data, 1, size, f);
   fclose(f);
   memset(&Config, 0, sizeof Config);
-  if (!ConfigLoad()) abort();  // an existing, readable file always counts as present
+  // An existing, readable file is either read or kept aside as damaged, never absent.
+  const ConfigStatus status = ConfigLoad();
+  if (status == ConfigStatus::Absent) abort();
+  // Whatever was read or put in its place is a set of settings the windows accept.
+  if (!ConfigurationValid(Config, nullptr)) abort();
   // Every text field comes back terminated inside its width.
   if (strnlen(Config.programDir, sizeof Config.programDir) >= sizeof Config.programDir) abort();
   if (strnlen(Config.defaultBaudText, 7) >= 7) abort();
-  if (size >= sizeof Config && memcmp(&Config, data, 12) != 0) abort();
+  if (status == ConfigStatus::Present && memcmp(&Config, data, 12) != 0) abort();
+  if (status == ConfigStatus::Damaged) {
+    if (access("VANTREL.CFG", F_OK) == 0) abort();
+    if (remove("VANTREL.CFG.damaged") != 0) abort();
+  }
   return 0;
 }

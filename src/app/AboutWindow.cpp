@@ -32,7 +32,7 @@ class OpeningWindow : public ui::Window {
  protected:
   void AddOk(int col, int row, int width) {
     auto* ok = Add<ui::Button>(col, row, width, "~Ok", [this] {
-      configPresent_ = ConfigLoad();
+      configPresent_ = ConfigLoad() == ConfigStatus::Present;
       Close();
     });
     SetDefaultControl(ok);

@@ -26,7 +26,7 @@ class ConfigureWindow : public ui::Window {
   ConfigureWindow() : ui::Window(CentreColumn - 35, CentreRow - 5, 70, 10, "Configure System") {
     SetHelpTopic(8);
     // Settings changed earlier in the run but not saved are dropped here.
-    if (!FileExists("VANTREL.CFG") || !ConfigLoad()) ConfigDefaults();
+    if (!FileExists(kConfigFileName) || ConfigLoad() != ConfigStatus::Present) ConfigDefaults();
     ui::MenuBar* bar = AddMenuBar();
     bar->AddItem(" ~Port ", [] { PortWindowOpen(); });
     bar->AddItem(" ~Modem ", [] { ModemWindowOpen(); });
@@ -75,5 +75,7 @@ class ConfigureWindow : public ui::Window {
 }  // namespace
 
 void ConfigureWindowOpen() {
+  const bool fresh = WindowRegistry[kConfigureSlot] == nullptr;
   WindowRegistryOpen<ConfigureWindow>(kConfigureSlot, SlotTaken::BringForward);
+  if (fresh) ConfigDamageNoticeShow();  // on top of the window it sends the user to
 }

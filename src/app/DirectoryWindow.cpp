@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "app/SetupWindows.h"
-#include "platform/dos/Dos.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputLine.h"
 #include "platform/ui/Kit.h"
@@ -63,13 +62,6 @@ class DirectoryWindow : public ui::Window {
 };
 
 }  // namespace
-
-bool CheckPathText(std::string* text) {
-  if (text->empty() || text->back() != '/') *text += '/';
-  std::string dir = *text;
-  if (dir.size() > 1) dir.pop_back();
-  return vt::DosIsDirectory(dir.c_str());
-}
 
 bool CheckPath(ui::InputLine* field) {
   std::string text = field->Text();

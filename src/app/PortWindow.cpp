@@ -1,5 +1,6 @@
 // "Serial Port Info" (port and speed) and "Alternate Port" (address and interrupt line
 // of COM 3, COM 4 and Other).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -13,11 +14,11 @@
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "services/Globals.h"
+#include "services/SettingsChecks.h"
 #include "services/WindowRegistry.h"
 
 namespace {
 
-constexpr uint32_t kSpeeds[9] = {300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kNoChoice = -1;
 constexpr int kCom1 = 0, kCom2 = 1, kCom3 = 2, kCom4 = 3, kOther = 4;
 
@@ -63,7 +64,7 @@ class PortWindow : public ui::Window {
     speeds_ = Add<RadioGroup>(20, 1, 14, 11, "[SPEED]");
     for (int i = 0; i < 9; ++i) {
       auto* item = speeds_->Add<RadioItem>(1, 1 + i, 12, kSpeedTexts[i], static_cast<uint16_t>(i));
-      if (kSpeeds[i] == Config.portSpeed) item->SetSelected(true);
+      if (kPortSpeeds[i] == Config.portSpeed) item->SetSelected(true);
       speedItems_.push_back(item);
     }
     Add<ui::Button>(4, 9, 8, "~Ok", [this] { Apply(); });
@@ -127,7 +128,7 @@ class PortWindow : public ui::Window {
     }
     int speed = SelectedOf(speedItems_);
     if (speed != kNoChoice) {
-      Config.portSpeed = kSpeeds[speed];
+      Config.portSpeed = kPortSpeeds[speed];
       snprintf(Config.defaultBaudText, sizeof Config.defaultBaudText, "%u",
                static_cast<unsigned>(Config.portSpeed));
       Config.portDataBits = 8;
@@ -195,8 +196,8 @@ bool AlternateAddressValid(const std::string& text) {
   for (char c : text) {
     if (!isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F')) return false;
   }
-  unsigned long value = strtoul(text.c_str(), nullptr, 16);
-  return value >= 1 && value < 0xFFF;
+  return PortAddressValid(
+      static_cast<uint32_t>(std::min(strtoul(text.c_str(), nullptr, 16), 0xFFFFUL)));
 }
 
 uint16_t AlternateAddressValue(const std::string& text) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "services/SettingsChecks.h"
+
 namespace ui {
 class InputLine;
 }
@@ -25,5 +27,3 @@ uint16_t AlternateAddressValue(const std::string& text);
 // and accepts an existing directory; otherwise shows "Invalid Path!" and returns false
 // so that the focus stays.
 bool CheckPath(ui::InputLine* field);
-// The same check on a text: the text with its "/" and whether it names a directory.
-bool CheckPathText(std::string* text);

@@ -7,6 +7,7 @@
 
 #include "app/ConfigureWindow.h"
 #include "app/MainMenuWindow.h"
+#include "phonebook/PhoneBook.h"
 #include "platform/dos/Dos.h"
 #include "platform/ui/Kit.h"
 #include "serial/Serial.h"
@@ -18,6 +19,8 @@
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostLink.h"
+#include "session/HostQueries.h"
 #include "session/HostSession.h"
 
 namespace {
@@ -97,6 +100,7 @@ int MainLoopRun() {
 void ProgramShutdown(const std::function<void()>& release) {
   ending = true;
   SerialClose();  // RTS and DTR down: the line hangs up
+  DeleteWorkFiles();
   memset(PromptScratch, 0, sizeof PromptScratch);
   if (release) release();
   DialQueueDelete();
@@ -124,6 +128,13 @@ std::string HelpFileFind(const char* installedDir) {
 }
 
 void DialQueueDelete() {
-  std::string path = std::string(Config.workDir) + "DIALQUE.$$$";
+  std::string path = std::string(Config.workDir) + kDialQueueFileName;
   FileDelete(path.c_str());
+}
+
+void StaleTemporariesRemove() {
+  // The work files are named too: the work directory is the current one by default.
+  FileRemoveStaleReplacements({kConfigFileName, kPhoneBookFileName, kPrefixFileName,
+                               kDialQueueFileName, kConferenceTableFile});
+  FileDelete(kSessionInfoTemporary);
 }

@@ -24,9 +24,10 @@ void PortOpenConfigured();
 // Runs the event loop until ExitRequested, no window left, or an exit request.
 int MainLoopRun();
 
-// Hangs up (SerialClose), clears PromptScratch, runs `release` (the memory handler,
-// help, window manager, event manager and display, in that order) and deletes the work
-// directory's "DIALQUE.$$$".
+// Hangs up (SerialClose), deletes the session's work files (the hang-up ended any
+// session), clears PromptScratch, runs `release` (the memory handler, help, window
+// manager, event manager and display, in that order) and deletes the work directory's
+// "DIALQUE.$$$".
 void ProgramShutdown(const std::function<void()>& release);
 
 // True from the start of shutdown: windows destroyed then open nothing further.
@@ -39,3 +40,8 @@ std::string HelpFileFind(const char* installedDir);
 
 // Deletes "DIALQUE.$$$" from the work directory (the current one while it is empty).
 void DialQueueDelete();
+
+// Deletes what a copy killed during a save left in the current folder: the temporaries
+// of the program's own files (its session file's included, which holds the password).
+// Run only once the folder lock is held.
+void StaleTemporariesRemove();

@@ -9,6 +9,7 @@
 #include "app/AppOpeners.h"
 #include "app/Startup.h"
 #include "hostsim/HostSim.h"
+#include "platform/dos/Dos.h"
 #include "platform/line/VirtualModem.h"
 #include "platform/ui/EventManager.h"
 #include "platform/ui/Help.h"
@@ -19,6 +20,7 @@
 #include "serial/Timers.h"
 #include "services/Configuration.h"
 #include "services/FileReportBox.h"
+#include "services/FolderLock.h"
 #include "services/Globals.h"
 #include "services/OutOfMemory.h"
 #include "services/StopSignals.h"
@@ -91,10 +93,27 @@ bool HandleInformationOptions(int argc, char** argv) {
   return false;
 }
 
+// Two copies in one folder would overwrite each other's files: the second leaves before
+// it touches anything. False when another copy holds the folder.
+bool FolderTake() {
+  pid_t holder = 0;
+  if (FolderLockTake(&holder) != FolderLockResult::HeldByOther) return true;
+  std::string folder = vt::DosCurrentDirectory();
+  if (holder > 0) {
+    fprintf(stderr, "Vantrel is already running in %s (process id %d).\n", folder.c_str(),
+            static_cast<int>(holder));
+  } else {
+    fprintf(stderr, "Vantrel is already running in %s.\n", folder.c_str());
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (HandleInformationOptions(argc, argv)) return 0;
+  if (!FolderTake()) return 1;
+  StaleTemporariesRemove();
   DialQueueDelete();  // no configuration yet: the current directory
   // Ctrl-C and Ctrl-Break never end the program; the terminal passes Ctrl-C as a key.
   signal(SIGINT, SIG_IGN);

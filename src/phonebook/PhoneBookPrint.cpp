@@ -109,20 +109,28 @@ bool PrintNameRefused(const std::string& name) {
          ::strncasecmp(name.c_str(), "CLOCK$", 6) == 0;
 }
 
-bool PhoneBookPrint(const std::string& name, const std::string& listing, std::string* why) {
+PrintOutcome PhoneBookPrint(const std::string& name, const std::string& listing, std::string* why) {
   if (name.empty() || PrintNameRefused(name)) {
     if (why) *why = "refused device name";
-    return false;
+    return PrintOutcome::NotOpened;
   }
   // "LPT1".."LPT3" reach the printer set up for that port; any other name is a file.
   int handle = vt::DosPrinterNumber(name.c_str()) ? vt::DosOpen(name.c_str(), 1, 0x40)
                                                   : vt::DosCreate(name.c_str());
   if (handle < 0) {
     if (why) *why = "DOS error " + std::to_string(vt::DosLastError().code);
-    return false;
+    return PrintOutcome::NotOpened;
   }
-  // Write errors while printing are not reported, as on a printer that runs out of paper.
-  vt::DosWrite(handle, listing.data(), listing.size());
-  vt::DosClose(handle);
-  return true;
+  // A listing lost on the way must not pass for printed: a short write, a device that
+  // fails its close or a printer command that fails is a write fault.
+  size_t done = 0;
+  while (done < listing.size()) {
+    const ssize_t put = vt::DosWrite(handle, listing.data() + done, listing.size() - done);
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  const bool closed = vt::DosClose(handle) == 0;
+  if (done == listing.size() && closed) return PrintOutcome::Printed;
+  if (why) *why = "Write fault";
+  return PrintOutcome::WriteFault;
 }

@@ -18,6 +18,12 @@ std::string PrintDeviceName(PrintDevice device, const char* otherName);
 // Names that would reach the console, the null device or the clock are refused.
 bool PrintNameRefused(const std::string& name);
 
-// Writes the listing to the named device. False (nothing written) when the name is
-// refused or cannot be opened; *why then says what the system reported.
-bool PhoneBookPrint(const std::string& name, const std::string& listing, std::string* why);
+enum class PrintOutcome {
+  Printed,
+  NotOpened,   // refused or unopenable: nothing was written
+  WriteFault,  // the device took the listing only in part, or the printer command failed
+};
+
+// Writes the listing to the named device; *why (may be nullptr) says what the system
+// reported when it did not print.
+PrintOutcome PhoneBookPrint(const std::string& name, const std::string& listing, std::string* why);

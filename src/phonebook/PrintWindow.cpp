@@ -41,12 +41,18 @@ void PrintWindow::Print() {
   std::string name = PrintDeviceName(device, other_->Text().c_str());
   std::string listing = PhoneBookListing(book_.Book(), type_->Value() == 1, width_->Value() == 132,
                                          Config.defaultBaudText);
-  if (!PhoneBookPrint(name, listing, nullptr)) {
-    std::string text = "Error Opening Printer Port: " + name;
-    ShowMessage(text.c_str());
-    return;
+  switch (PhoneBookPrint(name, listing, nullptr)) {
+    case PrintOutcome::Printed:
+      Close();
+      return;
+    case PrintOutcome::NotOpened:
+      ShowMessage(("Error Opening Printer Port: " + name).c_str());
+      return;
+    case PrintOutcome::WriteFault:
+      // The window stays, so that the listing can go to another device.
+      ShowMessage(("Write fault: " + name).c_str());
+      return;
   }
-  Close();
 }
 
 void PrintWindow::OnDestroyed() {

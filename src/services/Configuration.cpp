@@ -1,17 +1,29 @@
 // "VANTREL.CFG": load, save and the built-in defaults.
 #include "services/Configuration.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/dos/Dos.h"
 #include "services/Dialogs.h"
 #include "services/File.h"
+#include "services/SettingsChecks.h"
 
 Configuration Config;
 
 namespace {
 
-constexpr const char* kFileName = "VANTREL.CFG";
+constexpr const char* kFileName = kConfigFileName;
+
+// What the last damaged load found, until the notice has told the user.
+struct Damage {
+  bool pending = false;
+  std::string why;
+  std::string keptAs;  // empty when the file could not be renamed
+} damage;
 
 template <size_t N>
 void Put(char (&field)[N], const char* text) {
@@ -47,23 +59,68 @@ void TerminateTexts(Configuration& c) {
   Terminate(c.defaultBaudText);
 }
 
+bool Taken(const std::string& name) {
+  struct stat st {};
+  return lstat(name.c_str(), &st) == 0;
+}
+
+// Renames the damaged file to "VANTREL.CFG.damaged" (".damaged.1", ... when that is
+// taken), so that the next save cannot overwrite what the user may still want.
+std::string KeepAside() {
+  for (int n = 0; n < 1000; ++n) {
+    std::string name = std::string(kFileName) + ".damaged";
+    if (n > 0) name += "." + std::to_string(n);
+    if (Taken(name)) continue;
+    return vt::DosRename(kFileName, name.c_str()) == 0 ? name : std::string();
+  }
+  return std::string();
+}
+
+ConfigStatus Damaged(std::string why) {
+  damage = {true, std::move(why), KeepAside()};
+  ConfigDefaults();
+  return ConfigStatus::Damaged;
+}
+
 }  // namespace
 
-bool ConfigLoad() {
-  if (!FileExists(kFileName)) return false;
+ConfigStatus ConfigLoad() {
+  if (!FileExists(kFileName)) return ConfigStatus::Absent;
   BufferedFile file;
   if (FileOpen(kFileName, FileModeRead | FileShareDenyWrite, &file) != 0) {
     // Unreadable counts as absent: the caller then starts from the defaults instead of
     // running on all-zero settings.
     ShowFileError(ErrorKindOpen, kFileName);
-    return false;
+    return ConfigStatus::Absent;
   }
-  // A short file fills what it holds; the rest keeps its previous contents. Bytes past
-  // the record are not read.
-  FileRead(&Config, sizeof Config, &file);
+  // One byte more than the record tells a long file from a whole one.
+  uint8_t bytes[sizeof(Configuration) + 1];
+  const int got = FileRead(bytes, sizeof bytes, &file);
+  const bool readToEnd = (file.flags & FileFlagEof) != 0 || got == static_cast<int>(sizeof bytes);
   FileClose(&file);
-  TerminateTexts(Config);
-  return true;
+  // A failed read has been reported; the file itself may be sound.
+  if (!readToEnd) return ConfigStatus::Absent;
+  if (got != static_cast<int>(sizeof(Configuration))) {
+    return Damaged(got <= 0 ? "it is empty" : "it has the wrong size");
+  }
+  Configuration loaded;
+  memcpy(&loaded, bytes, sizeof loaded);
+  TerminateTexts(loaded);
+  std::string what;
+  if (!ConfigurationValid(loaded, &what)) return Damaged("bad " + what);
+  Config = loaded;
+  return ConfigStatus::Present;
+}
+
+void ConfigDamageNoticeShow() {
+  if (!damage.pending) return;
+  damage.pending = false;
+  std::string first = std::string(kFileName) + " is damaged (" + damage.why + ").";
+  std::string second = damage.keptAs.empty()
+                           ? "The defaults are used; it could not be kept aside."
+                           : "The defaults are used; it was kept as " + damage.keptAs + ".";
+  int width = static_cast<int>(std::max(first.size(), second.size())) + 4;
+  ShowNotice(width, "Damaged Settings", first.c_str(), second.c_str());
 }
 
 bool ConfigSave() {

@@ -49,8 +49,20 @@ static_assert(sizeof(Configuration) == 902, "VANTREL.CFG is 902 bytes");
 // The settings in force; all zero until ConfigLoad or ConfigDefaults fills them.
 extern Configuration Config;
 
-// True when "VANTREL.CFG" counts as present (see the file's comments for the rules).
-bool ConfigLoad();
+constexpr const char kConfigFileName[] = "VANTREL.CFG";
+
+enum class ConfigStatus {
+  Absent,   // no file, or one that cannot be read: the settings are unchanged
+  Present,  // the record was read
+  // Not 902 bytes, or holding settings no setup window accepts: the file has been kept
+  // aside under another name, the defaults are in force, and ConfigDamageNoticeShow
+  // tells the user.
+  Damaged,
+};
+ConfigStatus ConfigLoad();
+// After a damaged load: the notice naming the file, where it was kept and that the
+// defaults are used. Shows it once; does nothing when there is nothing to tell.
+void ConfigDamageNoticeShow();
 // False when the file could not be written (the user has been told).
 bool ConfigSave();
 void ConfigDefaults();

@@ -2,10 +2,12 @@
 // flushes and closes, each failure going through the retry decision.
 #include "services/File.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -82,9 +84,22 @@ int64_t LogicalEnd(int fd) {
   return 0;
 }
 
+// What mkstemp puts in place of the pattern's X's.
+constexpr const char kReplacementSuffix[] = ".XXXXXX";
+
+bool IsReplacementOf(const std::string& name, const std::string& target) {
+  const size_t tail = sizeof kReplacementSuffix - 2;  // the six X's
+  if (name.size() != target.size() + 1 + tail || name.compare(0, target.size(), target) != 0 ||
+      name[target.size()] != '.') {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(target.size() + 1), name.end(),
+                     [](char c) { return isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 // A temporary beside the target, so that the rename stays on one file system.
 int OpenReplacement(const char* path, int mode, std::string* temporary) {
-  std::string pattern = std::string(path) + ".XXXXXX";
+  std::string pattern = std::string(path) + kReplacementSuffix;
   std::string buffer = pattern;
   int fd = mkstemp(buffer.data());
   if (fd < 0) {
@@ -362,4 +377,27 @@ bool FileExists(const char* path) {
 bool FileDelete(const char* path) {
   if (!vt::DosFileExists(path)) return true;
   return vt::DosDelete(path) == 0;
+}
+
+int FileRemoveStaleReplacements(const std::vector<std::string>& targets) {
+  DIR* folder = opendir(".");
+  if (folder == nullptr) return 0;
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (std::none_of(targets.begin(), targets.end(),
+                     [&name](const std::string& t) { return IsReplacementOf(name, t); })) {
+      continue;
+    }
+    struct stat st {};
+    if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+      stale.push_back(name);
+    }
+  }
+  closedir(folder);
+  int removed = 0;
+  for (const std::string& name : stale) {
+    if (unlink(name.c_str()) == 0) ++removed;
+  }
+  return removed;
 }

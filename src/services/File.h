@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // FileOpen mode bits. Bits 0-1 the access, bits 4-6 the sharing mode (an advisory lock:
 // deny-all and deny-read are exclusive, the others shared).
@@ -70,6 +71,12 @@ int FileFlush(BufferedFile* file);
 int FileClose(BufferedFile* file);
 // Drops a file opened with FileModeReplace without touching its target.
 void FileAbandon(BufferedFile* file);
+
+// Deletes the temporaries FileModeReplace left in the current folder for these targets
+// when the program was killed during a save ("VANTREL.CFG.a1B2c3"): regular files of
+// this user named exactly target, a dot and six letters or digits. Only safe while no
+// other copy can be saving here (the folder lock is held). Returns how many went.
+int FileRemoveStaleReplacements(const std::vector<std::string>& targets);
 
 // Plain helpers without retries or reports.
 bool FileExists(const char* path);

@@ -12,7 +12,7 @@
 HostSessionState HostSession;
 
 bool HostSessionWriteInfo() {
-  const char* tmp = "INFO.$$$.tmp";
+  const char* tmp = kSessionInfoTemporary;
   ::unlink(tmp);
   const int fd = ::open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;

@@ -43,6 +43,8 @@ static_assert(sizeof(ConnectionBlock) == 7, "connection block is 7 bytes");
 constexpr size_t kSessionRecordSize = 94;
 constexpr size_t kSessionInfoSize = 101;               // record + connection block: "INFO.$$$"
 constexpr const char kSessionInfoFile[] = "INFO.$$$";  // in the current directory
+// What HostSessionWriteInfo writes first and renames; left behind only by a kill.
+constexpr const char kSessionInfoTemporary[] = "INFO.$$$.tmp";
 
 extern HostSessionState HostSession;
 

@@ -26,6 +26,13 @@ class ConfigFile : public ::testing::Test {
   TempDir dir;
 };
 
+// Without the kit the notice goes to standard error.
+std::string Notice() {
+  testing::internal::CaptureStderr();
+  ConfigDamageNoticeShow();
+  return testing::internal::GetCapturedStderr();
+}
+
 std::string Bytes(const Configuration& c) {
   return std::string(reinterpret_cast<const char*>(&c), sizeof c);
 }
@@ -92,43 +99,89 @@ TEST_F(ConfigFile, SaveWritesExactlyTheRecordAndLoadReadsItBack) {
 
   Configuration saved = Config;
   memset(&Config, 0, sizeof Config);
-  EXPECT_TRUE(ConfigLoad());
+  EXPECT_EQ(ConfigLoad(), ConfigStatus::Present);
   EXPECT_EQ(Bytes(Config), Bytes(saved));
 }
 
 TEST_F(ConfigFile, MissingFileIsAbsentAndChangesNothing) {
   Config.portSpeed = 1234;
-  EXPECT_FALSE(ConfigLoad());
+  EXPECT_EQ(ConfigLoad(), ConfigStatus::Absent);
   EXPECT_EQ(Config.portSpeed, 1234u);
 }
 
-TEST_F(ConfigFile, ShortFileFillsWhatItHoldsAndKeepsTheRest) {
+// A file no setup window could have written is kept aside, never read into the settings.
+TEST_F(ConfigFile, DamagedFileIsKeptAsideAndTheDefaultsAreUsed) {
   ConfigDefaults();
-  Configuration before = Config;
-  std::string part = std::string("\x00\x96\x00\x00", 4);  // 38400
-  TempDir::Write("VANTREL.CFG", part + std::string("\x07\x00", 2));
-  ASSERT_TRUE(ConfigLoad());
-  EXPECT_EQ(Config.portSpeed, 38400u);
-  EXPECT_EQ(Config.portDataBits, 7);
-  EXPECT_EQ(Config.portBase, before.portBase);
-  EXPECT_STREQ(Config.initString, "ATZ");
-
-  TempDir::Write("VANTREL.CFG", "");
-  memset(&Config, 0x55, sizeof Config);
-  ASSERT_TRUE(ConfigLoad());
-  EXPECT_EQ(Config.portSpeed, 0x55555555u);
+  const Configuration defaults = Config;
+  const std::string whole = Bytes(defaults);
+  auto with = [&](auto change) {
+    Configuration c = defaults;
+    change(c);
+    return Bytes(c);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } const cases[] = {
+      {"empty", ""},
+      {"cut short", whole.substr(0, 500)},
+      {"one byte long", whole + "x"},
+      {"garbage", std::string(902, '\xEE')},
+      {"all zero", std::string(902, '\0')},
+      {"speed", with([](Configuration& c) { c.portSpeed = 9601; })},
+      {"port 0", with([](Configuration& c) { c.portNumber = 0; })},
+      {"port 6", with([](Configuration& c) { c.portNumber = 6; })},
+      {"address 0", with([](Configuration& c) { c.portBase = 0; })},
+      {"address FFF", with([](Configuration& c) { c.portBase = 0xFFF; })},
+      {"IRQ 16", with([](Configuration& c) { c.portIrq = 16; })},
+      {"missing directory", with([](Configuration& c) { strcpy(c.downloadDir, "/no/such/dir/"); })},
+      {"directory without /", with([](Configuration& c) { c.workDir[strlen(c.workDir) - 1] = 0; })},
+      {"empty directory", with([](Configuration& c) { c.iconDir[0] = 0; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir::Write("VANTREL.CFG", c.bytes);
+    memset(&Config, 0x55, sizeof Config);
+    EXPECT_EQ(ConfigLoad(), ConfigStatus::Damaged);
+    EXPECT_EQ(Bytes(Config), whole);
+    EXPECT_FALSE(std::filesystem::exists("VANTREL.CFG"));
+    ASSERT_TRUE(std::filesystem::exists("VANTREL.CFG.damaged"));
+    EXPECT_EQ(TempDir::Read("VANTREL.CFG.damaged"), c.bytes);
+    std::string notice = Notice();
+    EXPECT_NE(notice.find("VANTREL.CFG is damaged"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("defaults are used; it was kept as VANTREL.CFG.damaged."),
+              std::string::npos)
+        << notice;
+    EXPECT_EQ(Notice(), "");  // told once
+    std::filesystem::remove("VANTREL.CFG.damaged");
+  }
 }
 
-TEST_F(ConfigFile, OversizedOrGarbageFileLoadsTheRecordWithTextsCut) {
-  std::string garbage(1500, '\xEE');
-  TempDir::Write("VANTREL.CFG", garbage);
-  ASSERT_TRUE(ConfigLoad());
-  EXPECT_EQ(strlen(Config.programDir), 70u);
-  EXPECT_EQ(strlen(Config.initString), 25u);
-  EXPECT_EQ(strlen(Config.defaultBaudText), 6u);
-  EXPECT_EQ(strlen(Config.busyString), 20u);
-  EXPECT_EQ(Config.transferType, 0xEE);
-  EXPECT_EQ(TempDir::Read("VANTREL.CFG").size(), 1500u);  // the file itself is left alone
+TEST_F(ConfigFile, SettingsAtTheEdgeOfWhatTheWindowsAcceptAreRead) {
+  ConfigDefaults();
+  Config.portNumber = 5;
+  Config.portBase = 0xFFE;
+  Config.portIrq = 15;
+  Config.portSpeed = 115200;
+  Config.portDataBits = 7;
+  strcpy(Config.iconDir, "/");
+  ASSERT_TRUE(ConfigSave());
+  const Configuration saved = Config;
+  memset(&Config, 0, sizeof Config);
+  EXPECT_EQ(ConfigLoad(), ConfigStatus::Present);
+  EXPECT_EQ(Bytes(Config), Bytes(saved));
+}
+
+TEST_F(ConfigFile, EarlierDamagedCopiesAreNotOverwritten) {
+  TempDir::Write("VANTREL.CFG.damaged", "first");
+  TempDir::Write("VANTREL.CFG.damaged.1", "second");
+  TempDir::Write("VANTREL.CFG", "third");
+  EXPECT_EQ(ConfigLoad(), ConfigStatus::Damaged);
+  EXPECT_EQ(TempDir::Read("VANTREL.CFG.damaged"), "first");
+  EXPECT_EQ(TempDir::Read("VANTREL.CFG.damaged.1"), "second");
+  EXPECT_EQ(TempDir::Read("VANTREL.CFG.damaged.2"), "third");
+  EXPECT_FALSE(std::filesystem::exists("VANTREL.CFG"));
+  EXPECT_NE(Notice().find("kept as VANTREL.CFG.damaged.2."), std::string::npos);
 }
 
 TEST_F(ConfigFile, UnopenableFileCountsAsAbsent) {
@@ -137,7 +190,7 @@ TEST_F(ConfigFile, UnopenableFileCountsAsAbsent) {
   int holder = vt::DosOpen("VANTREL.CFG", 2, FileShareDenyAll);
   ASSERT_GE(holder, 0);
   Config.portSpeed = 4321;
-  EXPECT_FALSE(ConfigLoad());
+  EXPECT_EQ(ConfigLoad(), ConfigStatus::Absent);
   EXPECT_EQ(Config.portSpeed, 4321u);
   vt::DosClose(holder);
 }

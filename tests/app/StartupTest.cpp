@@ -90,6 +90,30 @@ TEST_F(ShellTest, MissingConfigurationLeadsToTheConfigureWindowWithDefaults) {
   EXPECT_EQ(modem_->Received(), "");
 }
 
+// Settings no setup window would accept are not run on: the user is told and sent to
+// the Configure window with the defaults, the file kept aside for a look.
+TEST_F(ShellTest, DamagedConfigurationOpensConfigureWithTheNoticeOnTop) {
+  const std::string garbage(902, '\xEE');
+  TempDir::Write("VANTREL.CFG", garbage);
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  ASSERT_NE(WindowRegistry[kConfigureSlot], nullptr);
+  EXPECT_NE(ts_.Windows().Front(), WindowRegistry[kConfigureSlot]);
+  EXPECT_TRUE(Shows("Damaged Settings"));
+  EXPECT_TRUE(Shows("VANTREL.CFG is damaged"));
+  EXPECT_TRUE(Shows("kept as VANTREL.CFG.damaged."));
+  EXPECT_STREQ(Config.initString, "ATZ");
+  EXPECT_EQ(Config.portBase, 0x3F8);
+  EXPECT_FALSE(SerialIsOpen());
+  EXPECT_EQ(modem_->Received(), "");
+  EXPECT_FALSE(std::filesystem::exists("VANTREL.CFG"));
+  EXPECT_EQ(TempDir::Read("VANTREL.CFG.damaged"), garbage);
+  ts_.Key(ui::key::kEnter);  // the notice's "~Ok"
+  ts_.Run();
+  EXPECT_EQ(ts_.Windows().Front(), WindowRegistry[kConfigureSlot]);
+}
+
 TEST_F(ShellTest, ModemErrorOpensConfigureWithTheMessageOnTop) {
   SaveConfig();
   modem_->SetReply("\r\nERROR\r\n");
@@ -177,6 +201,9 @@ TEST_F(ShellTest, QuitEndsWithDtrLowAndTheDialQueueDeleted) {
   ASSERT_NE(WindowRegistry[kMainMenuSlot], nullptr);
   EXPECT_TRUE(pair_.far->Dtr());
   TempDir::Write(std::string(Config.workDir) + "DIALQUE.$$$", std::string(100, '\0'));
+  // Work files a session left: the hang-up ends it, so they go.
+  TempDir::Write("INFO.$$$", std::string(101, '\0'));
+  TempDir::Write(std::string(Config.workDir) + "NEWS.$$$", "news");
   int col = 0, row = 0;
   ASSERT_TRUE(ts_.Find("Quit", &col, &row));
   ts_.Click(col, row);
@@ -184,6 +211,8 @@ TEST_F(ShellTest, QuitEndsWithDtrLowAndTheDialQueueDeleted) {
   ProgramShutdown(nullptr);
   EXPECT_FALSE(pair_.far->Dtr());
   EXPECT_FALSE(FileExists((std::string(Config.workDir) + "DIALQUE.$$$").c_str()));
+  EXPECT_FALSE(FileExists("INFO.$$$"));
+  EXPECT_FALSE(FileExists((std::string(Config.workDir) + "NEWS.$$$").c_str()));
   EXPECT_TRUE(LinkRecord::opened.empty());
 }
 
@@ -209,4 +238,24 @@ TEST_F(ShellTest, HelpFileIsFoundHereThenInTheDataFolder) {
   TempDir::Write("VANTREL.HLP", "@1 About\n");
   EXPECT_EQ(HelpFileFind("/nowhere"), "VANTREL.HLP");
   unsetenv("VANTREL_DATA");
+}
+
+// What a kill during a save leaves goes at the next start; nothing else is touched.
+TEST(StaleTemporaries, OnlyTheProgramsOwnAreRemoved) {
+  TempDir dir;
+  const char* const stale[] = {"VANTREL.CFG.a1B2c3", "VANTREL.DIR.Zz0099", "VANTREL.PRE.xxxxxx",
+                               "DIALQUE.$$$.abcDEF", "SYSINFO.$$$.q1w2e3", "INFO.$$$.tmp"};
+  const char* const kept[] = {"VANTREL.CFG",        "VANTREL.DIR",          "VANTREL.CFG.damaged",
+                              "VANTREL.CFG.abc12",  "VANTREL.CFG.abc1234",  "VANTREL.CFG.ab-c12",
+                              "VANTREL.CFGxabcdef", "vantrel.cfg.abcdef",   "NOTES.TXT.abcdef",
+                              "INFO.$$$.abcdef",    "MY.VANTREL.DIR.abcdef"};
+  for (const char* name : stale) TempDir::Write(name, "x");
+  for (const char* name : kept) TempDir::Write(name, "x");
+  std::filesystem::create_directory("VANTREL.DIR.abcdef");
+  std::filesystem::create_symlink("NOTES.TXT.abcdef", "VANTREL.PRE.linked");
+  StaleTemporariesRemove();
+  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory("VANTREL.DIR.abcdef"));
+  EXPECT_TRUE(std::filesystem::is_symlink("VANTREL.PRE.linked"));
 }

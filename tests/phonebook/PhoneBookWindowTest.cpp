@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "phonebook/PhoneBookWindow.h"
@@ -196,6 +197,23 @@ TEST_F(PhoneBookWindowTest, PrintToOtherKeepsTheNameAsTyped) {
   EXPECT_EQ(bytes.back(), 0x0C);
   EXPECT_TRUE(ReadBytes("LIST.TXT").empty());
   EXPECT_FALSE(screen->Find("Vantrel(tm) Phone Book Printer"));
+}
+
+TEST_F(PhoneBookWindowTest, FailingPrinterShowsWriteFaultAndKeepsThePrintWindow) {
+  StoreBook({{0, "ONE"}});
+  Open();
+  setenv("VANTREL_LPT1", "exit 1", 1);
+  screen->Key(ui::KeyAlt('P'));
+  screen->Run();
+  ASSERT_TRUE(screen->Find("Vantrel(tm) Phone Book Printer"));
+  screen->Key(ui::KeyAlt('P'));  // LPT1: is chosen when the window opens
+  screen->Run();
+  unsetenv("VANTREL_LPT1");
+  EXPECT_TRUE(screen->Find("Write fault: LPT1"));
+  screen->Key(ui::key::kEnter);  // the message's "~Ok"
+  screen->Run();
+  EXPECT_FALSE(screen->Find("Write fault: LPT1"));
+  EXPECT_TRUE(screen->Find("Vantrel(tm) Phone Book Printer"));
 }
 
 TEST_F(PhoneBookWindowTest, EditorCancelRestoresTheQueueAndDeletingTheLastEntryStartsAnAdd) {

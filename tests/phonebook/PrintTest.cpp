@@ -100,7 +100,7 @@ TEST_F(PrintTest, ReservedDeviceNamesAreRefused) {
   for (const char* name : {"con", "CON", "console.txt", "NUL", "nul.lst", "CLOCK$", "clock$.x"}) {
     std::string why;
     EXPECT_TRUE(PrintNameRefused(name)) << name;
-    EXPECT_FALSE(PhoneBookPrint(name, "x", &why)) << name;
+    EXPECT_EQ(PhoneBookPrint(name, "x", &why), PrintOutcome::NotOpened) << name;
   }
   EXPECT_FALSE(std::filesystem::exists("con"));
   EXPECT_FALSE(PrintNameRefused("CLOCK.TXT"));
@@ -110,24 +110,55 @@ TEST_F(PrintTest, ReservedDeviceNamesAreRefused) {
 TEST_F(PrintTest, OtherNameWritesTheListingIntoThatFile) {
   std::string listing = PhoneBookListing(book, false, false, "9600");
   WriteBytes("BOOK.TXT", std::vector<uint8_t>(5000, 'z'));  // truncated, not appended to
-  ASSERT_TRUE(PhoneBookPrint(PrintDeviceName(PrintDevice::Other, "BOOK.TXT"), listing, nullptr));
+  ASSERT_EQ(PhoneBookPrint(PrintDeviceName(PrintDevice::Other, "BOOK.TXT"), listing, nullptr),
+            PrintOutcome::Printed);
   std::vector<uint8_t> bytes = ReadBytes("BOOK.TXT");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), listing);
   EXPECT_EQ(bytes.back(), 0x0C);
   std::string why;
-  EXPECT_FALSE(PhoneBookPrint("no/such/dir/BOOK.TXT", listing, &why));
+  EXPECT_EQ(PhoneBookPrint("no/such/dir/BOOK.TXT", listing, &why), PrintOutcome::NotOpened);
 }
 
 TEST_F(PrintTest, PrinterPortsGoWhereTheirSettingPoints) {
   EXPECT_EQ(PrintDeviceName(PrintDevice::Lpt2, "IGNORED"), "LPT2");
   std::string target = (dir_ / "printer2.out").string();
   setenv("VANTREL_LPT2", target.c_str(), 1);
-  ASSERT_TRUE(PhoneBookPrint("LPT2", "LISTING\f", nullptr));
+  ASSERT_EQ(PhoneBookPrint("LPT2", "LISTING\f", nullptr), PrintOutcome::Printed);
   std::vector<uint8_t> bytes = ReadBytes(target);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "LISTING\f");
   setenv("VANTREL_LPT2", "/no/such/printer/device", 1);
-  EXPECT_FALSE(PhoneBookPrint("LPT2", "LISTING\f", nullptr));
+  EXPECT_EQ(PhoneBookPrint("LPT2", "LISTING\f", nullptr), PrintOutcome::NotOpened);
   unsetenv("VANTREL_LPT2");
+}
+
+// A listing that did not reach the printer is reported, not passed off as printed.
+TEST_F(PrintTest, FailingPrinterCommandOrDeviceIsAWriteFault) {
+  std::string listing = PhoneBookListing(book, false, false, "9600");
+  std::string copy = (dir_ / "copy.out").string();
+  struct Case {
+    const char* target;
+    PrintOutcome outcome;
+  } const cases[] = {
+      {"exit 3", PrintOutcome::WriteFault},                  // a command that fails
+      {"cat >/dev/null; exit 1", PrintOutcome::WriteFault},  // fails after reading all
+      {"/dev/full", PrintOutcome::WriteFault},               // a device that is full
+      {"/no/such/printer", PrintOutcome::NotOpened},         // nothing to open
+      {"cat >/dev/null", PrintOutcome::Printed},             // a command that takes it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    setenv("VANTREL_LPT1", c.target, 1);
+    std::string why;
+    EXPECT_EQ(PhoneBookPrint("LPT1", listing, &why), c.outcome);
+    if (c.outcome == PrintOutcome::WriteFault) {
+      EXPECT_EQ(why, "Write fault");
+    }
+  }
+  setenv("VANTREL_LPT1", ("cat >" + copy).c_str(), 1);
+  EXPECT_EQ(PhoneBookPrint("LPT1", listing, nullptr), PrintOutcome::Printed);
+  std::vector<uint8_t> bytes = ReadBytes(copy);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), listing);
+  unsetenv("VANTREL_LPT1");
 }
 
 }  // namespace

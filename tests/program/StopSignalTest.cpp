@@ -1,96 +1,14 @@
 // The program on a pseudo-terminal: a stop signal ends it as Quit does, with the
-// terminal given back and the dial queue deleted.
+// terminal given back, the dial queue and the session's work files deleted.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "RunningProgram.h"
 #include "support/TempDir.h"
 
 namespace {
-
-class RunningProgram {
- public:
-  RunningProgram(const std::string& dir, const char* argument) {
-    winsize size{};
-    size.ws_row = 30;
-    size.ws_col = 100;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      unsetenv("VANTREL_DEVICE");
-      execl(VANTREL_PROGRAM, "vantrel", argument, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~RunningProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  bool Started() const { return pid_ > 0; }
-
-  // Reads the screen output until `text` has appeared, for at most `millis` of real time.
-  bool ReadUntil(const std::string& text, int millis = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
-    while (output_.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) break;
-    }
-    return output_.find(text) != std::string::npos;
-  }
-  // Reads until the far side closes, then reaps the program; -1 if it did not end.
-  int AwaitExit(int millis = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
-    for (;;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        while (ReadSome(50)) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return -1;
-      if (!ReadSome(static_cast<int>(std::min<long>(left.count(), 50)))) {
-        pollfd none{-1, 0, 0};
-        poll(&none, 0, 5);  // the pty reports hang-up before the child is reapable
-      }
-    }
-  }
-  void Signal(int sig) { kill(pid_, sig); }
-  void Type(const std::string& keys) {
-    [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size());
-  }
-  const std::string& Output() const { return output_; }
-
- private:
-  bool ReadSome(int millis) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, millis) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output_.append(buffer, static_cast<size_t>(n));
-    return true;
-  }
-  pid_t pid_ = -1;
-  int master_ = -1;
-  std::string output_;
-};
 
 // Ends the program with `sig` and checks that it went as Quit goes.
 void StopAndCheck(RunningProgram& program, const std::string& dir, int sig) {
@@ -129,7 +47,18 @@ TEST(StopSignalInACall, EndsTheCallAndTheProgram) {
   ASSERT_TRUE(program.ReadUntil("Press LOGIN to log into this system.")) << program.Output();
   program.Type("\r");
   ASSERT_TRUE(program.ReadUntil("Orvalis Main Menu")) << program.Output();
+  // The session's work files, the password's among them, are on disk now...
+  const char* const workFiles[] = {"INFO.$$$",  "NEWS.$$$",    "SYSINFO.$$$", "MSG.$$$",
+                                   "STAT.$$$",  "CMENU.$$$",   "FMENU.$$$",   "BMENU.$$$",
+                                   "DOORS.$$$", "WRPROMPT.$$$"};
+  for (const char* name : {"INFO.$$$", "NEWS.$$$", "SYSINFO.$$$"}) {
+    ASSERT_TRUE(std::filesystem::exists(dir.Path() + "/" + name)) << name;
+  }
   StopAndCheck(program, dir.Path(), SIGTERM);
+  // ...and go with the session.
+  for (const char* name : workFiles) {
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/" + name)) << name;
+  }
 }
 
 }  // namespace
