@@ -68,6 +68,9 @@ struct Machine {
   LineStatus lastStatus;
   bool stuck = false;
   uint64_t stuckActivity = 0;
+  // What the hardware thread last waited for; a pass on another thread that changes
+  // it wakes the thread (it would otherwise wait for the wrong thing for good).
+  bool waitsRead = false, waitsWrite = false;
 
   std::thread thread;
   std::atomic<std::thread::id> threadId{};
@@ -381,15 +384,16 @@ struct Machine {
     return moved;
   }
 
+  bool WantReadLocked() const { return wireInPos == wireInLen && uart->Rts(); }
+  bool WantWriteLocked() const { return wireOutPos < wireOutLen; }
+
   // On the program's thread, at the end of its interrupt-off section: the line moves
   // what it can and a raised interrupt is served here, without a trip through the
   // hardware thread, which is woken only if its wait must change.
   void ServeHere() {
-    bool rtsBefore;
     {
       std::lock_guard lock(bus);
       if (!uart || !device) return;
-      rtsBefore = appliedRts;
       bool readNothing = false;
       bool moved = ServiceLocked(true, &readNothing);
       if (!moved && !(uart->IrqAsserted() && pic.CanDeliver(irq))) return;
@@ -399,7 +403,7 @@ struct Machine {
     bool wake;
     {
       std::lock_guard lock(bus);
-      wake = uart && (appliedRts != rtsBefore || wireOutPos < wireOutLen);
+      wake = uart && (WantReadLocked() != waitsRead || WantWriteLocked() != waitsWrite);
     }
     ClockNotify();
     if (wake) Kick();
@@ -417,8 +421,10 @@ struct Machine {
       {
         std::lock_guard lock(bus);
         moved = ServiceLocked(!backoff, &readNothing);
-        wantRead = wireInPos == wireInLen && uart->Rts() && !backoff;
-        wantWrite = wireOutPos < wireOutLen;
+        wantRead = WantReadLocked() && !backoff;
+        wantWrite = WantWriteLocked();
+        waitsRead = WantReadLocked();
+        waitsWrite = wantWrite;
         fd = device->Fd();
         statusFd = device->StatusFd();
       }
