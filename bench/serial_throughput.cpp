@@ -108,6 +108,20 @@ void ClosePort() {
   vt::LineUseDevice(nullptr);
 }
 
+// Waits (up to 10 s) until the far end has every byte written, then stops its reader.
+void FinishWrites(benchmark::State& state, const std::atomic<uint64_t>& received,
+                  std::atomic<bool>& stop, std::thread& sink) {
+  uint64_t expected = static_cast<uint64_t>(state.iterations()) * kChunk;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (received < expected && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop = true;
+  sink.join();
+  if (received < expected) state.SkipWithError("bytes were lost");
+  state.SetBytesProcessed(static_cast<int64_t>(expected));
+}
+
 void Write(benchmark::State& state, std::unique_ptr<Rig> (*make)()) {
   auto rig = make();
   if (!rig) {
@@ -128,15 +142,7 @@ void Write(benchmark::State& state, std::unique_ptr<Rig> (*make)()) {
   std::vector<uint8_t> data(kChunk, 0x5A);
   for (auto _ : state) SerialWrite(data.data(), kChunk);
   SerialDrain();
-  uint64_t expected = static_cast<uint64_t>(state.iterations()) * kChunk;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (received < expected && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  stop = true;
-  sink.join();
-  if (received < expected) state.SkipWithError("bytes were lost");
-  state.SetBytesProcessed(static_cast<int64_t>(expected));
+  FinishWrites(state, received, stop, sink);
   ClosePort();
 }
 
@@ -332,15 +338,7 @@ void RawPtyWrite(benchmark::State& state) {
   });
   std::vector<uint8_t> data(kChunk, 0x5A);
   for (auto _ : state) WriteAll(pty.slave, data.data(), kChunk);
-  uint64_t expected = static_cast<uint64_t>(state.iterations()) * kChunk;
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (received < expected && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  stop = true;
-  sink.join();
-  if (received < expected) state.SkipWithError("bytes were lost");
-  state.SetBytesProcessed(static_cast<int64_t>(expected));
+  FinishWrites(state, received, stop, sink);
 }
 
 BENCHMARK_CAPTURE(Write, memory, &MemoryRig)
