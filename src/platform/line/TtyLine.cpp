@@ -388,7 +388,9 @@ void TtyLine::SetControl(bool dtr, bool rts) {
 
 LineStatus TtyLine::Status() {
   std::lock_guard lock(core_->mutex);
-  core_->RefreshStatusLocked();
+  // With the watcher running the reader has already looked after every change; asking
+  // the driver again on each call would cost a system call per byte read.
+  if (!core_->linesSignalled) core_->RefreshStatusLocked();
   core_->statusDirty = false;
   core_->UpdateWakeLocked();
   return core_->status;

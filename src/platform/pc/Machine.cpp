@@ -23,6 +23,9 @@ constexpr size_t kWireBytes = 16;
 // One read of the device, and the most the cable towards the device holds.
 constexpr size_t kRunBytes = 4096;
 constexpr int kStatusPollMillis = 100;  // modem lines of devices that cannot signal them
+// Passes over the line a program thread makes before it leaves the rest to the
+// hardware thread (a UART without FIFO takes one byte a pass).
+constexpr int kServeRounds = 64;
 
 constexpr uint16_t kStandardBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
@@ -388,24 +391,30 @@ struct Machine {
   bool WantWriteLocked() const { return wireOutPos < wireOutLen; }
 
   // On the program's thread, at the end of its interrupt-off section: the line moves
-  // what it can and a raised interrupt is served here, without a trip through the
-  // hardware thread, which is woken only if its wait must change.
+  // what it can and raised interrupts are served here, as a PC takes them when its flag
+  // comes back on, without a trip through the hardware thread. That thread is woken
+  // only when work is left over or what it waits for has changed.
   void ServeHere() {
-    {
-      std::lock_guard lock(bus);
-      if (!uart || !device) return;
-      bool readNothing = false;
-      bool moved = ServiceLocked(true, &readNothing);
-      if (!moved && !(uart->IrqAsserted() && pic.CanDeliver(irq))) return;
+    bool served = false;
+    for (int round = 0; round < kServeRounds; ++round) {
+      {
+        std::lock_guard lock(bus);
+        if (!uart || !device) return;
+        bool readNothing = false;
+        bool moved = ServiceLocked(true, &readNothing);
+        if (!moved && !(uart->IrqAsserted() && pic.CanDeliver(irq))) break;
+      }
+      Deliver();
+      FlushReports();
+      served = true;
     }
-    Deliver();
-    FlushReports();
+    if (served) ClockNotify();
     bool wake;
     {
       std::lock_guard lock(bus);
-      wake = uart && (WantReadLocked() != waitsRead || WantWriteLocked() != waitsWrite);
+      wake = uart && (WantReadLocked() != waitsRead || WantWriteLocked() != waitsWrite ||
+                      uart->TransmitPending() > 0 || (uart->IrqAsserted() && pic.CanDeliver(irq)));
     }
-    ClockNotify();
     if (wake) Kick();
   }
 
@@ -545,7 +554,9 @@ void PortOut(uint16_t port, uint8_t value) {
   }
   if (inHandler || m.OnHardwareThread()) return;  // its caller reports and looks again
   if (report) m.FlushReports();
-  if (wake) m.Kick();
+  // Inside an interrupt-off section the end of the section serves the line here and
+  // wakes the hardware thread only if it must.
+  if (wake && flagDepth == 0) m.Kick();
 }
 
 void InterruptsDisable() {
