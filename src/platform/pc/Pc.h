@@ -5,7 +5,9 @@
 // device and the UART, tracks the modem lines, and, when the UART raises its interrupt
 // line and the controller lets it through, calls the handler in the line's vector with
 // the interrupt flag held. "Interrupts disabled" on the program side is the same flag,
-// so a handler never runs inside such a section.
+// so a handler never runs inside such a section. As on a PC, an interrupt raised inside
+// such a section is taken on the program's own thread when the flag comes back on; the
+// hardware thread is woken only for what is left and for the line's own events.
 //
 // Bytes move in runs: the device is read a run at a time, the receive FIFO is filled
 // again while a handler empties it (bytes keep arriving as it reads), and the transmit
@@ -39,6 +41,8 @@ size_t PortOutRun(uint16_t port, const uint8_t* src, size_t n);
 
 // The interrupt flag. Nestable on one thread; an interrupt handler may release it for a
 // while (InterruptsEnable) and must take it back (InterruptsDisable) before it returns.
+// The outermost InterruptsEnable outside a handler serves the line (see above), so it
+// must not be called while holding a lock an observer takes.
 void InterruptsDisable();
 void InterruptsEnable();
 class InterruptsOff {
