@@ -1,6 +1,7 @@
 // Opening, closing and programming the port, and the interrupt handler.
 #include "serial/Serial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -123,6 +124,20 @@ void SendOne() {
   --p.txCount;
 }
 
+// The ring's bytes as far as the transmitter takes them, up to the ring's end and
+// then once more from its start.
+void SendRun() {
+  auto& p = SerialPort;
+  for (int part = 0; part < 2 && p.txCount > 0; ++part) {
+    uint16_t at = p.txRead;
+    uint16_t n = std::min<uint16_t>(p.txCount, static_cast<uint16_t>(kTxRingSize - at));
+    auto sent = static_cast<uint16_t>(vt::PortOutRun(p.thr, p.txRing + at, n));
+    p.txRead = static_cast<uint16_t>((at + sent) % kTxRingSize);
+    p.txCount -= sent;
+    if (sent < n) break;
+  }
+}
+
 void ServeTransmitter() {
   auto& p = SerialPort;
   switch (p.transmitMode) {
@@ -130,14 +145,9 @@ void ServeTransmitter() {
       SendOne();
       break;
     case TransmitMode::Burst:
-      // The program side runs between the bytes of a burst; each byte is a section of
-      // its own, so a flush cannot empty the ring between the test and the decrement.
-      vt::InterruptsEnable();
-      for (int i = 0; i < 16 && p.txCount > 0; ++i) {
-        vt::InterruptsOff off;
-        SendOne();
-      }
-      vt::InterruptsDisable();
+      // One run with the flag held: a flush cannot empty the ring between the length
+      // taken and the count lowered.
+      SendRun();
       break;
     case TransmitMode::Polled:
       // Each read of the line status lets the modelled transmitter shift (blocking on
@@ -156,15 +166,28 @@ void ServeTransmitter() {
   }
 }
 
+// The FIFO's bytes and those arriving while they are read, in one run up to the
+// high-water mark (or the ring's end); the run that reaches the mark drops RTS.
 void ServeReceiver() {
   auto& p = SerialPort;
-  uint8_t b = PortIn(p.rbr);
+  uint16_t count = p.rxCount;
   // A far end that ignores RTS finds the ring full: the new byte is dropped.
-  if (p.rxCount >= kRxRingSize) return;
+  if (count >= kRxRingSize) {
+    PortIn(p.rbr);
+    return;
+  }
   uint16_t at = p.rxWrite;
-  p.rxRing[at] = b;
-  p.rxWrite = static_cast<uint16_t>((at + 1) % kRxRingSize);
-  uint16_t count = ++p.rxCount;
+  auto room = static_cast<uint16_t>(std::min<int>(kRxRingSize - count, kRxRingSize - at));
+  if (p.flowControl && count < p.highWater) {
+    room = std::min<uint16_t>(room, static_cast<uint16_t>(p.highWater - count));
+  }
+  auto n = static_cast<uint16_t>(vt::PortInRun(p.rbr, p.rxRing + at, room));
+  if (n == 0) {
+    PortIn(p.rbr);  // no run with the divisor latch open: the one read a byte would take
+    return;
+  }
+  p.rxWrite = static_cast<uint16_t>((at + n) % kRxRingSize);
+  count = p.rxCount += n;
   if (count >= p.highWater && p.flowControl) {
     PortOut(p.mcr, PortIn(p.mcr) & 0x1D);
     p.rtsDropped = true;

@@ -1,6 +1,7 @@
 #include "serial/Trace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -50,9 +51,18 @@ bool TraceOpen(const char* path) {
   std::lock_guard lock(traceMutex);
   if (traceFile) std::fclose(traceFile);
   traceFile = nullptr;
-  // The trace holds what was typed on the line: owner-only, like the other private files.
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // The trace holds what was typed on the line: owner-only, like the other private
+  // files, also when it was there before; never through a link someone else may have
+  // planted, and only ever a plain file (O_NONBLOCK: a FIFO must not hang the open).
+  int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fchmod(fd, 0600) != 0 ||
+      ftruncate(fd, 0) != 0) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   traceFile = fdopen(fd, "w");
   if (!traceFile) {
     close(fd);

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -61,14 +63,14 @@ TEST_F(TtyLineTest, CarrierIsTheFarEndBeingOpen) {
   EXPECT_TRUE(s.dcd);
   EXPECT_TRUE(s.cts);
   line->SetControl(false, false);  // no modem lines on a pty: accepted, no effect
+  pollfd st{line->StatusFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&st, 1, 0), 0);  // nothing changed yet
   close(master);
   master = -1;
-  auto deadline = linetest::steady_clock::now() + std::chrono::seconds(3);
-  while (line->Status().dcd && linetest::steady_clock::now() < deadline) {
-    pollfd p{line->Fd(), POLLIN, 0};
-    poll(&p, 1, linetest::MillisLeft(deadline));
-  }
+  // The hang-up is signalled on the status fd; reading the status lowers it again.
+  EXPECT_EQ(poll(&st, 1, 3000), 1);
   EXPECT_FALSE(line->Status().dcd);
+  EXPECT_EQ(poll(&st, 1, 0), 0);
   EXPECT_TRUE(line->Status().cts);
   // A hung-up pty must not leave the fd readable for ever.
   line->Status();
@@ -85,6 +87,39 @@ TEST_F(TtyLineTest, SecondOpenIsRefusedAsBusyUntilTheFirstCloses) {
   EXPECT_NE(why.find("busy"), std::string::npos) << why;
   first.reset();
   EXPECT_TRUE(TtyLine::Open(path, &why)) << why;
+}
+
+// Someone else's device: a refused open leaves it as it found it.
+TEST_F(TtyLineTest, RefusedOpenLeavesSomeoneElsesDeviceAsItWas) {
+  int other = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  auto exclusive = [other] {
+    int on = -1;
+    EXPECT_EQ(ioctl(other, TIOCGEXCL, &on), 0);
+    return on;
+  };
+  std::string why;
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(TtyLine::Open(path, &why));
+  EXPECT_NE(why.find("busy"), std::string::npos) << why;
+  EXPECT_EQ(exclusive(), 0);
+
+  // Exclusive without a lock (a privileged user's open gets through TIOCEXCL): busy too,
+  // and still exclusive afterwards.
+  flock(other, LOCK_UN);
+  ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+  EXPECT_FALSE(TtyLine::Open(path, &why));
+  EXPECT_NE(why.find("busy"), std::string::npos) << why;
+  EXPECT_EQ(exclusive(), 1);
+  ioctl(other, TIOCNXCL);
+
+  // Our own open is exclusive while it lasts and gives it back at the end.
+  auto line = OpenLine();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(exclusive(), 1);
+  line.reset();
+  EXPECT_EQ(exclusive(), 0);
+  close(other);
 }
 
 TEST(TtyLineOpen, MissingOrWrongDevicesSayWhy) {

@@ -155,6 +155,28 @@ TEST_F(SerialTest, BytesSentBeforeTheDropArriveBeforeTheCarrierGoes) {
   }
 }
 
+// A quiet line leaves the hardware thread asleep: the memory line signals its modem
+// lines, so nothing polls them, and a change still wakes it at once.
+TEST_F(SerialTest, AQuietLineLeavesTheHardwareThreadAsleep) {
+  Open();
+  pair.far->SetDcd(true);
+  ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0x80; }));
+  uint64_t seen = vt::PcLineWakeups();
+  for (int i = 0; i < 20; ++i) {  // settled once two looks 50 ms apart agree
+    vt::ClockSleepRealMillis(50);
+    uint64_t now = vt::PcLineWakeups();
+    if (now == seen) break;
+    seen = now;
+  }
+  // No real time-out is waited for here: this is the window in which a 100 ms poll of
+  // the lines would have woken the thread three times.
+  vt::ClockSleepRealMillis(350);
+  EXPECT_EQ(vt::PcLineWakeups(), seen);
+  pair.far->SetDcd(false);
+  EXPECT_TRUE(Eventually([] { return SerialCarrier() == 0; }));
+  EXPECT_GT(vt::PcLineWakeups(), seen);
+}
+
 TEST_F(SerialTest, CarrierCheckGivesUpAndFlushesWhenCarrierStaysAway) {
   vt::ClockUseTestClock(1000);
   vt::ClockSetAutoAdvance(true);

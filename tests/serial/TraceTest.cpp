@@ -1,7 +1,10 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "SerialFixture.h"
 #include "serial/Trace.h"
@@ -16,6 +19,53 @@ TEST(TraceFormat, HexAndPrintableColumns) {
   std::string hidden = TraceFormatBytes('>', bytes, 4, true);
   EXPECT_EQ(hidden.find("41"), std::string::npos);
   EXPECT_EQ(hidden.substr(hidden.size() - 4), "****");
+}
+
+class TraceFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    TraceClose();
+    for (const auto& p : made) unlink(p.c_str());
+  }
+  std::string Make(const std::string& name, const std::string& text, mode_t mode) {
+    std::string p = ::testing::TempDir() + "vantrel-" + name + "-" + std::to_string(getpid());
+    made.push_back(p);
+    std::ofstream(p) << text;
+    chmod(p.c_str(), mode);
+    return p;
+  }
+  static std::string Read(const std::string& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> made;
+};
+
+TEST_F(TraceFileTest, AnExistingTraceBecomesOwnerOnlyAndStartsAfresh) {
+  std::string p = Make("old-trace", "old lines\n", 0644);
+  ASSERT_TRUE(TraceOpen(p.c_str()));
+  TraceClose();
+  struct stat st {};
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+  std::string text = Read(p);
+  EXPECT_EQ(text.find("old lines"), std::string::npos);
+  EXPECT_NE(text.find("trace started"), std::string::npos);
+}
+
+TEST_F(TraceFileTest, ATracePathThatIsALinkIsRefusedAndItsTargetLeftAlone) {
+  std::string target = Make("link-target", "keep me\n", 0644);
+  std::string link = target + ".link";
+  made.push_back(link);
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_FALSE(TraceOpen(link.c_str()));
+  EXPECT_FALSE(TraceEnabled());
+  EXPECT_EQ(Read(target), "keep me\n");
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644);
 }
 
 class TraceTest : public SerialTest {

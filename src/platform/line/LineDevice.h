@@ -30,6 +30,9 @@ class LineDevice {
   virtual ~LineDevice() = default;
   // Readable (POLLIN) when bytes, a break or a status change may be waiting.
   virtual int Fd() const = 0;
+  // Readable while a modem line change has not yet been read through Status(); -1 for a
+  // device that cannot tell, whose lines the UART model then polls.
+  virtual int StatusFd() const { return -1; }
   // Up to n received bytes; 0 when none waits. Never blocks.
   virtual size_t Read(uint8_t* dst, size_t n) = 0;
   // Queues bytes towards the far end; returns how many were taken (may be fewer).

@@ -24,6 +24,7 @@ struct MemoryLineShared {
   bool closed = false;
   LineSettings settings;
   LineWake deviceWake;  // raised: something waits for the program's side
+  LineWake statusWake;  // raised: a line changed since the program's side last looked
   LineWake farWake;     // raised: bytes wait for the far side
 
   // Lowers the device side's fd once nothing is left for it to take.
@@ -40,6 +41,7 @@ class MemoryLineDevice : public LineDevice {
       : shared_(std::move(shared)) {}
 
   int Fd() const override { return shared_->deviceWake.Fd(); }
+  int StatusFd() const override { return shared_->statusWake.Fd(); }
 
   size_t Read(uint8_t* dst, size_t n) override {
     auto& s = *shared_;
@@ -79,6 +81,7 @@ class MemoryLineDevice : public LineDevice {
   LineStatus Status() override {
     auto& s = *shared_;
     std::lock_guard lock(s.mutex);
+    s.statusWake.Set(false);
     LineStatus status;
     status.dcd = s.dcd && !s.closed;
     status.cts = s.cts;
@@ -155,6 +158,7 @@ void MemoryLineEnd::SetDcd(bool on) {
   auto& s = *shared_;
   std::lock_guard lock(s.mutex);
   s.dcd = on;
+  s.statusWake.Set(true);
   s.deviceWake.Set(true);
 }
 
@@ -162,6 +166,7 @@ void MemoryLineEnd::SetCts(bool on) {
   auto& s = *shared_;
   std::lock_guard lock(s.mutex);
   s.cts = on;
+  s.statusWake.Set(true);
   s.deviceWake.Set(true);
 }
 
@@ -195,6 +200,7 @@ void MemoryLineEnd::Close() {
   auto& s = *shared_;
   std::lock_guard lock(s.mutex);
   s.closed = true;
+  s.statusWake.Set(true);
   s.toFar.clear();
   s.deviceWake.Set(true);
   s.farWake.Set(true);

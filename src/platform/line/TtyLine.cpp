@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -26,8 +30,23 @@ constexpr size_t kRxLimit = 64 * 1024;
 constexpr size_t kTxLimit = 1024 * 1024;
 constexpr size_t kCtsOffAt = 16 * 1024;
 constexpr size_t kCtsOnAt = 4 * 1024;
-// Real ports report modem line changes only when asked.
+// A port whose driver cannot wait for a line change (TIOCMIWAIT) is asked this often.
 constexpr int kModemLinePollMillis = 200;
+constexpr int kLineMask = TIOCM_CAR | TIOCM_CTS | TIOCM_DSR | TIOCM_RNG;
+
+// Ends the line watcher's wait: a signal with a handler that does nothing, installed
+// without SA_RESTART, so TIOCMIWAIT returns EINTR.
+int WakeSignal() {
+  static const int signal = [] {
+    int s = SIGRTMIN + 1;
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    sigaction(s, &action, nullptr);
+    return s;
+  }();
+  return signal;
+}
 
 std::string OpenFailure(const std::string& path, int err) {
   switch (err) {
@@ -100,6 +119,8 @@ struct TtyLine::Core {
   int controlFd = -1;  // wakes the reader thread
   bool modemLines = false;
   std::thread reader;
+  std::thread watcher;  // waits for modem line changes on a real port
+  std::atomic<bool> watcherDone{false};
 
   std::mutex mutex;
   bool stop = false;
@@ -110,13 +131,18 @@ struct TtyLine::Core {
   LineStatus status;
   bool statusDirty = false;
   bool breakPending = false;
-  bool txBacklog = false;  // CTS held off for our own queue
+  bool txBacklog = false;       // CTS held off for our own queue
+  bool linesSignalled = false;  // the watcher reports line changes; no polling
   ParityMarkDecoder decoder;
   LineWake wake;
+  LineWake statusWake;
 
   size_t RxSize() const { return rx.size() - rxStart; }
 
-  void UpdateWakeLocked() { wake.Set(breakPending || statusDirty || RxSize() > 0); }
+  void UpdateWakeLocked() {
+    wake.Set(breakPending || statusDirty || RxSize() > 0);
+    statusWake.Set(statusDirty);
+  }
 
   void Kick() {
     uint64_t one = 1;
@@ -191,7 +217,7 @@ struct TtyLine::Core {
       pollfd fds[2] = {{controlFd, POLLIN, 0}, {hungUp ? -1 : fd, 0, 0}};
       if (RxSize() < kRxLimit) fds[1].events |= POLLIN;
       if (!tx.empty()) fds[1].events |= POLLOUT;
-      int timeout = modemLines && !hungUp ? kModemLinePollMillis : -1;
+      int timeout = modemLines && !hungUp && !linesSignalled ? kModemLinePollMillis : -1;
       lock.unlock();
       int ready = poll(fds, 2, timeout);
       lock.lock();
@@ -209,6 +235,39 @@ struct TtyLine::Core {
       UpdateWakeLocked();
     }
   }
+
+  // Blocks until a modem line changes and has the reader look; a driver that cannot
+  // wait makes the reader poll instead.
+  void Watch() {
+    sigset_t wakeOnly;
+    sigemptyset(&wakeOnly);
+    sigaddset(&wakeOnly, WakeSignal());
+    pthread_sigmask(SIG_UNBLOCK, &wakeOnly, nullptr);
+    for (;;) {
+      int r = ioctl(fd, TIOCMIWAIT, kLineMask);
+      int err = errno;
+      std::lock_guard lock(mutex);
+      if (stop) break;
+      if (r != 0 && err != EINTR) {
+        linesSignalled = false;
+        Kick();
+        break;
+      }
+      Kick();
+    }
+    watcherDone = true;
+  }
+
+  void StopWatcher() {
+    if (!watcher.joinable()) return;
+    // The signal may land just before the thread enters its wait: send it again until
+    // the thread has seen stop.
+    while (!watcherDone) {
+      pthread_kill(watcher.native_handle(), WakeSignal());
+      if (!watcherDone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    watcher.join();
+  }
 };
 
 std::shared_ptr<TtyLine> TtyLine::Open(const std::string& path, std::string* why) {
@@ -221,14 +280,24 @@ std::shared_ptr<TtyLine> TtyLine::Open(const std::string& path, std::string* why
   if (fd < 0) return fail(OpenFailure(path, errno), -1);
   if (!isatty(fd)) return fail(path + ": not a serial device or terminal", fd);
   // Exclusive, as serial programs on Linux open their port; the lock also holds against
-  // a second open by a privileged user, whom TIOCEXCL does not stop.
-  ioctl(fd, TIOCEXCL);
+  // a second open by a privileged user, whom TIOCEXCL does not stop. A device someone
+  // else holds is left as it is: no exclusive mode until the lock is ours.
+  int exclusive = 0;
+  if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive) {
+    return fail(OpenFailure(path, EBUSY), fd);
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int err = errno;
     return fail(err == EWOULDBLOCK ? OpenFailure(path, EBUSY) : OpenFailure(path, err), fd);
   }
+  ioctl(fd, TIOCEXCL);
+  auto release = [&](const std::string& reason) {
+    ioctl(fd, TIOCNXCL);
+    flock(fd, LOCK_UN);
+    return fail(reason, fd);
+  };
   termios tio{};
-  if (tcgetattr(fd, &tio) != 0) return fail(OpenFailure(path, errno), fd);
+  if (tcgetattr(fd, &tio) != 0) return release(OpenFailure(path, errno));
 
   auto core = std::make_unique<Core>();
   core->path = path;
@@ -236,6 +305,7 @@ std::shared_ptr<TtyLine> TtyLine::Open(const std::string& path, std::string* why
   core->controlFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   int bits = 0;
   core->modemLines = ioctl(fd, TIOCMGET, &bits) == 0;
+  core->linesSignalled = core->modemLines;
   ApplySettings(fd, LineSettings{});
   core->status = core->ReadLinesLocked();
   auto line = std::shared_ptr<TtyLine>(new TtyLine(std::move(core)));
@@ -244,6 +314,10 @@ std::shared_ptr<TtyLine> TtyLine::Open(const std::string& path, std::string* why
 
 TtyLine::TtyLine(std::unique_ptr<Core> core) : core_(std::move(core)) {
   core_->reader = std::thread([c = core_.get()] { c->Run(); });
+  if (core_->modemLines) {
+    WakeSignal();
+    core_->watcher = std::thread([c = core_.get()] { c->Watch(); });
+  }
 }
 
 TtyLine::~TtyLine() {
@@ -253,6 +327,7 @@ TtyLine::~TtyLine() {
   }
   core_->Kick();
   core_->reader.join();
+  core_->StopWatcher();
   flock(core_->fd, LOCK_UN);
   ioctl(core_->fd, TIOCNXCL);
   close(core_->fd);
@@ -261,6 +336,10 @@ TtyLine::~TtyLine() {
 
 int TtyLine::Fd() const {
   return core_->wake.Fd();
+}
+
+int TtyLine::StatusFd() const {
+  return core_->statusWake.Fd();
 }
 
 size_t TtyLine::Read(uint8_t* dst, size_t n) {
@@ -309,7 +388,9 @@ void TtyLine::SetControl(bool dtr, bool rts) {
 
 LineStatus TtyLine::Status() {
   std::lock_guard lock(core_->mutex);
-  core_->RefreshStatusLocked();
+  // With the watcher running the reader has already looked after every change; asking
+  // the driver again on each call would cost a system call per byte read.
+  if (!core_->linesSignalled) core_->RefreshStatusLocked();
   core_->statusDirty = false;
   core_->UpdateWakeLocked();
   return core_->status;

@@ -1,6 +1,7 @@
-// A tty behind the UART model: a real serial port or a pty. Opened exclusively and
-// non-blocking; a reader thread moves received bytes into a buffer, decodes breaks and
-// watches the modem lines, so Fd() is an eventfd with level semantics.
+// A tty behind the UART model: a real serial port or a pty. Opened exclusively (a tty
+// already exclusive or locked by someone else counts as busy) and non-blocking; a reader thread
+// moves received bytes into a buffer, decodes breaks and watches the modem lines, so Fd() is an
+// eventfd with level semantics.
 //
 // A pty has no modem lines: carrier (and DSR) is "the far end is open", CTS is always on,
 // and DTR/RTS changes are accepted and go nowhere. On any tty, CTS also reads off while
@@ -23,6 +24,9 @@ class TtyLine : public LineDevice {
   ~TtyLine() override;
 
   int Fd() const override;
+  // A pty's carrier is its far end, seen as it goes; a real port's lines are waited for
+  // with TIOCMIWAIT on a thread of their own (polled where the driver cannot wait).
+  int StatusFd() const override;
   size_t Read(uint8_t* dst, size_t n) override;
   size_t Write(const uint8_t* src, size_t n) override;
   void SetControl(bool dtr, bool rts) override;

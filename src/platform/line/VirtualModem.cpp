@@ -118,6 +118,7 @@ struct VirtualModem::Core {
   bool breakPending = false;
   bool stop = false;
   LineWake wake;
+  LineWake statusWake;  // raised while statusDirty
   int controlFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   std::thread io;
 
@@ -140,6 +141,7 @@ struct VirtualModem::Core {
       statusDirty = true;
     }
     wake.Set(breakPending || statusDirty || RxSize() > 0);
+    statusWake.Set(statusDirty);
   }
 
   void StartDialLocked(const std::string& number);
@@ -359,6 +361,10 @@ VirtualModem::~VirtualModem() {
 
 int VirtualModem::Fd() const {
   return core_->wake.Fd();
+}
+
+int VirtualModem::StatusFd() const {
+  return core_->statusWake.Fd();
 }
 
 size_t VirtualModem::Read(uint8_t* dst, size_t n) {

@@ -33,6 +33,8 @@ class VirtualModem : public LineDevice {
   VirtualModem& operator=(const VirtualModem&) = delete;
 
   int Fd() const override;
+  // Software lines: every change raises it.
+  int StatusFd() const override;
   size_t Read(uint8_t* dst, size_t n) override;
   size_t Write(const uint8_t* src, size_t n) override;
   // DTR falling while a call is up or being dialled hangs up (NO CARRIER).

@@ -6,9 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/clock/Clock.h"
 #include "platform/pc/Pc.h"
@@ -17,29 +18,51 @@
 namespace vt {
 namespace {
 
-constexpr size_t kWireBytes = 16;       // bytes already on the cable in each direction
+// After RTS falls the far end still gets out what is already on the cable.
+constexpr size_t kWireBytes = 16;
+// One read of the device, and the most the cable towards the device holds.
+constexpr size_t kRunBytes = 4096;
 constexpr int kStatusPollMillis = 100;  // modem lines of devices that cannot signal them
-constexpr int kBurstsPerNotify = 8;
+// Passes over the line a program thread makes before it leaves the rest to the
+// hardware thread (a UART without FIFO takes one byte a pass).
+constexpr int kServeRounds = 64;
 
 constexpr uint16_t kStandardBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
+// Per thread: how deep it holds the interrupt flag, and whether it runs a handler.
+thread_local int flagDepth = 0;
+thread_local bool inHandler = false;
+
+struct UartSlot {
+  uint16_t base;
+  std::unique_ptr<Uart> uart;
+};
+
+struct QueuedEvent {
+  PcLineEvent event;
+  std::vector<uint8_t> bytes;
+};
+
 struct Machine {
   std::mutex bus;  // every register access and the line state below
-  std::map<uint16_t, std::unique_ptr<Uart>> uarts;
+  std::vector<UartSlot> uarts;
   Pic pic;
   InterruptHandler vectors[256] = {};
   std::recursive_mutex interruptFlag;
   std::function<void(const PcLineEvent&)> observer;
+  std::vector<QueuedEvent> events;  // for the observer, in order (bus held)
+  std::mutex reporting;             // held by the one thread calling the observer
 
   // The line (bus held).
   Uart* uart = nullptr;
   uint16_t base = 0;
   int irq = 0;
   std::shared_ptr<LineDevice> device;
-  uint8_t wireIn[kWireBytes] = {};
+  uint8_t wireIn[kRunBytes] = {};  // taken from the device, not yet in the FIFO
   size_t wireInLen = 0, wireInPos = 0;
+  size_t afterDrop = kWireBytes;  // what may still arrive while RTS is down
   bool lastReadShort = true;
-  uint8_t wireOut[kWireBytes] = {};
+  uint8_t wireOut[kRunBytes] = {};  // out of the FIFO, not yet taken by the device
   size_t wireOutLen = 0, wireOutPos = 0;
   bool controlKnown = false, appliedDtr = false, appliedRts = false;
   bool settingsKnown = false;
@@ -48,10 +71,14 @@ struct Machine {
   LineStatus lastStatus;
   bool stuck = false;
   uint64_t stuckActivity = 0;
+  // What the hardware thread last waited for; a pass on another thread that changes
+  // it wakes the thread (it would otherwise wait for the wrong thing for good).
+  bool waitsRead = false, waitsWrite = false;
 
   std::thread thread;
   std::atomic<std::thread::id> threadId{};
   std::atomic<bool> stop{false};
+  std::atomic<uint64_t> wakeups{0};
   int kickFd = -1;
 
   Machine() {
@@ -68,7 +95,7 @@ struct Machine {
       std::lock_guard lock(bus);
       if (!uart || !device) return false;
       if (wireOutPos < wireOutLen || uart->TransmitPending() > 0) return true;
-      if (wireInPos < wireInLen && uart->ReceiveRoom() > 0) return true;
+      if (DeliverableLocked() > 0 && uart->ReceiveRoom() > 0) return true;
       if (uart->IrqAsserted() && pic.CanDeliver(irq)) return true;
       if (pic.InService(irq)) return true;  // the handler is still moving bytes
       if (!uart->Rts()) return false;       // the far end is held off on purpose
@@ -77,18 +104,37 @@ struct Machine {
     pollfd p{dev->Fd(), POLLIN, 0};
     return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
   }
+
   void InstallDefaultUarts() {
     uarts.clear();
-    for (uint16_t b : kStandardBases) uarts[b] = std::make_unique<Uart>(UartKind::U16550);
+    for (uint16_t b : kStandardBases) uarts.push_back({b, std::make_unique<Uart>()});
+  }
+
+  UartSlot* Slot(uint16_t base) {
+    for (auto& slot : uarts) {
+      if (slot.base == base) return &slot;
+    }
+    return nullptr;
   }
 
   Uart* Find(uint16_t port, int* reg) {
-    auto it = uarts.upper_bound(port);
-    if (it == uarts.begin()) return nullptr;
-    --it;
-    if (port - it->first >= 8) return nullptr;
-    *reg = port - it->first;
-    return it->second.get();
+    // The plugged-in UART first: the driver's accesses all go there.
+    if (uart && static_cast<uint16_t>(port - base) < 8) {
+      *reg = port - base;
+      return uart;
+    }
+    for (auto& slot : uarts) {
+      if (static_cast<uint16_t>(port - slot.base) < 8) {
+        *reg = port - slot.base;
+        return slot.uart.get();
+      }
+    }
+    return nullptr;
+  }
+
+  // The connected UART's data register with the divisor latch closed.
+  bool IsDataPortLocked(uint16_t port) const {
+    return uart && port == base && !(uart->Lcr() & 0x80);
   }
 
   bool OnHardwareThread() const { return threadId.load() == std::this_thread::get_id(); }
@@ -98,8 +144,39 @@ struct Machine {
     [[maybe_unused]] auto n = write(kickFd, &one, sizeof one);
   }
 
-  void Report(const PcLineEvent& event) {
-    if (observer) observer(event);
+  void ReportLocked(const PcLineEvent& event, const uint8_t* bytes = nullptr, size_t n = 0) {
+    if (!observer) return;
+    events.push_back({event, std::vector<uint8_t>(bytes, bytes + n)});
+  }
+
+  // Hands queued events to the observer, bus not held. A thread finding another one
+  // reporting leaves its events to it: that one looks again before it stops.
+  void FlushReports() {
+    std::unique_lock turn(reporting, std::try_to_lock);
+    if (!turn.owns_lock()) return;
+    for (;;) {
+      std::vector<QueuedEvent> batch;
+      std::function<void(const PcLineEvent&)> to;
+      {
+        std::lock_guard lock(bus);
+        if (events.empty()) {
+          turn.unlock();  // under the bus: whoever queues next finds the turn free
+          return;
+        }
+        batch.swap(events);
+        to = observer;
+      }
+      for (auto& queued : batch) Hand(to, queued);
+    }
+  }
+
+  static void Hand(const std::function<void(const PcLineEvent&)>& to, QueuedEvent& queued) {
+    if (!to) return;
+    if (queued.event.kind == PcLineEvent::Received) {
+      queued.event.bytes = queued.bytes.data();
+      queued.event.n = queued.bytes.size();
+    }
+    to(queued.event);
   }
 
   bool ApplyControlLocked() {
@@ -114,7 +191,7 @@ struct Machine {
       e.kind = PcLineEvent::Control;
       e.dtr = dtr;
       e.rts = rts;
-      Report(e);
+      ReportLocked(e);
       moved = true;
     }
     // Only a completed programming (divisor latch closed) reaches the device.
@@ -132,55 +209,108 @@ struct Machine {
     return moved;
   }
 
-  bool PumpTransmitLocked() {
-    bool moved = false;
-    for (;;) {
-      if (wireOutPos == wireOutLen) {
-        wireOutLen = uart->TakeTransmit(wireOut, kWireBytes);
-        wireOutPos = 0;
-        if (wireOutLen == 0) break;
-        moved = true;
-      }
-      size_t n = device->Write(wireOut + wireOutPos, wireOutLen - wireOutPos);
-      wireOutPos += n;
-      if (n > 0) moved = true;
-      if (wireOutPos < wireOutLen) break;  // the device is full; wait for POLLOUT
+  // Hands the cable's bytes to the device; false when it took none of them.
+  bool WriteDeviceLocked() {
+    if (wireOutPos == wireOutLen) return false;
+    size_t n = device->Write(wireOut + wireOutPos, wireOutLen - wireOutPos);
+    wireOutPos += n;
+    // What the device left moves to the front, so the FIFO can follow it.
+    std::memmove(wireOut, wireOut + wireOutPos, wireOutLen - wireOutPos);
+    wireOutLen -= wireOutPos;
+    wireOutPos = 0;
+    return n > 0;
+  }
+
+  // The transmit FIFO onto the cable, writing the cable to the device when it is full.
+  // False when the FIFO could not be emptied (the device is full).
+  bool ShiftOutLocked() {
+    while (uart->TransmitPending() > 0) {
+      if (wireOutLen == kRunBytes && !WriteDeviceLocked()) return false;
+      wireOutLen += uart->TakeTransmit(wireOut + wireOutLen, kRunBytes - wireOutLen);
     }
+    return true;
+  }
+
+  bool PumpTransmitLocked() {
+    bool moved = uart->TransmitPending() > 0;
+    ShiftOutLocked();
+    // Until the device refuses (then POLLOUT is waited for).
+    while (WriteDeviceLocked()) moved = true;
     return moved;
+  }
+
+  // Writes of the holding register from a handler: the transmitter keeps shifting bytes
+  // out while the FIFO fills, so a run is limited by the device, not by the FIFO.
+  size_t TransmitRunLocked(const uint8_t* src, size_t n) {
+    size_t put = uart->WriteRun(src, n);
+    if (!inHandler) return put;
+    while (put < n && ShiftOutLocked()) {
+      size_t k = uart->WriteRun(src + put, n - put);
+      if (k == 0) break;
+      put += k;
+    }
+    ShiftOutLocked();
+    while (WriteDeviceLocked()) {
+    }
+    return put;
+  }
+
+  size_t DeliverableLocked() const {
+    size_t left = wireInLen - wireInPos;
+    return uart->Rts() ? left : std::min(left, afterDrop);
+  }
+
+  // A run from the device onto an empty cable; the far end sends only while RTS is up.
+  bool ReadDeviceLocked() {
+    if (wireInPos < wireInLen || !uart->Rts()) return false;
+    wireInLen = device->Read(wireIn, kRunBytes);
+    wireInPos = 0;
+    lastReadShort = wireInLen < kRunBytes;
+    if (wireInLen == 0) return false;
+    PcLineEvent e;
+    e.kind = PcLineEvent::Received;
+    ReportLocked(e, wireIn, wireInLen);
+    return true;
+  }
+
+  // The cable into the receive FIFO, as far as it has room.
+  bool FeedFifoLocked() {
+    if (uart->Rts()) afterDrop = kWireBytes;
+    size_t n = std::min(DeliverableLocked(), uart->ReceiveRoom());
+    if (n == 0) return false;
+    uart->Receive(wireIn + wireInPos, n);
+    wireInPos += n;
+    if (!uart->Rts()) afterDrop -= n;
+    return true;
+  }
+
+  // Reads of the receive buffer from a handler: bytes keep arriving while it reads, so
+  // an emptied FIFO fills again from the cable (and the cable from the device).
+  size_t ReceiveRunLocked(uint8_t* dst, size_t max) {
+    size_t got = uart->ReadRun(dst, max);
+    if (!inHandler) return got;
+    while (got < max) {
+      if (wireInPos == wireInLen) ReadDeviceLocked();
+      if (!FeedFifoLocked()) break;
+      got += uart->ReadRun(dst + got, max - got);
+    }
+    return got;
   }
 
   bool PumpReceiveLocked(bool mayRead) {
     bool moved = false;
-    if (wireInPos == wireInLen && uart->Rts() && mayRead) {
-      // The far end sends only while RTS is up, and at most a wire's worth ahead.
-      wireInLen = device->Read(wireIn, kWireBytes);
-      wireInPos = 0;
-      lastReadShort = wireInLen < kWireBytes;
-      if (wireInLen > 0) {
-        PcLineEvent e;
-        e.kind = PcLineEvent::Received;
-        e.bytes = wireIn;
-        e.n = wireInLen;
-        Report(e);
-        moved = true;
-      }
-    }
-    while (wireInPos < wireInLen && uart->ReceiveRoom() > 0) {
-      size_t n = std::min(uart->ReceiveRoom(), wireInLen - wireInPos);
-      uart->Receive(wireIn + wireInPos, n);
-      wireInPos += n;
-      moved = true;
-    }
+    if (mayRead) moved |= ReadDeviceLocked();
+    moved |= FeedFifoLocked();
     bool wireEmpty = wireInPos == wireInLen;
     // A break follows everything received before it.
     if (wireEmpty && uart->ReceiveQueued() == 0 && device->TakeBreak()) {
       uart->ReceiveBreak();
       PcLineEvent e;
       e.kind = PcLineEvent::Break;
-      Report(e);
+      ReportLocked(e);
       moved = true;
     }
-    uart->SetLineIdle(wireEmpty && (lastReadShort || !uart->Rts()));
+    uart->SetLineIdle(DeliverableLocked() == 0 && (lastReadShort || !uart->Rts()));
     return moved;
   }
 
@@ -200,7 +330,7 @@ struct Machine {
     PcLineEvent e;
     e.kind = PcLineEvent::Status;
     e.status = s;
-    Report(e);
+    ReportLocked(e);
     return true;
   }
 
@@ -228,7 +358,13 @@ struct Machine {
           pic.Write(0x20, 0x20);
         }
       }
-      if (handler) handler();
+      if (handler) {
+        ++flagDepth;
+        inHandler = true;
+        handler();
+        inHandler = false;
+        --flagDepth;
+      }
       ++delivered;
       std::lock_guard lock(bus);
       stuck = uart && uart->Activity() == before;
@@ -237,66 +373,106 @@ struct Machine {
     return delivered;
   }
 
+  // One pass over the line: control lines and settings out, the transmitter emptied,
+  // a run received, the modem lines read. *readNothing: a read of the device was due and
+  // gave nothing. True when anything moved.
+  bool ServiceLocked(bool mayRead, bool* readNothing) {
+    bool moved = ApplyControlLocked();
+    moved |= PumpTransmitLocked();
+    const LineStatus seen = device->Status();
+    const bool reads = mayRead && wireInPos == wireInLen && uart->Rts();
+    moved |= PumpReceiveLocked(mayRead);
+    *readNothing = reads && wireInPos == wireInLen;
+    moved |= RefreshStatusLocked(seen);
+    return moved;
+  }
+
+  bool WantReadLocked() const { return wireInPos == wireInLen && uart->Rts(); }
+  bool WantWriteLocked() const { return wireOutPos < wireOutLen; }
+
+  // On the program's thread, at the end of its interrupt-off section: the line moves
+  // what it can and raised interrupts are served here, as a PC takes them when its flag
+  // comes back on, without a trip through the hardware thread. That thread is woken
+  // only when work is left over or what it waits for has changed.
+  void ServeHere() {
+    bool served = false;
+    for (int round = 0; round < kServeRounds; ++round) {
+      {
+        std::lock_guard lock(bus);
+        if (!uart || !device) return;
+        bool readNothing = false;
+        bool moved = ServiceLocked(true, &readNothing);
+        if (!moved && !(uart->IrqAsserted() && pic.CanDeliver(irq))) break;
+      }
+      Deliver();
+      FlushReports();
+      served = true;
+    }
+    if (served) ClockNotify();
+    bool wake;
+    {
+      std::lock_guard lock(bus);
+      wake = uart && (WantReadLocked() != waitsRead || WantWriteLocked() != waitsWrite ||
+                      uart->TransmitPending() > 0 || (uart->IrqAsserted() && pic.CanDeliver(irq)));
+    }
+    if (wake) Kick();
+  }
+
   void Run() {
     threadId = std::this_thread::get_id();
     bool deviceSignalled = false;
     bool backoff = false;
-    int unnotified = 0;
     auto nextStatusPoll = std::chrono::steady_clock::now();
     while (!stop.load()) {
-      bool moved = false;
+      bool moved = false, readNothing = false;
       bool wantRead = false, wantWrite = false;
-      int fd = -1;
+      int fd = -1, statusFd = -1;
       {
         std::lock_guard lock(bus);
-        moved |= ApplyControlLocked();
-        moved |= PumpTransmitLocked();
-        const LineStatus seen = device->Status();
-        moved |= PumpReceiveLocked(!backoff);
-        moved |= RefreshStatusLocked(seen);
-        wantRead = wireInPos == wireInLen && uart->Rts() && !backoff;
-        wantWrite = wireOutPos < wireOutLen;
+        moved = ServiceLocked(!backoff, &readNothing);
+        wantRead = WantReadLocked() && !backoff;
+        wantWrite = WantWriteLocked();
+        waitsRead = WantReadLocked();
+        waitsWrite = wantWrite;
         fd = device->Fd();
+        statusFd = device->StatusFd();
       }
       moved |= Deliver() > 0;
+      FlushReports();
+      // A device that said it was readable but gave nothing when read is left alone
+      // until the next status poll, so a hung-up tty cannot make this loop spin.
+      if (deviceSignalled && readNothing && !moved) backoff = true;
+      deviceSignalled = false;
       if (moved) {
-        // Waiters learn of progress every few bursts and whenever the line goes quiet,
-        // rather than after every 16 bytes.
-        if (++unnotified >= kBurstsPerNotify) {
-          ClockNotify();
-          unnotified = 0;
-        }
-        deviceSignalled = false;
+        // Waiters learn of progress once a run, not once a byte.
+        ClockNotify();
         continue;
       }
-      if (unnotified > 0) {
-        ClockNotify();
-        unnotified = 0;
-        continue;  // a woken program may have queued more at once
-      }
-      // A device that says it is readable but gives nothing is left alone until the
-      // next status poll, so a hung-up tty cannot make this loop spin.
-      if (deviceSignalled) backoff = true;
-      deviceSignalled = false;
       if (backoff) wantRead = false;
 
-      pollfd fds[2] = {{kickFd, POLLIN, 0}, {fd, 0, 0}};
+      pollfd fds[3] = {{kickFd, POLLIN, 0}, {fd, 0, 0}, {statusFd, POLLIN, 0}};
       if (wantRead) fds[1].events |= POLLIN;
       if (wantWrite) fds[1].events |= POLLOUT;
-      nfds_t count = (fd >= 0 && fds[1].events) ? 2 : 1;
-      auto now = std::chrono::steady_clock::now();
-      if (now >= nextStatusPoll)
-        nextStatusPoll = now + std::chrono::milliseconds(kStatusPollMillis);
-      int timeout = static_cast<int>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(nextStatusPoll - now).count() + 1);
-      int r = poll(fds, count, timeout);
-      if (std::chrono::steady_clock::now() >= nextStatusPoll) backoff = false;
+      if (fd < 0 || !fds[1].events) fds[1].fd = -1;
+      // A device that signals its lines needs no poll; only a backed-off one does.
+      int timeout = -1;
+      if (statusFd < 0 || backoff) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= nextStatusPoll)
+          nextStatusPoll = now + std::chrono::milliseconds(kStatusPollMillis);
+        timeout = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(nextStatusPoll - now).count() +
+            1);
+      }
+      int r = poll(fds, 3, timeout);
+      ++wakeups;
+      if (timeout >= 0 && std::chrono::steady_clock::now() >= nextStatusPoll) backoff = false;
       if (r <= 0) continue;
       if (fds[0].revents & POLLIN) {
         uint64_t value;
         [[maybe_unused]] auto n = read(kickFd, &value, sizeof value);
       }
-      if (count == 2 && fds[1].revents) {
+      if (fds[1].revents) {
         if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
           backoff = true;
         } else if (fds[1].revents & POLLIN) {
@@ -305,9 +481,12 @@ struct Machine {
       }
     }
     // Unplugging: the last line changes and queued bytes still reach the device.
-    std::lock_guard lock(bus);
-    ApplyControlLocked();
-    PumpTransmitLocked();
+    {
+      std::lock_guard lock(bus);
+      ApplyControlLocked();
+      PumpTransmitLocked();
+    }
+    FlushReports();
   }
 };
 
@@ -325,11 +504,10 @@ int PcVectorOfIrq(int irq) {
 uint8_t PortIn(uint16_t port) {
   auto& m = M();
   std::lock_guard lock(m.bus);
-  if (Pic::Owns(port)) return m.pic.Read(port);
   int reg = 0;
   Uart* u = m.Find(port, &reg);
-  if (!u) return 0xFF;
-  if (reg == uart::kLsr && u == m.uart && u->TransmitPending() > 0 && m.OnHardwareThread()) {
+  if (!u) return Pic::Owns(port) ? m.pic.Read(port) : 0xFF;
+  if (reg == uart::kLsr && u == m.uart && u->TransmitPending() > 0 && inHandler) {
     // A handler polling for the holding register: let the transmitter shift it out,
     // waiting on the device (never spinning) if the device is full.
     if (!m.PumpTransmitLocked() && m.wireOutPos < m.wireOutLen) {
@@ -341,34 +519,56 @@ uint8_t PortIn(uint16_t port) {
   return u->Read(reg);
 }
 
+size_t PortInRun(uint16_t port, uint8_t* dst, size_t max) {
+  auto& m = M();
+  std::lock_guard lock(m.bus);
+  return m.IsDataPortLocked(port) ? m.ReceiveRunLocked(dst, max) : 0;
+}
+
+size_t PortOutRun(uint16_t port, const uint8_t* src, size_t n) {
+  auto& m = M();
+  std::lock_guard lock(m.bus);
+  return m.IsDataPortLocked(port) ? m.TransmitRunLocked(src, n) : 0;
+}
+
 void PortOut(uint16_t port, uint8_t value) {
   auto& m = M();
   bool wake = false;
+  bool report = false;
   {
     std::lock_guard lock(m.bus);
-    if (Pic::Owns(port)) {
+    int reg = 0;
+    Uart* u = m.Find(port, &reg);
+    if (!u && Pic::Owns(port)) {
       m.pic.Write(port, value);
       wake = m.uart != nullptr;
     } else {
-      int reg = 0;
-      Uart* u = m.Find(port, &reg);
       if (!u || u != m.uart) return;
       u->Write(reg, value);
       // DTR and RTS reach the cable as the register is written, as on a real port.
-      if (reg == uart::kMcr && m.device) m.ApplyControlLocked();
+      if (reg == uart::kMcr && m.device) report = m.ApplyControlLocked();
       // The hardware thread needs waking for a raised interrupt or a line change; a
       // transmitter start while it is already running changes nothing.
       wake = reg != uart::kIer || u->IrqAsserted();
     }
   }
-  if (wake && !m.OnHardwareThread()) m.Kick();
+  if (inHandler || m.OnHardwareThread()) return;  // its caller reports and looks again
+  if (report) m.FlushReports();
+  // Inside an interrupt-off section the end of the section serves the line here and
+  // wakes the hardware thread only if it must.
+  if (wake && flagDepth == 0) m.Kick();
 }
 
 void InterruptsDisable() {
   M().interruptFlag.lock();
+  ++flagDepth;
 }
 void InterruptsEnable() {
-  M().interruptFlag.unlock();
+  auto& m = M();
+  bool outermost = --flagDepth == 0;
+  m.interruptFlag.unlock();
+  // As on a PC, an interrupt raised in the section is taken as the flag comes back on.
+  if (outermost && !inHandler && !m.OnHardwareThread()) m.ServeHere();
 }
 
 InterruptHandler PcGetVector(int vector) {
@@ -388,14 +588,18 @@ void PcSetUartKind(uint16_t base, UartKind kind) {
   std::lock_guard lock(m.bus);
   auto chip = std::make_unique<Uart>(kind);
   if (m.uart && m.base == base) m.uart = chip.get();
-  m.uarts[base] = std::move(chip);
+  if (UartSlot* slot = m.Slot(base)) {
+    slot->uart = std::move(chip);
+  } else {
+    m.uarts.push_back({base, std::move(chip)});
+  }
 }
 
 UartKind PcUartKind(uint16_t base) {
   auto& m = M();
   std::lock_guard lock(m.bus);
-  auto it = m.uarts.find(base);
-  return it == m.uarts.end() ? UartKind::None : it->second->Kind();
+  UartSlot* slot = m.Slot(base);
+  return slot ? slot->uart->Kind() : UartKind::None;
 }
 
 void PcReset() {
@@ -406,6 +610,7 @@ void PcReset() {
   m.pic.Reset();
   std::fill(std::begin(m.vectors), std::end(m.vectors), nullptr);
   m.observer = nullptr;
+  m.events.clear();
 }
 
 bool PcConnectLine(uint16_t base, int irq, std::shared_ptr<LineDevice> device) {
@@ -413,13 +618,14 @@ bool PcConnectLine(uint16_t base, int irq, std::shared_ptr<LineDevice> device) {
   auto& m = M();
   {
     std::lock_guard lock(m.bus);
-    auto it = m.uarts.find(base);
-    if (it == m.uarts.end() || it->second->Kind() == UartKind::None || !device) return false;
-    m.uart = it->second.get();
+    UartSlot* slot = m.Slot(base);
+    if (!slot || slot->uart->Kind() == UartKind::None || !device) return false;
+    m.uart = slot->uart.get();
     m.base = base;
     m.irq = irq;
     m.device = std::move(device);
     m.wireInLen = m.wireInPos = m.wireOutLen = m.wireOutPos = 0;
+    m.afterDrop = kWireBytes;
     m.lastReadShort = true;
     m.controlKnown = m.settingsKnown = m.statusKnown = false;
     m.stuck = false;
@@ -428,6 +634,7 @@ bool PcConnectLine(uint16_t base, int irq, std::shared_ptr<LineDevice> device) {
     // seen by the first status read after open, before the thread has run.
     m.RefreshStatusLocked();
   }
+  m.FlushReports();
   m.thread = std::thread([&m] { m.Run(); });
   return true;
 }
@@ -456,8 +663,25 @@ bool PcLineConnected() {
 
 void PcSetLineObserver(std::function<void(const PcLineEvent&)> observer) {
   auto& m = M();
-  std::lock_guard lock(m.bus);
-  m.observer = std::move(observer);
+  {
+    // Waits for a report in progress, so the old observer is not called after this;
+    // what was queued for it still reaches it.
+    std::lock_guard turn(m.reporting);
+    std::vector<QueuedEvent> batch;
+    std::function<void(const PcLineEvent&)> old;
+    {
+      std::lock_guard lock(m.bus);
+      batch.swap(m.events);
+      old = std::move(m.observer);
+      m.observer = std::move(observer);
+    }
+    for (auto& queued : batch) m.Hand(old, queued);
+  }
+  m.FlushReports();  // events queued meanwhile, for the new observer
+}
+
+uint64_t PcLineWakeups() {
+  return M().wakeups.load();
 }
 
 std::string PcPortName(uint16_t base) {

@@ -5,7 +5,19 @@
 // device and the UART, tracks the modem lines, and, when the UART raises its interrupt
 // line and the controller lets it through, calls the handler in the line's vector with
 // the interrupt flag held. "Interrupts disabled" on the program side is the same flag,
-// so a handler never runs inside such a section.
+// so a handler never runs inside such a section. As on a PC, an interrupt raised inside
+// such a section is taken on the program's own thread when the flag comes back on; the
+// hardware thread is woken only for what is left and for the line's own events.
+//
+// Bytes move in runs: the device is read a run at a time, the receive FIFO is filled
+// again while a handler empties it (bytes keep arriving as it reads), and the transmit
+// FIFO shifts out while a handler fills it. PortInRun and PortOutRun are the handler's
+// string I/O for that; one port access takes the bus once, whatever its length.
+//
+// Locks: the interrupt flag first, then the bus (every port access and the machine's
+// state). Nobody takes the flag while holding the bus. Line events are queued under the
+// bus and handed to the observer after it is released; an observer never calls into
+// the bus (no port access, no Pc* call), so it may take time (the trace writes a file).
 #pragma once
 
 #include <cstddef>
@@ -21,9 +33,16 @@ namespace vt {
 
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
+// Repeated reads of a UART's data register: up to max received bytes, as long as the
+// line status shows data ready. Repeated writes of it: as many of the n bytes as the
+// transmitter takes. Both give 0 for any other port or with the divisor latch open.
+size_t PortInRun(uint16_t port, uint8_t* dst, size_t max);
+size_t PortOutRun(uint16_t port, const uint8_t* src, size_t n);
 
 // The interrupt flag. Nestable on one thread; an interrupt handler may release it for a
 // while (InterruptsEnable) and must take it back (InterruptsDisable) before it returns.
+// The outermost InterruptsEnable outside a handler serves the line (see above), so it
+// must not be called while holding a lock an observer takes.
 void InterruptsDisable();
 void InterruptsEnable();
 class InterruptsOff {
@@ -62,7 +81,12 @@ struct PcLineEvent {
   bool dtr = false, rts = false;  // Control
   LineStatus status;              // Status
 };
+// The observer is called without the bus held, from the hardware thread or the thread
+// whose port access caused the event, one call at a time and in the order of the events.
+// When this returns, the old observer is no longer being called.
 void PcSetLineObserver(std::function<void(const PcLineEvent&)> observer);
+// How often the hardware thread has woken from its wait, for idle measurements.
+uint64_t PcLineWakeups();
 
 // "COM1" .. "COM4" for the standard addresses, otherwise the address in hex.
 std::string PcPortName(uint16_t base);

@@ -1,6 +1,7 @@
 #include "platform/pc/Uart.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vt {
 
@@ -20,6 +21,33 @@ const char* UartKindName(UartKind kind) {
   return "?";
 }
 
+uint8_t Uart::Fifo::pop() {
+  uint8_t b = bytes[head];
+  head = (head + 1) % kFifoSize;
+  --size;
+  return b;
+}
+
+size_t Uart::Fifo::take(uint8_t* dst, size_t max) {
+  size_t n = std::min(max, size);
+  size_t first = std::min(n, kFifoSize - head);
+  std::memcpy(dst, bytes + head, first);
+  std::memcpy(dst + first, bytes, n - first);
+  head = (head + n) % kFifoSize;
+  size -= n;
+  return n;
+}
+
+size_t Uart::Fifo::put(const uint8_t* src, size_t n, size_t cap) {
+  n = std::min(n, cap > size ? cap - size : 0);
+  size_t at = (head + size) % kFifoSize;
+  size_t first = std::min(n, kFifoSize - at);
+  std::memcpy(bytes + at, src, first);
+  std::memcpy(bytes, src + first, n - first);
+  size += n;
+  return n;
+}
+
 Uart::Uart(UartKind kind) : kind_(kind) {}
 
 size_t Uart::TriggerLevel() const {
@@ -29,13 +57,13 @@ size_t Uart::TriggerLevel() const {
 
 bool Uart::ReceivePending() const {
   if (rx_.empty()) return false;
-  return !fifoOn_ || rx_.size() >= TriggerLevel() || lineIdle_;
+  return !fifoOn_ || rx_.size >= TriggerLevel() || lineIdle_;
 }
 
 uint8_t Uart::Identify() const {
   if ((ier_ & 0x04) && lsrErrors_) return 0x06;
   if ((ier_ & 0x01) && ReceivePending()) {
-    return (fifoOn_ && rx_.size() < TriggerLevel()) ? 0x0C : 0x04;
+    return (fifoOn_ && rx_.size < TriggerLevel()) ? 0x0C : 0x04;
   }
   if ((ier_ & 0x02) && thrInterrupt_) return 0x02;
   if ((ier_ & 0x08) && (msr_ & 0x0F)) return 0x00;
@@ -55,9 +83,7 @@ uint8_t Uart::Read(int reg) {
     case kData: {
       if (dlab) return static_cast<uint8_t>(divisor_ & 0xFF);
       if (rx_.empty()) return 0;
-      uint8_t b = rx_.front();
-      rx_.pop_front();
-      return b;
+      return rx_.pop();
     }
     case kIer:
       return dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
@@ -97,7 +123,7 @@ void Uart::Write(int reg, uint8_t value) {
         divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
       } else {
         // A full holding register is overwritten on real parts; dropping is the same loss.
-        if (tx_.size() < (fifoOn_ ? kFifoSize : 1)) tx_.push_back(value);
+        if (tx_.size < Capacity()) tx_.push(value);
         thrInterrupt_ = false;
       }
       break;
@@ -138,22 +164,29 @@ void Uart::Write(int reg, uint8_t value) {
   }
 }
 
+size_t Uart::ReadRun(uint8_t* dst, size_t max) {
+  if (kind_ == UartKind::None || (lcr_ & 0x80)) return 0;
+  ++activity_;
+  return rx_.take(dst, max);
+}
+
+size_t Uart::WriteRun(const uint8_t* src, size_t n) {
+  if (kind_ == UartKind::None || (lcr_ & 0x80)) return 0;
+  ++activity_;
+  size_t put = tx_.put(src, n, Capacity());
+  if (put > 0) thrInterrupt_ = false;
+  return put;
+}
+
 size_t Uart::ReceiveRoom() const {
   if (kind_ == UartKind::None) return 0;
-  size_t cap = fifoOn_ ? kFifoSize : 1;
-  return rx_.size() < cap ? cap - rx_.size() : 0;
+  return rx_.size < Capacity() ? Capacity() - rx_.size : 0;
 }
 
 void Uart::Receive(const uint8_t* bytes, size_t n) {
   ++activity_;
-  size_t cap = fifoOn_ ? kFifoSize : 1;
-  for (size_t i = 0; i < n; ++i) {
-    if (rx_.size() < cap) {
-      rx_.push_back(bytes[i]);
-    } else {
-      lsrErrors_ |= kLsrOverrun;
-    }
-  }
+  // What does not fit is lost, and the line status says so.
+  if (rx_.put(bytes, n, Capacity()) < n) lsrErrors_ |= kLsrOverrun;
   lineIdle_ = false;
 }
 
@@ -169,9 +202,7 @@ void Uart::SetLineIdle(bool idle) {
 }
 
 size_t Uart::TakeTransmit(uint8_t* dst, size_t max) {
-  size_t n = std::min(max, tx_.size());
-  std::copy_n(tx_.begin(), n, dst);
-  tx_.erase(tx_.begin(), tx_.begin() + static_cast<long>(n));
+  size_t n = tx_.take(dst, max);
   if (n > 0 && tx_.empty()) {
     thrInterrupt_ = true;
     ++activity_;

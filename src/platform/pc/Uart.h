@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 
 #include "platform/line/LineDevice.h"
 
@@ -40,6 +39,12 @@ class Uart {
   UartKind Kind() const { return kind_; }
   uint8_t Read(int reg);
   void Write(int reg, uint8_t value);
+  // Reads of the receive buffer in a row: up to max queued bytes, as many reads of the
+  // data register would give them. 0 with the divisor latch open.
+  size_t ReadRun(uint8_t* dst, size_t max);
+  // Writes of the holding register in a row, as far as the transmitter has room; the
+  // bytes not taken are not lost, they are left to the caller. 0 with the latch open.
+  size_t WriteRun(const uint8_t* src, size_t n);
 
   // Line side, used by the machine.
   size_t ReceiveRoom() const;  // bytes the receiver takes without overrun
@@ -48,8 +53,8 @@ class Uart {
   // Nothing more is arriving for now: a FIFO below its trigger level reports its
   // character time-out, as after four idle character times.
   void SetLineIdle(bool idle);
-  size_t ReceiveQueued() const { return rx_.size(); }
-  size_t TransmitPending() const { return tx_.size(); }
+  size_t ReceiveQueued() const { return rx_.size; }
+  size_t TransmitPending() const { return tx_.size; }
   // Moves up to max queued bytes onto the wire; the holding register empties.
   size_t TakeTransmit(uint8_t* dst, size_t max);
   void SetModemStatus(const LineStatus& status);
@@ -66,8 +71,21 @@ class Uart {
   uint64_t Activity() const { return activity_; }
 
  private:
+  // A FIFO of at most kFifoSize bytes (one when the FIFOs are off).
+  struct Fifo {
+    uint8_t bytes[uart::kFifoSize] = {};
+    size_t head = 0, size = 0;
+    bool empty() const { return size == 0; }
+    void clear() { head = size = 0; }
+    void push(uint8_t b) { bytes[(head + size++) % uart::kFifoSize] = b; }
+    uint8_t pop();
+    size_t take(uint8_t* dst, size_t max);
+    size_t put(const uint8_t* src, size_t n, size_t cap);
+  };
+
   uint8_t Identify() const;
   bool ReceivePending() const;
+  size_t Capacity() const { return fifoOn_ ? uart::kFifoSize : 1; }
 
   UartKind kind_;
   uint16_t divisor_ = 12;
@@ -76,8 +94,8 @@ class Uart {
   bool fifoOn_ = false;
   bool lineIdle_ = true;
   bool thrInterrupt_ = false;  // transmitter-empty interrupt waiting to be identified
-  std::deque<uint8_t> rx_;
-  std::deque<uint8_t> tx_;
+  Fifo rx_;
+  Fifo tx_;
   uint64_t activity_ = 0;
 };
 
