@@ -97,6 +97,7 @@ void Build(const Section& s, BbsData* d) {
     d->banner = HostText(Str(s, "banner"));
     d->menu = HostText(Str(s, "menu"));
     d->news = HostText(Str(s, "news"));
+    d->uploadFolder = Str(s, "uploads");
   } else if (k == "user") {
     BbsUser u;
     u.first = Str(s, "first");
@@ -238,6 +239,13 @@ bool BbsDataLoad(const std::string& folder, BbsData* out, std::string* why) {
     if (why) *why = dir + "/bbs.txt: " + reason;
     return false;
   }
+  const char* uploads = std::getenv("VANTREL_HOSTSIM_UPLOADS");
+  if (uploads && *uploads) {
+    out->uploadFolder = uploads;
+  } else {
+    if (out->uploadFolder.empty()) out->uploadFolder = "uploads";
+    if (out->uploadFolder[0] != '/') out->uploadFolder = dir + "/" + out->uploadFolder;
+  }
   return true;
 }
 
@@ -263,6 +271,18 @@ const BbsUser* BbsData::FindUser(const std::string& f, const std::string& l) con
 const BbsConference* BbsData::FindConference(int n) const {
   for (const auto& c : conferences)
     if (c.number == n) return &c;
+  return nullptr;
+}
+
+const BbsFile* BbsData::FindFile(const std::string& name, std::string* path) const {
+  for (const auto& f : files) {
+    if (!BbsSameText(f.name, name)) continue;
+    std::string area = f.area;
+    for (const auto& a : fileAreas)
+      if (BbsSameText(a.folder, f.area) || BbsSameText(a.name, f.area)) area = a.folder;
+    if (path) *path = folder + "/files/" + area + "/" + f.name;
+    return &f;
+  }
   return nullptr;
 }
 

@@ -76,6 +76,9 @@ struct BbsData {
   int pageLength = 23;             // lines before a continuation question; 0 never asks
   std::string banner, menu, news;  // texts with host line ends (CR LF)
   std::string folder;              // the data set's folder, for the file areas' files
+  // Where callers' uploads go: [system] uploads (below the data set's folder unless
+  // absolute; default "uploads"), or $VANTREL_HOSTSIM_UPLOADS. Empty: no uploads.
+  std::string uploadFolder;
   std::vector<BbsUser> users;
   std::vector<BbsConference> conferences;
   std::vector<BbsMessage> messages;
@@ -89,6 +92,8 @@ struct BbsData {
   const BbsUser* FindUser(const std::string& first, const std::string& last) const;
   const BbsConference* FindConference(int number) const;
   const BbsDoor* FindDoor(const std::string& name) const;
+  // A file of the file areas by name (any case), and where it lies; null when none.
+  const BbsFile* FindFile(const std::string& name, std::string* path) const;
 };
 
 // Parses the text of a data set. Unknown kinds and keys are skipped; a malformed line

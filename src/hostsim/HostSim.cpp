@@ -24,19 +24,29 @@ void HostSim::Feed(const std::string& bytes, uint64_t now) {
 void HostSim::Feed(const uint8_t* bytes, size_t n, uint64_t now) {
   now_ = std::max(now_, now);
   Flush();
-  for (size_t i = 0; i < n && online_ && !hangupQueued_; ++i) TakeByte(bytes[i]);
+  for (size_t i = 0; i < n && online_ && !hangupQueued_; ++i) {
+    if (activity_ == Activity::Transfer) {
+      TransferFeed(bytes + i, n - i);
+      break;
+    }
+    TakeByte(bytes[i]);
+  }
   CheckTime();
 }
 
 void HostSim::Tick(uint64_t now) {
   now_ = std::max(now_, now);
   Flush();
+  if (!online_) transfer_.reset();  // an unfinished upload is removed
+  if (activity_ == Activity::Transfer && online_ && !hangupQueued_) TransferTick();
   CheckTime();
 }
 
 uint64_t HostSim::NextDeadline() const {
   uint64_t next = UINT64_MAX;
   if (!out_.empty()) next = out_.front().due;
+  if (activity_ == Activity::Transfer && online_ && !hangupQueued_)
+    next = std::min(next, settling_ ? settleUntil_ : transfer_->NextDeadline());
   if (online_ && !hangupQueued_ && user_ && step_ >= Step::Main && faults_.enforceTimeLimit) {
     // The next moment CheckTime has something to do: the warning, then the end.
     uint64_t limit = connectTick_ + uint64_t(user_->minutesPerDay) * 60 * 182 / 10;
@@ -50,6 +60,7 @@ void HostSim::LineDropped() {
   online_ = false;
   activity_ = Activity::Gone;
   out_.clear();
+  transfer_.reset();  // an unfinished upload is removed
 }
 
 // ---- output ----

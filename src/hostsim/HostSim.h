@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hostsim/BbsData.h"
+#include "hostsim/HostSimYmodem.h"
 #include "hostsim/Misbehaviour.h"
 
 // Starts a simulated host on one end of a socketpair in its own thread and returns the
@@ -39,6 +40,17 @@ enum class Notice {
 struct HostSimIo {
   std::function<void(const std::string& bytes)> output;  // towards the caller
   std::function<void()> hangup;                          // the host drops the line
+  // Bytes given to output that have not yet gone out (optional): a file the host
+  // streams is produced only as fast as the line takes it.
+  std::function<size_t()> backlog;
+};
+
+// How the host's last file transfer ended.
+struct HostSimTransferResult {
+  bool sending = false;            // the host sent (a download for the caller)
+  bool done = false;               // the whole batch went through
+  std::string reason;              // why it stopped, when it did not
+  std::vector<std::string> files;  // the files completed
 };
 
 class HostSim {
@@ -81,10 +93,16 @@ class HostSim {
   const std::vector<std::string>& Lines() const { return lines_; }
   // Escape requests received, as their parameter and final letter ("5t", "0T").
   const std::vector<std::string>& Requests() const { return requests_; }
+  // A file transfer is running (or its line is settling).
+  bool InTransfer() const { return activity_ == Activity::Transfer; }
+  // The last transfer that ended; transfers counts them.
+  const HostSimTransferResult& LastTransfer() const { return lastTransfer_; }
+  int Transfers() const { return transfers_; }
 
  private:
   using LineHandler = void (HostSim::*)(const std::string& line);
-  enum class Activity { Dialogue, Chat, Door, Gone };
+  enum class Activity { Dialogue, Chat, Door, Transfer, Gone };
+  using AfterTransfer = void (HostSim::*)();
 
   // Output (HostSimOutput.cpp).
   void Emit(const std::string& bytes);
@@ -148,6 +166,20 @@ class HostSim {
   void CmdArt(const std::vector<std::string>& args);
   void StartChat();
   void EndChat();
+
+  // File transfers (HostSimTransfer.cpp).
+  void CmdSendFiles(const std::vector<std::string>& args);
+  void CmdReceiveFiles(const std::vector<std::string>& args);
+  void CmdUpload(const std::vector<std::string>& args);
+  void OnUploadLine(const std::string& line);
+  void StartTransfer(std::unique_ptr<HostTransfer> transfer, AfterTransfer after);
+  void TransferFeed(const uint8_t* bytes, size_t n);
+  void TransferTick();
+  void CheckTransfer();
+  void EndTransfer();
+  void AfterPlainTransfer();
+  void AfterUpload();
+  size_t Backlog() const;
   void CheckTime();
   std::string ConferenceName() const;
 
@@ -213,6 +245,15 @@ class HostSim {
   int conference_ = 0;
   bool warned_ = false;
   const BbsDoor* door_ = nullptr;
+
+  // Transfer state.
+  std::unique_ptr<HostTransfer> transfer_;
+  AfterTransfer afterTransfer_ = nullptr;
+  bool settling_ = false;  // the transfer ended; input is dropped until the line is quiet
+  uint64_t settleUntil_ = 0, settleLimit_ = 0;
+  bool uploadStreaming_ = false;
+  HostSimTransferResult lastTransfer_;
+  int transfers_ = 0;
 
   std::vector<std::string> lines_;
   std::vector<std::string> requests_;

@@ -21,6 +21,10 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"WHO", 0, &HostSim::CmdWho},
     {"ART", 0, &HostSim::CmdArt},
     {"ANSI", 0, &HostSim::CmdArt},
+    {"SZ", 0, &HostSim::CmdSendFiles},
+    {"RZ", 0, &HostSim::CmdReceiveFiles},
+    {"U", 0, &HostSim::CmdUpload},
+    {"UPLOAD", 0, &HostSim::CmdUpload},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 
@@ -92,8 +96,10 @@ void HostSim::CmdMenu(const std::vector<std::string>&) {
   std::string menu = data_->menu;
   // The colour screen is offered on the plain terminal only; front-end callers have
   // windows of their own.
-  if (!frontEnd_ && menu.find("(ART)") == std::string::npos)
+  if (!frontEnd_ && menu.find("(ART)") == std::string::npos) {
     menu += "  (ART) A screen in colour\r\n";
+    menu += "  (SZ name...) Send files to you by Ymodem   (RZ) Receive your files by Ymodem\r\n";
+  }
   Listing("\r\n" + menu, &HostSim::MainPromptAfter);
 }
 

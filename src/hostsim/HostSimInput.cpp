@@ -81,6 +81,7 @@ void HostSim::TakeByte(uint8_t c) {
     case Activity::Dialogue:
       TakeLineByte(c);
       return;
+    case Activity::Transfer:  // Feed hands its bytes to the transfer
     case Activity::Gone:
       return;
   }

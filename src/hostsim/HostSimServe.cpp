@@ -86,6 +86,7 @@ void HostSimServeFd(int fd, const ServeOptions& options, std::shared_ptr<HostSim
     pending += options.telnet ? TelnetFilter::Escape(bytes) : bytes;
   };
   io.hangup = [&] { hungUp = true; };
+  io.backlog = [&] { return pending.size(); };
   HostSim host(options.data ? options.data : BbsDataShared(), options.faults, io);
   if (options.node > 0) host.SetNode(options.node);
   log("node " + std::to_string(host.Node()) + ": call begins");

@@ -6,8 +6,8 @@
 namespace hostsim {
 namespace {
 
-const char* const kStepNames[] = {"none",     "connect", "language", "graphics", "name",
-                                  "password", "news",    "main",     "command",  "bye"};
+const char* const kStepNames[] = {"none", "connect", "language", "graphics", "name", "password",
+                                  "news", "main",    "command",  "transfer", "bye"};
 
 bool ParseInt(const std::string& v, int* out) {
   if (v.empty()) return false;
@@ -24,6 +24,17 @@ bool ParseFlag(const std::string& v, bool* out) {
   return false;
 }
 
+bool AddBlock(const std::string& v, Misbehaviour* m) {
+  int block = 0;
+  if (!ParseInt(v, &block) || block < 0) return false;
+  m->corruptBlocks.push_back(block);
+  return true;
+}
+
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
 bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "silentAt") return StepFromName(v, &m->silentAt);
   if (key == "dropAt") return StepFromName(v, &m->dropAt);
@@ -37,7 +48,13 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "statusLength") return ParseInt(v, &m->statusLength) && m->statusLength >= 0;
   if (key == "timeLeftNoStx") return ParseFlag(v, &m->timeLeftNoStx);
   if (key == "ignoreRequests") return m->ignoreRequests = v, true;
-  if (key == "corruptBlocks") return ParseFlag(v, &m->corruptBlocks);
+  if (key == "corruptBlocks") {
+    m->corruptBlocks.clear();
+    return AddBlock(v, m);
+  }
+  if (key == "transferFaultBlock")
+    return ParseInt(v, &m->transferFaultBlock) && m->transferFaultBlock >= 0;
+  if (key == "fullLastBlock") return ParseFlag(v, &m->fullLastBlock);
   if (key == "nameTries") return ParseInt(v, &m->nameTries) && m->nameTries > 0;
   if (key == "passwordTries") return ParseInt(v, &m->passwordTries) && m->passwordTries > 0;
   if (key == "byeDropTicks") return ParseInt(v, &m->byeDropTicks) && m->byeDropTicks >= 0;
@@ -63,12 +80,17 @@ bool StepFromName(const std::string& name, Step* step) {
 
 bool MisbehaviourParse(const std::string& faultText, Misbehaviour* out, std::string* why) {
   std::istringstream in(faultText);
-  std::string item;
+  std::string item, lastKey;
   while (std::getline(in, item, ',')) {
     if (item.empty()) continue;
     size_t eq = item.find('=');
+    if (eq == std::string::npos && lastKey == "corruptBlocks" && AllDigits(item)) {
+      AddBlock(item, out);
+      continue;
+    }
     std::string key = item.substr(0, eq);
     std::string value = eq == std::string::npos ? "1" : item.substr(eq + 1);
+    lastKey = key;
     if (!Apply(key, value, out)) {
       if (why) *why = "bad misbehaviour \"" + item + "\"";
       return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace hostsim {
 
@@ -18,6 +19,7 @@ enum class Step {
   News,      // the login messages
   Main,      // the main command prompt
   Command,   // a command typed at the main prompt is being carried out
+  Transfer,  // a file transfer (after transferFaultBlock data blocks, for the faults)
   Bye,       // the goodbye after "BYE"
 };
 
@@ -38,16 +40,20 @@ struct Misbehaviour {
   int statusLength = 33;           // characters between the status record's brackets
   bool timeLeftNoStx = false;      // the time-left reply lacks its STX
   std::string ignoreRequests;      // escape requests left unanswered, by digit ("45")
-  bool corruptBlocks = false;      // for file transfers: damage one data block
-  int nameTries = 4;               // unknown names before the host logs the caller off
-  int passwordTries = 4;           // wrong passwords before the host logs the caller off
-  int byeDropTicks = 18;           // from the goodbye prompt to the dropped line
-  bool enforceTimeLimit = true;    // warn at 5 minutes left, drop the line at 0
+  // Blocks of each file the host sends that go out damaged, once each (0 is the header):
+  // "corruptBlocks=2,5" (numbers after the first continue the list).
+  std::vector<int> corruptBlocks;
+  int transferFaultBlock = 0;    // silentAt/dropAt=transfer wait for this many data blocks
+  bool fullLastBlock = false;    // a file ends in a padded 1024-byte block, not 128-byte ones
+  int nameTries = 4;             // unknown names before the host logs the caller off
+  int passwordTries = 4;         // wrong passwords before the host logs the caller off
+  int byeDropTicks = 18;         // from the goodbye prompt to the dropped line
+  bool enforceTimeLimit = true;  // warn at 5 minutes left, drop the line at 0
 };
 
 // Reads "key=value,key=value" (the keys are the field names above; steps by name,
-// flags as 1/0 or yes/no). The server's flags and the harness use it. Unknown keys or
-// bad values: false with a reason.
+// flags as 1/0 or yes/no, lists as numbers separated by commas). The server's flags and the harness
+// use it. Unknown keys or bad values: false with a reason.
 bool MisbehaviourParse(const std::string& faultText, Misbehaviour* out, std::string* why);
 
 }  // namespace hostsim

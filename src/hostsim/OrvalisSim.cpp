@@ -37,9 +37,10 @@ void Log(const std::string& line) {
 void Usage() {
   std::fprintf(stderr,
                "usage: orvalis-sim --listen PORT [--bind ADDRESS] [--data FOLDER]\n"
-               "                   [--fault KEY=VALUE]... [--raw]\n"
+               "                   [--uploads FOLDER] [--fault KEY=VALUE]... [--raw]\n"
                "  --bind   address to listen on (default 127.0.0.1, loopback only)\n"
                "  --data   folder holding bbs.txt (default: the shipped demo board)\n"
+               "  --uploads  where callers' uploads go (default: uploads/ in the data folder)\n"
                "  --fault  misbehave, e.g. --fault silentAt=main --fault noEchoTries=2\n"
                "  --raw    no telnet on the connections\n");
 }
@@ -100,7 +101,7 @@ void Console(const std::string& line) {
 
 int main(int argc, char** argv) {
   int port = -1;
-  std::string bind = "127.0.0.1", folder;
+  std::string bind = "127.0.0.1", folder, uploads;
   hostsim::ServeOptions options;
   options.telnet = true;
   options.log = Log;
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
       bind = argv[++i];
     } else if (a == "--data" && hasValue) {
       folder = argv[++i];
+    } else if (a == "--uploads" && hasValue) {
+      uploads = argv[++i];
     } else if (a == "--fault" && hasValue) {
       std::string why;
       if (!hostsim::MisbehaviourParse(argv[++i], &options.faults, &why)) {
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvalis-sim: %s\n", why.c_str());
     return 1;
   }
+  if (!uploads.empty()) data->uploadFolder = uploads;
   options.data = data;
   int listener = hostsim::HostSimListenTcp(bind, port, &why);
   if (listener < 0) {

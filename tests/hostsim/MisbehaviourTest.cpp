@@ -18,7 +18,8 @@ Misbehaviour Faults(const std::string& faultText) {
 TEST(HostSimFaults, ParseRejectsUnknownKeysAndBadValues) {
   Misbehaviour m;
   std::string why;
-  for (const char* bad : {"loud=1", "silentAt=nowhere", "noEchoTries=x", "splitFrames=maybe"}) {
+  for (const char* bad : {"loud=1", "silentAt=nowhere", "noEchoTries=x", "splitFrames=maybe",
+                          "corruptBlocks=x", "corruptBlocks=-2"}) {
     EXPECT_FALSE(MisbehaviourParse(bad, &m, &why)) << bad;
     EXPECT_THAT(why, HasSubstr(bad));
   }
@@ -26,6 +27,13 @@ TEST(HostSimFaults, ParseRejectsUnknownKeysAndBadValues) {
   EXPECT_EQ(m.silentAt, Step::Main);
   EXPECT_EQ(m.noEchoTries, -1);
   EXPECT_TRUE(m.splitFrames);
+  // A list takes the bare numbers after it; a new key ends it.
+  EXPECT_TRUE(
+      MisbehaviourParse("corruptBlocks=2,5,9,dropAt=transfer,transferFaultBlock=3", &m, &why))
+      << why;
+  EXPECT_EQ(m.corruptBlocks, (std::vector<int>{2, 5, 9}));
+  EXPECT_EQ(m.dropAt, Step::Transfer);
+  EXPECT_EQ(m.transferFaultBlock, 3);
 }
 
 TEST(HostSimFaults, SilentFromTheMainPrompt) {
