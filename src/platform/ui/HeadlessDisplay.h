@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <string>
 
 #include "platform/ui/Display.h"
@@ -20,7 +21,8 @@ class HeadlessDisplay : public Display {
   void ReadInput(std::vector<Event>& out) override;
   bool HasMouse() const override { return mouse_; }
 
-  // Scripted input, delivered in order through ReadInput.
+  // Scripted input, delivered in order through ReadInput; safe from another thread (a
+  // test typing while the program waits inside a handler).
   void Inject(const Event& ev);
   // Changes the size and reports a Resize event as a terminal would.
   void Resize(int columns, int rows);
@@ -41,6 +43,7 @@ class HeadlessDisplay : public Display {
  private:
   CellBuffer shown_;
   CursorState cursor_;
+  std::mutex inputLock_;
   std::deque<Event> input_;
   int fd_ = -1;
   bool mouse_ = true;

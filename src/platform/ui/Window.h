@@ -124,6 +124,9 @@ class Window {
   bool EverActivated() const { return everActivated_; }
   void Invalidate();
 
+  // The control under a screen cell, or nullptr.
+  Control* ControlAtScreen(int col, int row) const;
+
   // Drawing, called by the window manager.
   void Paint(CellBuffer& screen, bool active);
   // Drawn last over every window (open pull-down menus).
