@@ -12,6 +12,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -67,5 +68,6 @@ class MainMenuWindow : public ui::Window {
 }  // namespace
 
 void MainMenuWindowOpen() {
+  HostWaitSessionDone();
   WindowRegistry[kMainMenuSlot] = ui::Windows().Add(std::make_unique<MainMenuWindow>());
 }

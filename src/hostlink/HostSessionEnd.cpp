@@ -16,6 +16,7 @@
 #include "session/HostLink.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void HostWindowQuit() {
     }
     const int c = HostNextByte(kPollTimer);
     if (c < 0) {
-      if (!SerialCarrier()) break;
+      if (!HostLineUp() || HostWaitCalledOff()) break;
       continue;
     }
     TimerStart(kPollTimer, 91);
@@ -138,7 +139,7 @@ class ResyncWindow : public ui::Window {
     // Bytes still coming: wait 100 ms more for each block, up to 10 s in all.
     for (int i = 0; i < 100; ++i) {
       uint8_t block[79];
-      if (SerialRead(block, sizeof block) == 0) break;
+      if (SerialRead(block, sizeof block) == 0 || HostWaitCalledOff()) break;
       Delay(10);
     }
     HostSendCr();
@@ -150,7 +151,7 @@ class ResyncWindow : public ui::Window {
     HostSendCr();
     TimerStart(kPromptTimer, 182);
     for (;;) {
-      if (TimerLeft(kPromptTimer) < 0 || !SerialCarrier()) break;
+      if (TimerLeft(kPromptTimer) < 0 || !HostLineUp() || HostWaitCalledOff()) break;
       char line[80];
       HostReadLine(line, kFrameMarker, 79);
       const char* marker = std::strstr(line, kFrameMarker);
@@ -195,6 +196,7 @@ class ResyncWindow : public ui::Window {
 
 void ResyncWindowOpen() {
   if (WindowRegistry[kResyncSlot]) return;
+  HostWaitSessionBegin();
   auto* w = ui::Windows().Open<ResyncWindow>();
   WindowRegistry[kResyncSlot] = w;
   ui::Refresh();

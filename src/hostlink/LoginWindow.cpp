@@ -8,6 +8,7 @@
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginInternal.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputLine.h"
 #include "platform/ui/Kit.h"
@@ -24,6 +25,7 @@
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ class LoginWindow : public ui::Window {
       : ui::Window(CentreColumn - 20, 0, 40, 11, local ? "Vantrel (tm)" : "Orvalis login window",
                    ui::kBorder),
         local_(local) {
+    if (!local) HostWaitSessionBegin();
     SetHelpTopic(13);
     HostSession.carrierLostSeen = false;
     noIdentity_ = !HostSession.firstName[0] && !HostSession.lastName[0] && !HostSession.password[0];
@@ -85,7 +88,7 @@ class LoginWindow : public ui::Window {
     password_ = Add<ui::InputLine>(14, 4, 15, 12, ui::kPassword);
     password_->SetText(HostSession.password);
     loginButton_ = Add<ui::Button>(5, 7, 9, " ~Login ", [this] { Post(kLoginPressed); });
-    Add<ui::Button>(25, 7, 9, "~Hangup", [this] { HangupPressed(); });
+    Add<ui::Button>(25, 7, 9, "~Hangup", [this] { HangupPressed(); })->SetWaitRole(kWaitRoleHangUp);
     SetDefaultControl(loginButton_);
     popup_ =
         HostPopupOpen(CentreColumn - 20, CentreRow - 2, 40, 4, "Checking system... please wait...");
@@ -162,6 +165,12 @@ class LoginWindow : public ui::Window {
         break;
       case kHostPollEvent:
         PollOutcome();
+        break;
+      case kNoAnswerClosedEvent:
+        SetBusyPointer(true);
+        lastByte_ = vt::ClockMonoTicks();
+        TimerStart(kPollTimer, 182);
+        Post(kHostPollEvent);
         break;
       case kLoggedIn:
         LoggedIn();
@@ -296,7 +305,7 @@ class LoginWindow : public ui::Window {
         if (stx != std::string::npos) break;
       }
       // One more read after the last wait: a frame that came as the time ran out counts.
-      if (TimerLeft(kPromptTimer) <= 0 || !SerialCarrier()) break;
+      if (TimerLeft(kPromptTimer) <= 0 || !HostLineUp() || HostWaitCalledOff()) break;
       if (n == 0) SerialWaitInput(static_cast<uint32_t>(TimerLeft(kPromptTimer)));
     }
     uint16_t n = 0;
@@ -337,6 +346,7 @@ class LoginWindow : public ui::Window {
     HostDropLine();
     TimerStart(kPromptTimer, 91);
     TimerStart(kPollTimer, 182);
+    lastByte_ = vt::ClockMonoTicks();
     Post(kHostPollEvent);
     received_.clear();
   }
@@ -376,6 +386,11 @@ class LoginWindow : public ui::Window {
       TimerStart(kPollTimer, 182);
       Append(block, n);
       TimerStart(kPromptTimer, 91);
+      lastByte_ = vt::ClockMonoTicks();
+    } else if (vt::ClockMonoTicks() - lastByte_ >= kNoAnswerTicks) {
+      // The CR every 10 s would go on for ever with the carrier up.
+      NoAnswerOfferOpen(this);
+      return;
     }
     if (Contains(received_, "\x02")) {
       static const uint16_t kOrder[] = {296, 396, 196, 208, 418, 92, 457, 4, 6, 598, 148, 10};
@@ -509,7 +524,7 @@ class LoginWindow : public ui::Window {
     while (HostReadPrompt(92) != 92) {
     }
     // Read what the host still sends until it drops the line.
-    for (int lines = 0; SerialCarrier() && lines < 200; ++lines) {
+    for (int lines = 0; HostLineUp() && lines < 200; ++lines) {
       char line[80];
       HostReadLine(line, "\x02", 79);
       const char* stx = std::strchr(line, kStx);
@@ -578,6 +593,7 @@ class LoginWindow : public ui::Window {
   int wrongNames_ = 0;
   uint16_t refusal_ = 0;
   bool hostEndsCall_ = false;
+  uint64_t lastByte_ = 0;  // when the outcome poll last received a byte
   std::string received_;
   ui::InputLine* first_ = nullptr;
   ui::InputLine* last_ = nullptr;

@@ -31,6 +31,7 @@ constexpr int kNewsCaptureSlot = 19;
 constexpr int kNoNewsSlot = 26;
 constexpr int kWarningSlot = 39;
 constexpr int kCarrierLostSlot = 40;
+constexpr int kNoAnswerSlot = 41;
 constexpr int kNewsViewerSlot = 53;
 constexpr int kCaptureSlotDefault = 56;
 constexpr int kSorrySlot = 67;
@@ -47,13 +48,13 @@ constexpr int kTerminalSlot = 52;
 constexpr int kPressOkSlot = 82;
 
 namespace window_slots_detail {
-constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,      kPortSlot,
-                        kDirectorySlot,     kErrorSlot,          kMainMenuSlot,   kNoMouseSlot,
-                        kAlternatePortSlot, kPhoneBookSlot,      kLoginSlot,      kResyncSlot,
-                        kLoginNewsSlot,     kHostMainMenuSlot,   kSystemInfoSlot, kHangUpSlot,
-                        kNewsCaptureSlot,   kNoNewsSlot,         kWarningSlot,    kCarrierLostSlot,
-                        kNewsViewerSlot,    kCaptureSlotDefault, kSorrySlot,      kMessageInfoSlot,
-                        kUploadListSlot,    kDownloadListSlot,   kTerminalSlot,   kPressOkSlot};
+constexpr int kAll[] = {
+    kAboutSlot,      kConfigureSlot,    kModemSlot,          kPortSlot,          kDirectorySlot,
+    kErrorSlot,      kMainMenuSlot,     kNoMouseSlot,        kAlternatePortSlot, kPhoneBookSlot,
+    kLoginSlot,      kResyncSlot,       kLoginNewsSlot,      kHostMainMenuSlot,  kSystemInfoSlot,
+    kHangUpSlot,     kNewsCaptureSlot,  kNoNewsSlot,         kWarningSlot,       kCarrierLostSlot,
+    kNoAnswerSlot,   kNewsViewerSlot,   kCaptureSlotDefault, kSorrySlot,         kMessageInfoSlot,
+    kUploadListSlot, kDownloadListSlot, kTerminalSlot,       kPressOkSlot};
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(
     [] {

@@ -3,9 +3,10 @@
 #include "services/Openers.h"
 #include "session/HostLink.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 bool HostCheckCarrier() {
-  if (SerialCarrier()) return true;
+  if (HostLineUp()) return true;
   if (!HostSession.carrierLostSeen && !HostSession.hangingUp) {
     HostSession.carrierLostSeen = true;
     Openers.carrierLostOpen();

@@ -10,6 +10,7 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "session/HostFrames.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ constexpr size_t kSearchBudget = 16384;
 constexpr size_t kDiscardBudget = 65536;
 
 bool pauseWasOurs = false;
+
+// The line still carries a dialogue: the carrier is up and nobody called the waits off.
+bool LineUsable() {
+  return HostLineUp() && !HostWaitCalledOff();
+}
 
 }  // namespace
 
@@ -46,10 +52,11 @@ void HostHangUpLine() {
 
 int HostNextByte(int timer) {
   for (;;) {
+    if (HostWaitCalledOff()) return -1;
     const int c = SerialGetChar();
     if (c >= 0) return c;
     const int32_t left = TimerLeft(timer);
-    if (left <= 0 || !SerialCarrier()) return -1;
+    if (left <= 0 || !HostLineUp()) return -1;
     SerialWaitInput(static_cast<uint32_t>(left));
   }
 }
@@ -89,6 +96,8 @@ void HostSendCommand(const char* command) {
         if (echo.find(wanted) != std::string::npos) return;
         if (echo.size() > 127) echo.erase(0, echo.size() - 127);
       }
+      // Called off: the call-off has dealt with the line already.
+      if (HostWaitCalledOff()) return;
       const int32_t left = TimerLeft(kPollTimer);
       if (left < 0) break;
       if (n == 0) SerialWaitInput(static_cast<uint32_t>(left) + 1);
@@ -102,7 +111,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
   PromptFrameReader reader;
   int count = 0;
   TimerStart(kPromptTimer, kFiveSeconds);
-  while (SerialCarrier()) {
+  while (LineUsable()) {
     // Marker search: any byte restarts the 5-second silence count.
     size_t searched = 0;
     bool marker = false;
@@ -114,7 +123,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
       reader.Feed(static_cast<uint8_t>(c));
       marker = reader.InFrame();
     }
-    if (!SerialCarrier()) break;
+    if (!LineUsable()) break;
     if (!marker) {
       if (count == 4) break;
       HostSendRaw(kRequestPrompt);
@@ -131,7 +140,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
       result = reader.Feed(static_cast<uint8_t>(c));
     }
     if (result != PromptFrameReader::Result::Frame) {
-      if (!SerialCarrier() || count == 4) break;
+      if (!LineUsable() || count == 4) break;
       ++count;
       reader.Reset();
       continue;
@@ -230,7 +239,7 @@ bool HostProbeFrontEnd() {
       if (reply.size() > 80) reply.erase(0, reply.size() - 80);
     }
     const int32_t left = TimerLeft(kPromptTimer);
-    if (left <= 0 || !SerialCarrier()) break;
+    if (left <= 0 || !LineUsable()) break;
     if (n == 0) SerialWaitInput(static_cast<uint32_t>(left));
   }
   return false;

@@ -7,6 +7,7 @@
 #include "services/Openers.h"
 #include "session/HostLink.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void TerminalRestoreFrontEnd() {
   TimerStart(kPromptTimer, kPromptWaitTicks);
   std::string text;
   int tries = 1;
-  while (SerialCarrier() && text.find('?') == std::string::npos) {
+  while (HostLineUp() && !HostWaitCalledOff() && text.find('?') == std::string::npos) {
     const int32_t left = TimerLeft(kPromptTimer);
     if (left <= 0) {
       if (++tries > kPromptTries) break;
@@ -45,7 +46,7 @@ void TerminalRestoreFrontEnd() {
 }
 
 void TerminalCloseToHost(TerminalMode mode) {
-  if (!SerialIsOpen() || !SerialCarrier()) return;  // the carrier-lost notice takes over
+  if (!SerialIsOpen() || !HostLineUp()) return;  // the carrier-lost notice takes over
   if (mode == TerminalMode::LoginTerminalMode) {
     SetBusyPointer(true);
     HostHangUpLine();
@@ -61,7 +62,7 @@ void TerminalCloseToHost(TerminalMode mode) {
     HostSession.mainMenuSaw594 = false;
   }
   HostSendCr();
-  while (SerialCarrier() && HostReadPrompt(396) != 396) {
+  while (HostLineUp() && HostReadPrompt(396) != 396) {
   }
   Openers.systemInfoRefresh();
   SetBusyPointer(false);

@@ -9,6 +9,7 @@
 #include "services/WindowRegistry.h"
 #include "session/HostLink.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalClosing.h"
 #include "terminal/TerminalTransferMenu.h"
@@ -106,7 +107,7 @@ void TerminalWindowOpen(TerminalMode mode) {
 }
 
 bool TerminalWindow::CheckCarrier() {
-  if (SerialCarrier() || HostSession.carrierNoticeOpen) return true;
+  if (HostLineUp() || HostSession.carrierNoticeOpen) return true;
   HostSession.carrierNoticeOpen = true;
   HostSession.carrierLostSeen = true;
   Openers.carrierLostOpen();

@@ -34,6 +34,7 @@
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 #include "support/HostSimLine.h"
 
 // The program's side of the line, watched as a modem watches DTR: dropping it ends the
@@ -75,6 +76,7 @@ class RoadTest : public ::testing::Test {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     std::filesystem::create_directory("work");
     screen = std::make_unique<ui::TestScreen>(80, 25);
+    HostWaitInstall();
     vt::ClockSetAutoAdvance(true);
     ScreenMetricsCompute();
     vt::PcReset();
@@ -99,6 +101,7 @@ class RoadTest : public ::testing::Test {
     host.reset();
     pair.far->SetDcd(false);
     WaitReal([] { return !SerialCarrier(); });
+    HostWaitUninstall();
     screen.reset();
     SerialClose();
     vt::LineUseDevice(nullptr);

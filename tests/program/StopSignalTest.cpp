@@ -18,7 +18,9 @@ namespace {
 
 class RunningProgram {
  public:
-  RunningProgram(const std::string& dir, const char* argument) {
+  // `faults`: the misbehaviour of the built-in DEMO host ("key=value,...").
+  RunningProgram(const std::string& dir, const char* argument, const char* faults = nullptr,
+                 const char* trace = nullptr) {
     winsize size{};
     size.ws_row = 30;
     size.ws_col = 100;
@@ -28,6 +30,8 @@ class RunningProgram {
       setenv("TERM", "xterm", 1);
       setenv("LANG", "C.UTF-8", 1);
       unsetenv("VANTREL_DEVICE");
+      if (faults) setenv("VANTREL_HOSTSIM_FAULTS", faults, 1);
+      if (trace) setenv("VANTREL_TRACE", trace, 1);
       execl(VANTREL_PROGRAM, "vantrel", argument, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -72,6 +76,12 @@ class RunningProgram {
     }
   }
   void Signal(int sig) { kill(pid_, sig); }
+  // Takes the screen output for `millis` of real time.
+  void ReadFor(int millis) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    while (std::chrono::steady_clock::now() < end && ReadSome(millis)) {
+    }
+  }
   void Type(const std::string& keys) {
     [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size());
   }
@@ -130,6 +140,37 @@ TEST(StopSignalInACall, EndsTheCallAndTheProgram) {
   program.Type("\r");
   ASSERT_TRUE(program.ReadUntil("Orvalis Main Menu")) << program.Output();
   StopAndCheck(program, dir.Path(), SIGTERM);
+}
+
+// The host never answers the status request: the program waits in the system
+// information's query when the signal comes, and still ends at once.
+TEST(StopSignalInAWait, EndsAFrozenStatusQueryWithinASecond) {
+  TempDir dir;
+  const std::string make = std::string("'") + VANTREL_MAKE_DEMO + "' '" + dir.Path() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string trace = dir.Path() + "/trace.txt";
+  RunningProgram program(dir.Path(), "/DIAL:DEMO", "ignoreRequests=5", trace.c_str());
+  if (!program.Started()) GTEST_SKIP() << "this machine offers no pseudo-terminal";
+  ASSERT_TRUE(program.ReadUntil("Press LOGIN to log into this system.")) << program.Output();
+  program.Type("\r");
+  // The first unanswered status request has gone out: the query is waiting.
+  const auto requested = [&] {
+    return TempDir::Read(trace).find("1B 5B 35 74") != std::string::npos;
+  };
+  for (int i = 0; i < 3000 && !requested(); ++i) program.ReadFor(10);
+  ASSERT_TRUE(requested());
+  ASSERT_TRUE(std::filesystem::exists(dir.Path() + "/INFO.$$$"));
+  const auto start = std::chrono::steady_clock::now();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.AwaitExit(1000), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  const std::string traced = TempDir::Read(trace);
+  EXPECT_NE(traced.find("DTR off", traced.find("1B 5B 35 74")), std::string::npos)
+      << "the line was not hung up";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".$$$") << name;
+  }
 }
 
 }  // namespace
