@@ -26,6 +26,7 @@ struct WaitState {
   bool sessionCalledOff = false;  // the line was hung up by the call-off
   bool sessionEnding = false;
   bool stopSeen = false;
+  bool inputHeld = false;  // the waits turned the input off; it comes back between events
   uint64_t dtrDroppedAt = 0;
 };
 
@@ -151,7 +152,14 @@ void HostWaitInstall() {
   SerialSetWaitHooks(&kHooks);
   ui::Events().SetHeldInputFilter(TakeHeldInput);
   ui::Events().SetBetweenEventsHook([] {
-    if (state.depth == 0) state.stepCalledOff = false;
+    if (state.depth != 0) return;
+    state.stepCalledOff = false;
+    // The handler whose waits held the input has returned: what was typed meanwhile
+    // joins the queue now (or when its busy pointer goes off).
+    if (state.inputHeld) {
+      state.inputHeld = false;
+      if (!ui::Windows().Busy()) ui::Events().SetInputEnabled(true);
+    }
   });
 }
 
@@ -172,10 +180,13 @@ void HostWait(uint64_t deadline, bool forByte) {
     return;
   }
   ui::EventManager& events = ui::Events();
-  // Input is held (and so seen by the filter) for the wait's length, whatever the busy
-  // pointer says; what was on comes back on after it.
-  const bool inputWasOn = events.InputEnabled();
-  if (state.depth++ == 0 && inputWasOn) events.SetInputEnabled(false);
+  // Input is held (and so seen by the filter) from the first wait of a handler until the
+  // handler has returned, whatever the busy pointer says meanwhile.
+  if (events.InputEnabled()) {
+    events.SetInputEnabled(false);
+    state.inputHeld = true;
+  }
+  ++state.depth;
   // A pause (a hang-up's second of DTR low) ends early only for a stop; what calls
   // the waits off meanwhile holds for the waits after it.
   for (;;) {
@@ -191,8 +202,6 @@ void HostWait(uint64_t deadline, bool forByte) {
     // Whatever came (a resize, a key that stays for later) is drawn at once.
     if (woke) ui::Refresh();
   }
-  // Input read while it comes back on still belongs to the wait.
-  if (state.depth == 1 && inputWasOn) events.SetInputEnabled(true);
   --state.depth;
 }
 
