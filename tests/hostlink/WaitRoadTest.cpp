@@ -159,3 +159,34 @@ TEST_F(KeptKeys, EscEndsAQueryAndTheKeyTypedMeanwhileArrivesAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host gone quiet after the password: the outcome poll's CR every 10 s would go on for
+// ever; after a minute the login offers to hang up. " ~Wait " waits another minute,
+// " ~Hang up " ends the call.
+TEST_F(RoadTest, SilentHostAfterAMinuteOffersToHangUp) {
+  Call("silentAt=news");
+  LogIn();
+  ASSERT_TRUE(RunUntil([&] { return host->CurrentStep() == hostsim::Step::News; }));
+  const uint64_t silentFrom = vt::ClockMonoTicks();
+  ASSERT_TRUE(RunUntilShown("The host has not answered for a minute.", 20000));
+  EXPECT_GE(vt::ClockMonoTicks() - silentFrom, kNoAnswerTicks);
+  EXPECT_EQ(Slot(kNoAnswerSlot)->Title(), "No answer");
+  EXPECT_FALSE(ui::Windows().Busy());
+  const uint64_t waited = vt::ClockMonoTicks();
+  screen->Alt('W');
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kNoAnswerSlot] == nullptr; }));
+  EXPECT_TRUE(ui::Windows().Busy());
+  ASSERT_TRUE(RunUntilShown("The host has not answered for a minute.", 20000));
+  EXPECT_GE(vt::ClockMonoTicks() - waited, kNoAnswerTicks);
+  EXPECT_TRUE(SerialCarrier());
+  screen->Alt('H');
+  ASSERT_TRUE(RunUntilShown("Carrier has been lost!!"));
+  EXPECT_EQ(line->drops, 1);
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
+  EXPECT_EQ(Slot(kLoginSlot), nullptr);
+}
+
+}  // namespace
