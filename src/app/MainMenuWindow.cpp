@@ -12,6 +12,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -66,5 +67,6 @@ class MainMenuWindow : public ui::Window {
 }  // namespace
 
 void MainMenuWindowOpen() {
+  HostWaitSessionDone();
   WindowRegistryOpen<MainMenuWindow>(kMainMenuSlot, SlotTaken::Stack);
 }

@@ -25,6 +25,7 @@
 #include "services/OutOfMemory.h"
 #include "services/StopSignals.h"
 #include "services/WindowRegistry.h"
+#include "session/HostWait.h"
 
 #ifndef VANTREL_DATA_DIR
 #define VANTREL_DATA_DIR ""
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
   program.windows = std::make_unique<ui::WindowManager>(*program.display, *program.events);
   ui::KitInstall(program.display.get(), program.events.get(), program.windows.get());
   ScreenMetricsCompute();
+  HostWaitInstall();
   bool reserved = OutOfMemoryHandlerInstall(ReleaseKit);
 
   std::string helpFile = HelpFileFind(VANTREL_DATA_DIR);

@@ -22,6 +22,7 @@
 #include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void AnswerStartUp() {
       }
     }
     // One more read after the last wait: lines that came as the time ran out count.
-    if (!SerialCarrier() || TimerLeft(kPollTimer) <= 0) return;
+    if (!HostLineUp() || HostWaitCalledOff() || TimerLeft(kPollTimer) <= 0) return;
     if (n == 0) SerialWaitInput(static_cast<uint32_t>(TimerLeft(kPollTimer)));
   }
 }
@@ -100,6 +101,10 @@ class HostMainMenuWindow : public ui::Window {
           WarningWindowOpen(result, HostSession.chatNode);
         }
       }
+    } else if (!HostLineUp() && !HostSession.carrierLostSeen && !HostSession.hangingUp) {
+      // Another window is in front (the news viewer): the line is not read, but its
+      // loss is still noticed.
+      HostSession.carrierLostSeen = true;
     }
     if (HostSession.carrierLostSeen && !HostSession.carrierNoticeOpen) {
       HostSession.carrierNoticeOpen = true;

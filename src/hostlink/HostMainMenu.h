@@ -31,6 +31,13 @@ void CarrierLostNoticeOpen();
 // closed, the program's main menu open.
 void HostSessionEndToMainMenu();
 
+// A host wait has gone a minute without a byte: the "No answer" offer (slot 41). " ~Hang
+// up " calls the session's waits off (the carrier-lost road follows), " ~Wait " closes
+// it. Either way `asker` (may be nullptr) then gets kNoAnswerClosedEvent, to wait anew.
+void NoAnswerOfferOpen(ui::Window* asker);
+// The silence after which a host wait that has no limit of its own offers to hang up.
+constexpr uint64_t kNoAnswerTicks = 1092;  // a minute
+
 // The "Sorry!" notice (slot 67) for a refused command; closing it posts
 // kSorryClosedEvent to `asker` (may be nullptr).
 void SorryNoticeOpen(ui::Window* asker);

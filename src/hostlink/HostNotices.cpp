@@ -2,6 +2,7 @@
 #include <string>
 
 #include "hostlink/HostMainMenu.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Kit.h"
 #include "serial/Serial.h"
 #include "services/Globals.h"
@@ -11,8 +12,12 @@
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 void HostSessionEndToMainMenu() {
+  // First: a window whose closing would talk to the host (the terminal's way back, the
+  // login's road to the host main menu) must not wait on a host that has said goodbye.
+  HostWaitSessionEnding();
   DeleteWorkFiles();
   WindowRegistryCloseAll();
   if (WindowRegistry[kMainMenuSlot] == nullptr) Openers.mainMenuOpen();
@@ -27,6 +32,22 @@ void CarrierLostNoticeOpen() {
   n->onGone = [] {
     HostSessionEndToMainMenu();
     HostSession.carrierNoticeOpen = false;
+  };
+}
+
+void NoAnswerOfferOpen(ui::Window* asker) {
+  SetBusyPointer(false);
+  HostNotice* n =
+      HostNoticeOpen(kNoAnswerSlot, CentreColumn - 25, CentreRow - 4, 50, 8, "No answer",
+                     {{1, -1, "The host has not answered for a minute."}}, 10, 4, " ~Hang up ");
+  if (!n) return;
+  n->onOk = [n] {
+    HostWaitHangUp();
+    n->Close();
+  };
+  n->Add<ui::Button>(30, 4, 8, " ~Wait ", [n] { n->Close(); });
+  n->onGone = [asker] {
+    if (asker && ui::Windows().Contains(asker)) asker->Post(kNoAnswerClosedEvent);
   };
 }
 

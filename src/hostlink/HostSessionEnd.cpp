@@ -17,6 +17,7 @@
 #include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void HostWindowQuit() {
     }
     const int c = HostNextByte(kPollTimer);
     if (c < 0) {
-      if (!SerialCarrier()) break;
+      if (!HostLineUp() || HostWaitCalledOff()) break;
       continue;
     }
     TimerStart(kPollTimer, kFiveSecondsTicks);
@@ -136,7 +137,7 @@ class ResyncWindow : public ui::Window {
     // Bytes still coming: wait 100 ms more for each block, up to 10 s in all.
     for (int i = 0; i < 100; ++i) {
       uint8_t block[79];
-      if (SerialRead(block, sizeof block) == 0) break;
+      if (SerialRead(block, sizeof block) == 0 || HostWaitCalledOff()) break;
       Delay(10);
     }
     HostSendCr();
@@ -148,7 +149,7 @@ class ResyncWindow : public ui::Window {
     HostSendCr();
     TimerStart(kPromptTimer, kTenSecondsTicks);
     for (;;) {
-      if (TimerLeft(kPromptTimer) < 0 || !SerialCarrier()) break;
+      if (TimerLeft(kPromptTimer) < 0 || !HostLineUp() || HostWaitCalledOff()) break;
       char line[80];
       HostReadLine(line, kFrameMarker, 79);
       const char* marker = std::strstr(line, kFrameMarker);
@@ -192,6 +193,8 @@ class ResyncWindow : public ui::Window {
 }  // namespace
 
 void ResyncWindowOpen() {
+  if (WindowRegistry[kResyncSlot]) return;
+  HostWaitSessionBegin();
   auto* w = WindowRegistryOpen<ResyncWindow>(kResyncSlot, SlotTaken::Refuse);
   if (!w) return;
   ui::Refresh();

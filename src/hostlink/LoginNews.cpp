@@ -10,7 +10,9 @@
 #include "hostlink/LoginInternal.h"
 #include "hostlink/LoginWindow.h"
 #include "hostlink/NewsViewer.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
@@ -25,6 +27,7 @@
 #include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 long NewsSize = 0;
 
@@ -72,6 +75,7 @@ class NewsWindow : public ui::Window {
       cancelled_ = true;
     });
     cancel->SetSkipsLeaveCheck(true);
+    cancel->SetWaitRole(kWaitRoleCancel);
     SetDefaultControl(cancel);
     const std::string path = std::string(Config.workDir) + "NEWS.$$$";
     FileDelete(path.c_str());
@@ -136,6 +140,19 @@ class NewsWindow : public ui::Window {
   bool HandleEvent(const ui::Event& ev) override {
     if (ev.IsCommand(kHostPollEvent)) {
       if (HostCheckCarrier()) Poll();
+      return true;
+    }
+    // The capture waits on the host without the busy pointer: Esc and the hang-up key
+    // give it up here (the carrier-lost road follows at the next poll).
+    if (ev.kind == ui::EventKind::Key &&
+        (ev.code == ui::key::kEsc || ui::KeyAltLetter(ev.code) == 'H')) {
+      HostWaitHangUp();
+      return true;
+    }
+    if (ev.IsCommand(kNoAnswerClosedEvent)) {
+      lastByte_ = vt::ClockMonoTicks();
+      TimerStart(kPollTimer, 182);
+      Post(kHostPollEvent);
       return true;
     }
     if (ev.IsCommand(kNoticeAcknowledgedEvent)) {
@@ -261,7 +278,13 @@ class NewsWindow : public ui::Window {
     }
     uint8_t block[127];
     const uint16_t n = SerialRead(block, sizeof block);
-    if (n > 0) TimerStart(kPollTimer, kTenSecondsTicks);
+    if (n > 0) {
+      TimerStart(kPollTimer, kTenSecondsTicks);
+      lastByte_ = vt::ClockMonoTicks();
+    } else if (vt::ClockMonoTicks() - lastByte_ >= kNoAnswerTicks) {
+      NoAnswerOfferOpen(this);
+      return;
+    }
     for (uint16_t i = 0; i < n; ++i) {
       const uint8_t b = block[i];
       if (b == kBs) {
@@ -287,6 +310,7 @@ class NewsWindow : public ui::Window {
   bool cancelled_ = false;
   bool finished_ = false;
   long count_ = 0;
+  uint64_t lastByte_ = vt::ClockMonoTicks();  // when the capture last received a byte
   std::string line_;
   BufferedFile file_;
   ui::StaticText* counter_;

@@ -8,6 +8,7 @@
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginInternal.h"
+#include "platform/clock/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputLine.h"
 #include "platform/ui/Kit.h"
@@ -25,6 +26,7 @@
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -65,6 +67,7 @@ class LoginWindow : public ui::Window {
       : ui::Window(CentreColumn - 20, 0, 40, 11, local ? "Vantrel (tm)" : "Orvalis login window",
                    ui::kBorder),
         local_(local) {
+    if (!local) HostWaitSessionBegin();
     // The host login has its own topic; the local one keeps the local topic.
     SetHelpTopic(local ? 13 : 12);
     HostSession.carrierLostSeen = false;
@@ -89,7 +92,7 @@ class LoginWindow : public ui::Window {
     password_ = Add<ui::InputLine>(14, 4, 15, 12, ui::kPassword);
     password_->SetText(HostSession.password);
     loginButton_ = Add<ui::Button>(5, 7, 9, " ~Login ", [this] { Post(kLoginPressed); });
-    Add<ui::Button>(25, 7, 9, "~Hangup", [this] { HangupPressed(); });
+    Add<ui::Button>(25, 7, 9, "~Hangup", [this] { HangupPressed(); })->SetWaitRole(kWaitRoleHangUp);
     SetDefaultControl(loginButton_);
     popup_ =
         HostPopupOpen(CentreColumn - 20, CentreRow - 2, 40, 4, "Checking system... please wait...");
@@ -166,6 +169,12 @@ class LoginWindow : public ui::Window {
         break;
       case kHostPollEvent:
         PollOutcome();
+        break;
+      case kNoAnswerClosedEvent:
+        SetBusyPointer(true);
+        lastByte_ = vt::ClockMonoTicks();
+        TimerStart(kPollTimer, 182);
+        Post(kHostPollEvent);
         break;
       case kLoggedIn:
         LoggedIn();
@@ -299,7 +308,7 @@ class LoginWindow : public ui::Window {
         if (stx != std::string::npos) break;
       }
       // One more read after the last wait: a frame that came as the time ran out counts.
-      if (TimerLeft(kPromptTimer) <= 0 || !SerialCarrier()) break;
+      if (TimerLeft(kPromptTimer) <= 0 || !HostLineUp() || HostWaitCalledOff()) break;
       if (n == 0) SerialWaitInput(static_cast<uint32_t>(TimerLeft(kPromptTimer)));
     }
     uint16_t n = kNoPrompt;
@@ -340,6 +349,7 @@ class LoginWindow : public ui::Window {
     HostDropLine();
     TimerStart(kPromptTimer, kFiveSecondsTicks);
     TimerStart(kPollTimer, kTenSecondsTicks);
+    lastByte_ = vt::ClockMonoTicks();
     Post(kHostPollEvent);
     received_.clear();
   }
@@ -379,6 +389,11 @@ class LoginWindow : public ui::Window {
       TimerStart(kPollTimer, kTenSecondsTicks);
       Append(block, n);
       TimerStart(kPromptTimer, kFiveSecondsTicks);
+      lastByte_ = vt::ClockMonoTicks();
+    } else if (vt::ClockMonoTicks() - lastByte_ >= kNoAnswerTicks) {
+      // The CR every 10 s would go on for ever with the carrier up.
+      NoAnswerOfferOpen(this);
+      return;
     }
     const LoginAnswer answer = LoginOutcomeOf(received_);
     if (answer.outcome == LoginOutcome::None) {
@@ -504,7 +519,7 @@ class LoginWindow : public ui::Window {
     while (HostReadPrompt(kWrongPasswordPrompt) != kWrongPasswordPrompt) {
     }
     // Read what the host still sends until it drops the line.
-    for (int lines = 0; SerialCarrier() && lines < 200; ++lines) {
+    for (int lines = 0; HostLineUp() && lines < 200; ++lines) {
       char line[80];
       HostReadLine(line, "\x02", 79);
       const char* stx = std::strchr(line, kStx);
@@ -575,6 +590,7 @@ class LoginWindow : public ui::Window {
   int wrongNames_ = 0;
   uint16_t refusal_ = 0;
   bool hostEndsCall_ = false;
+  uint64_t lastByte_ = 0;  // when the outcome poll last received a byte
   std::string received_;
   ui::InputLine* first_ = nullptr;
   ui::InputLine* last_ = nullptr;

@@ -57,8 +57,8 @@ void DialerEngine::HangUp(bool showBusy) {
   }
   SerialHangup();
   TimerStart(kDialerHangupTimer, kDialerSecondTicks);
-  vt::ClockWaitUntil(vt::ClockMonoTicks() + kDialerSecondTicks,
-                     [] { return TimerLeft(kDialerHangupTimer) <= 0; });
+  // Keys typed meanwhile (a second "~Kill", "E~xit") are kept for afterwards.
+  SerialPause(kDialerSecondTicks);
   SerialSetDtr();
   if (showBusy) DialerSetBusy(false);
   lineUp_ = false;

@@ -35,6 +35,22 @@ bool SerialIsOpen();
 // Blocks until a received byte waits or `ticks` clock ticks pass; true when a byte waits.
 // The one blocking primitive for every "poll the ring until a timer runs out" loop.
 bool SerialWaitInput(uint32_t ticks);
+// Blocks for `ticks` clock ticks whatever arrives (the pauses of hang-ups and commands).
+void SerialPause(uint32_t ticks);
+
+// How the waits above leave room for the rest of the program: whoever serves the screen
+// and the keyboard meanwhile installs them; without them the waits simply block.
+struct SerialWaitHooks {
+  // Blocks until the monotonic tick `deadline`, until a byte is received (when
+  // `forByte`), or until the waits are called off.
+  void (*wait)(uint64_t deadline, bool forByte);
+  // True while the waits under way are called off (the user gave up, a stop request):
+  // every loop that waits for the line then ends as if its time had run out.
+  bool (*calledOff)();
+};
+// nullptr removes them. The hooks must outlive their installation.
+void SerialSetWaitHooks(const SerialWaitHooks* hooks);
+bool SerialWaitCalledOff();
 // Bytes written while secret is on appear masked in the trace (the login's password).
 void SerialMarkSecret(bool on);
 // One line naming the device behind the port, for the port window and messages.

@@ -237,6 +237,36 @@ void SerialDrain() {
   WaitFor(IsDrained, 0);
 }
 
+namespace {
+const SerialWaitHooks* waitHooks = nullptr;
+}  // namespace
+
+void SerialSetWaitHooks(const SerialWaitHooks* hooks) {
+  waitHooks = hooks;
+}
+
+bool SerialWaitCalledOff() {
+  return waitHooks && waitHooks->calledOff();
+}
+
 bool SerialWaitInput(uint32_t ticks) {
-  return vt::ClockWaitUntil(vt::ClockMonoTicks() + ticks, [] { return SerialPort.rxCount > 0; });
+  const uint64_t deadline = vt::ClockMonoTicks() + ticks;
+  if (waitHooks) {
+    if (SerialPort.rxCount == 0) waitHooks->wait(deadline, true);
+    return SerialPort.rxCount > 0;
+  }
+  return vt::ClockWaitUntil(deadline, [] { return SerialPort.rxCount > 0; });
+}
+
+void SerialPause(uint32_t ticks) {
+  const uint64_t deadline = vt::ClockMonoTicks() + ticks;
+  if (waitHooks) {
+    waitHooks->wait(deadline, false);
+    return;
+  }
+  // Woken by the port's progress, so a transmitter released by CTS keeps going.
+  vt::ClockWaitUntil(deadline, [] {
+    if (SerialPort.txCount > 0) SerialKick();
+    return false;
+  });
 }

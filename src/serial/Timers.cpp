@@ -19,6 +19,8 @@ constexpr double kMillisPerTick = 65536.0 * 1000.0 / 1193182.0;
 uint32_t timerStart[kTimers];
 uint32_t timerEnd[kTimers];
 double testClockMillis = 0;  // test clock: pause time not yet worth a whole tick
+// Pauses this long or longer leave room for the rest of the program (a 10 ms unit each).
+constexpr uint16_t kLongPause = 50;
 
 bool ClockBelow(uint32_t now, uint32_t start) {
   auto nowHigh = static_cast<int16_t>(now >> 16), startHigh = static_cast<int16_t>(start >> 16);
@@ -46,11 +48,7 @@ int32_t TimerLeft(int timer) {
 
 void WaitTicks(uint16_t ticks) {
   TimerStart(kModemTimer, ticks);
-  // Woken by the port's progress, so a transmitter released by CTS keeps going.
-  vt::ClockWaitUntil(vt::ClockMonoTicks() + ticks, [] {
-    if (SerialTxPending() > 0) SerialKick();
-    return TimerLeft(kModemTimer) <= 0;
-  });
+  SerialPause(ticks);
 }
 
 // The pause is timed by the clock itself, so there is no loop speed to measure.
@@ -61,7 +59,11 @@ void DelayCalibrate() {
 void Delay(uint16_t n) {
   if (n == 0) return;
   if (!vt::ClockIsTest()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10 * n));
+    if (n >= kLongPause) {
+      SerialPause(static_cast<uint32_t>(10.0 * n / kMillisPerTick + 0.5));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10 * n));
+    }
     return;
   }
   // Virtual time: whole ticks pass on the clock; the remainder is carried to the next pause.
@@ -69,7 +71,7 @@ void Delay(uint16_t n) {
   auto ticks = static_cast<uint64_t>(testClockMillis / kMillisPerTick);
   if (ticks == 0) return;
   testClockMillis -= static_cast<double>(ticks) * kMillisPerTick;
-  vt::ClockWaitUntil(vt::ClockMonoTicks() + ticks, [] { return false; });
+  SerialPause(static_cast<uint32_t>(ticks));
 }
 
 void SerialWriteString(const char* text, uint16_t pause) {
@@ -104,6 +106,7 @@ bool ModemCommand(const char* text) {
     }
     int32_t left = TimerLeft(kModemTimer);
     if (left <= 0) break;
+    if (SerialWaitCalledOff()) break;
     if (n == 0) SerialWaitInput(static_cast<uint32_t>(left));
   }
   return false;

@@ -8,6 +8,7 @@
 constexpr int kHostPollEvent = 10000;
 constexpr int kHostSilentEvent = 10001;
 constexpr int kSorryClosedEvent = 10002;
+constexpr int kNoAnswerClosedEvent = 10003;  // the "No answer" offer has closed
 constexpr int kNoticeAcknowledgedEvent = 29997;
 
 // The login.
@@ -29,10 +30,10 @@ constexpr int kTerminalRepollEvent = 10206;
 constexpr int kFileRetrySecondEvent = 10290;
 
 namespace program_events_detail {
-constexpr int kAll[] = {kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,
-                        kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,
-                        kDialerDialEvent,         kDialerPollEvent,     kPhoneBookAddEvent,
-                        kIconListReopenEvent,     kTerminalEndedEvent,  kTerminalCloseEvent,
-                        kTerminalRepollEvent,     kFileRetrySecondEvent};
+constexpr int kAll[] = {kHostPollEvent,       kHostSilentEvent,         kSorryClosedEvent,
+                        kNoAnswerClosedEvent, kNoticeAcknowledgedEvent, kLoginStartEvent,
+                        kDialerCycleEvent,    kDialerDialEvent,         kDialerPollEvent,
+                        kPhoneBookAddEvent,   kIconListReopenEvent,     kTerminalEndedEvent,
+                        kTerminalCloseEvent,  kTerminalRepollEvent,     kFileRetrySecondEvent};
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

@@ -13,6 +13,7 @@
 namespace {
 
 int stopPipe[2] = {-1, -1};
+bool received = false;
 
 // Only async-signal-safe work here: one byte into the pipe wakes the event wait.
 void OnStopSignal(int) {
@@ -24,6 +25,10 @@ void OnStopSignal(int) {
 
 }  // namespace
 
+bool StopSignalsReceived() {
+  return received;
+}
+
 bool StopSignalsInstall(ui::EventManager& events) {
   if (stopPipe[0] < 0 && pipe2(stopPipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   events.WatchFd(stopPipe[0], [&events] {
@@ -31,6 +36,7 @@ bool StopSignalsInstall(ui::EventManager& events) {
     while (read(stopPipe[0], drain, sizeof drain) > 0) {
     }
     ExitRequested = true;
+    received = true;
     events.Post(ui::ExitEvent, nullptr, ui::QueueEnd::Head);
   });
   struct sigaction action {};

@@ -9,3 +9,5 @@ class EventManager;
 // Installs the handlers; the stop request reaches the main loop as an exit event.
 // Returns false when the signals could not be caught (the defaults stay).
 bool StopSignalsInstall(ui::EventManager& events);
+// True once a stop signal has reached the program (the waits under way then end).
+bool StopSignalsReceived();

@@ -31,6 +31,7 @@ constexpr int kNewsCaptureSlot = 19;
 constexpr int kNoNewsSlot = 26;
 constexpr int kWarningSlot = 39;
 constexpr int kCarrierLostSlot = 40;
+constexpr int kNoAnswerSlot = 41;
 constexpr int kNewsViewerSlot = 53;
 constexpr int kCaptureSlotDefault = 56;
 constexpr int kSorrySlot = 67;
@@ -62,7 +63,7 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kNewsViewerSlot,    kCaptureSlotDefault, kSorrySlot,      kMessageInfoSlot,
                         kUploadListSlot,    kDownloadListSlot,   kTerminalSlot,   kPressOkSlot,
                         kNameInUseSlot,     kTooManyPasswordsSlot, kWrongPasswordSlot,
-                        kWrongNameSlot,     kTooManyNamesSlot};
+                        kWrongNameSlot,     kTooManyNamesSlot,   kNoAnswerSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

@@ -3,10 +3,11 @@
 #include "services/Openers.h"
 #include "session/HostLink.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 bool HostCheckCarrier(bool* noticeOpened) {
   if (noticeOpened) *noticeOpened = false;
-  if (SerialCarrier()) return true;
+  if (HostLineUp()) return true;
   if (!HostSession.carrierLostSeen && !HostSession.hangingUp) {
     HostSession.carrierLostSeen = true;
     Openers.carrierLostOpen();

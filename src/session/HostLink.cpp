@@ -11,6 +11,7 @@
 #include "services/Globals.h"
 #include "session/HostFrames.h"
 #include "session/HostPrompts.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ constexpr size_t kSearchBudget = 16384;
 constexpr size_t kDiscardBudget = 65536;
 
 bool pauseWasOurs = false;
+
+// The line still carries a dialogue: the carrier is up and nobody called the waits off.
+bool LineUsable() {
+  return HostLineUp() && !HostWaitCalledOff();
+}
 
 }  // namespace
 
@@ -45,10 +51,11 @@ void HostHangUpLine(uint16_t lowTicks) {
 
 int HostNextByte(int timer) {
   for (;;) {
+    if (HostWaitCalledOff()) return -1;
     const int c = SerialGetChar();
     if (c >= 0) return c;
     const int32_t left = TimerLeft(timer);
-    if (left <= 0 || !SerialCarrier()) return -1;
+    if (left <= 0 || !HostLineUp()) return -1;
     SerialWaitInput(static_cast<uint32_t>(left));
   }
 }
@@ -88,6 +95,8 @@ void HostSendCommand(const char* command) {
         if (echo.find(wanted) != std::string::npos) return;
         if (echo.size() > 127) echo.erase(0, echo.size() - 127);
       }
+      // Called off: the call-off has dealt with the line already.
+      if (HostWaitCalledOff()) return;
       const int32_t left = TimerLeft(kPollTimer);
       if (left < 0) break;
       if (n == 0) SerialWaitInput(static_cast<uint32_t>(left) + 1);
@@ -101,7 +110,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
   PromptFrameReader reader;
   int count = 0;
   TimerStart(kPromptTimer, kFiveSecondsTicks);
-  while (SerialCarrier()) {
+  while (LineUsable()) {
     // Marker search: any byte restarts the 5-second silence count.
     size_t searched = 0;
     bool marker = false;
@@ -113,7 +122,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
       reader.Feed(static_cast<uint8_t>(c));
       marker = reader.InFrame();
     }
-    if (!SerialCarrier()) break;
+    if (!LineUsable()) break;
     if (!marker) {
       if (count == 4) break;
       HostSendRaw(kRequestPrompt);
@@ -130,7 +139,7 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
       result = reader.Feed(static_cast<uint8_t>(c));
     }
     if (result != PromptFrameReader::Result::Frame) {
-      if (!SerialCarrier() || count == 4) break;
+      if (!LineUsable() || count == 4) break;
       ++count;
       reader.Reset();
       continue;
@@ -227,7 +236,7 @@ bool HostProbeFrontEnd() {
       if (reply.size() > 80) reply.erase(0, reply.size() - 80);
     }
     const int32_t left = TimerLeft(kPromptTimer);
-    if (left <= 0 || !SerialCarrier()) break;
+    if (left <= 0 || !LineUsable()) break;
     if (n == 0) SerialWaitInput(static_cast<uint32_t>(left));
   }
   return false;

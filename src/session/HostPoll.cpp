@@ -10,6 +10,7 @@
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ std::string MailConference(std::string rest) {
 }  // namespace
 
 int HostPollNotices() {
-  if (!SerialCarrier()) {
+  if (!HostLineUp()) {
     if (!HostSession.carrierLostSeen && !HostSession.hangingUp) HostSession.carrierLostSeen = true;
     return 0;
   }

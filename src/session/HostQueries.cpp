@@ -10,6 +10,7 @@
 #include "services/Configuration.h"
 #include "services/File.h"
 #include "session/HostLink.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -23,9 +24,11 @@ std::string TablePath() {
 }  // namespace
 
 bool HostReadStatus(StatusRecord* record) {
+  const HostQueryWait query;
   HostDiscardInput();
   StatusReplyReader reader;
-  for (int attempt = 0; attempt < kStatusAttempts && SerialCarrier(); ++attempt) {
+  for (int attempt = 0; attempt < kStatusAttempts && HostLineUp() && !HostWaitCalledOff();
+       ++attempt) {
     HostDiscardInput();
     HostSendRaw(kRequestStatus);
     TimerStart(kPollTimer, kTenSecondsTicks);
@@ -45,11 +48,12 @@ bool HostReadStatus(StatusRecord* record) {
 }
 
 bool HostReadTimeLeft(int32_t* seconds) {
+  const HostQueryWait query;
   TimeLeftReader reader;
   HostSendRaw(kRequestTimeLeft);
   SerialDrain();
   TimerStart(kPromptTimer, kTenSecondsTicks);
-  while (SerialCarrier() && !reader.Full()) {
+  while (HostLineUp() && !reader.Full()) {
     const int c = HostNextByte(kPromptTimer);
     if (c < 0) break;
     if (reader.Feed(static_cast<uint8_t>(c))) {
@@ -61,14 +65,16 @@ bool HostReadTimeLeft(int32_t* seconds) {
 }
 
 bool HostReadConferenceCount(uint16_t* count, void (*progress)(int, void*), void* context) {
+  const HostQueryWait query;
   ConferenceCountReader reader;
   int interval = 0;
-  for (int request = 0; request < kCountRequests && SerialCarrier(); ++request) {
+  for (int request = 0; request < kCountRequests && HostLineUp() && !HostWaitCalledOff();
+       ++request) {
     reader.Reset();
     HostDiscardInput();
     HostSendRaw(kRequestConferenceCount);
     TimerStart(kPromptTimer, kHalfSecondTicks);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10 && !HostWaitCalledOff(); ++i) {
       for (;;) {
         const int c = HostNextByte(kPromptTimer);
         if (c < 0) break;

@@ -8,6 +8,7 @@
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void TerminalRestoreFrontEnd() {
   TimerStart(kPromptTimer, kPromptWaitTicks);
   std::string text;
   int tries = 1;
-  while (SerialCarrier() && text.find('?') == std::string::npos) {
+  while (HostLineUp() && !HostWaitCalledOff() && text.find('?') == std::string::npos) {
     const int32_t left = TimerLeft(kPromptTimer);
     if (left <= 0) {
       if (++tries > kPromptTries) break;
@@ -46,7 +47,7 @@ void TerminalRestoreFrontEnd() {
 }
 
 void TerminalCloseToHost(TerminalMode mode) {
-  if (!SerialIsOpen() || !SerialCarrier()) return;  // the carrier-lost notice takes over
+  if (!SerialIsOpen() || !HostLineUp()) return;  // the carrier-lost notice takes over
   if (mode == TerminalMode::LoginTerminalMode) {
     SetBusyPointer(true);
     HostHangUpLine();
@@ -62,7 +63,7 @@ void TerminalCloseToHost(TerminalMode mode) {
     HostSession.mainMenuSaw594 = false;
   }
   HostSendCr();
-  while (SerialCarrier() && HostReadPrompt(kMainPrompt) != kMainPrompt) {
+  while (HostLineUp() && HostReadPrompt(kMainPrompt) != kMainPrompt) {
   }
   Openers.systemInfoRefresh();
   SetBusyPointer(false);

@@ -7,6 +7,7 @@
 #include "services/WindowRegistry.h"
 #include "session/HostLink.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalClosing.h"
 #include "terminal/TerminalTransferMenu.h"

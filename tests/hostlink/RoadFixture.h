@@ -33,6 +33,7 @@
 #include "services/WindowRegistry.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
+#include "session/HostWait.h"
 #include "support/HostSimLine.h"
 #include "support/ProgramReset.h"
 #include "support/TempDir.h"
@@ -72,6 +73,7 @@ class RoadTest : public ::testing::Test {
     std::filesystem::create_directory("work");
     screen = std::make_unique<ui::TestScreen>(80, 25);
     ProgramReset(TestTime::AutoAdvance);
+    HostWaitInstall();
     std::strcpy(Config.workDir, "work/");
     Config.useCtsRts = 1;
     std::strcpy(HostSession.firstName, "DEMO");
@@ -88,6 +90,7 @@ class RoadTest : public ::testing::Test {
     host.reset();
     pair.far->SetDcd(false);
     WaitReal([] { return !SerialCarrier(); });
+    HostWaitUninstall();
     screen.reset();
     SerialClose();
     vt::LineUseDevice(nullptr);

@@ -14,7 +14,10 @@
 
 class RunningProgram {
  public:
-  RunningProgram(const std::string& dir, const char* argument) {
+  // `faults`: the misbehaviour of the built-in DEMO host ("key=value,..."); `trace`: a
+  // trace file for the program.
+  RunningProgram(const std::string& dir, const char* argument, const char* faults = nullptr,
+                 const char* trace = nullptr) {
     winsize size{};
     size.ws_row = 30;
     size.ws_col = 100;
@@ -24,6 +27,8 @@ class RunningProgram {
       setenv("TERM", "xterm", 1);
       setenv("LANG", "C.UTF-8", 1);
       unsetenv("VANTREL_DEVICE");
+      if (faults) setenv("VANTREL_HOSTSIM_FAULTS", faults, 1);
+      if (trace) setenv("VANTREL_TRACE", trace, 1);
       execl(VANTREL_PROGRAM, "vantrel", argument, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -69,6 +74,12 @@ class RunningProgram {
     }
   }
   void Signal(int sig) { kill(pid_, sig); }
+  // Takes the screen output for `millis` of real time.
+  void ReadFor(int millis) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    while (std::chrono::steady_clock::now() < end && ReadSome(millis)) {
+    }
+  }
   void Type(const std::string& keys) {
     [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size());
   }

@@ -61,4 +61,35 @@ TEST(StopSignalInACall, EndsTheCallAndTheProgram) {
   }
 }
 
+// The host never answers the status request: the program waits in the system
+// information's query when the signal comes, and still ends at once.
+TEST(StopSignalInAWait, EndsAFrozenStatusQueryWithinASecond) {
+  TempDir dir;
+  const std::string make = std::string("'") + VANTREL_MAKE_DEMO + "' '" + dir.Path() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string trace = dir.Path() + "/trace.txt";
+  RunningProgram program(dir.Path(), "/DIAL:DEMO", "ignoreRequests=5", trace.c_str());
+  if (!program.Started()) GTEST_SKIP() << "this machine offers no pseudo-terminal";
+  ASSERT_TRUE(program.ReadUntil("Press LOGIN to log into this system.")) << program.Output();
+  program.Type("\r");
+  // The first unanswered status request has gone out: the query is waiting.
+  const auto requested = [&] {
+    return TempDir::Read(trace).find("1B 5B 35 74") != std::string::npos;
+  };
+  for (int i = 0; i < 3000 && !requested(); ++i) program.ReadFor(10);
+  ASSERT_TRUE(requested());
+  ASSERT_TRUE(std::filesystem::exists(dir.Path() + "/INFO.$$$"));
+  const auto start = std::chrono::steady_clock::now();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.AwaitExit(1000), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  const std::string traced = TempDir::Read(trace);
+  EXPECT_NE(traced.find("DTR off", traced.find("1B 5B 35 74")), std::string::npos)
+      << "the line was not hung up";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".$$$") << name;
+  }
+}
+
 }  // namespace

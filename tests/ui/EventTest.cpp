@@ -184,7 +184,7 @@ TEST(Events, ExitRequestAndNoWindowCodes) {
   EXPECT_EQ(ts.Run(), kNoWindows);
 }
 
-TEST(Events, BusyDiscardsInputUntilOff) {
+TEST(Events, BusyHoldsInputUntilOffInOrder) {
   int presses = 0;
   TestScreen ts;
   struct W : Window {
@@ -202,9 +202,8 @@ TEST(Events, BusyDiscardsInputUntilOff) {
   EXPECT_EQ(presses, 0);
   SetBusy(false);
   EXPECT_FALSE(ts.Find(" Busy "));
-  ts.Key(key::kEnter);
   ts.Run();
-  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(presses, 2);
 }
 
 TEST(Events, ClickBringsWindowToFrontUnlessModal) {

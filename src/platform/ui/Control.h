@@ -54,6 +54,11 @@ class Control {
   // the focus in this control, e.g. after showing a notice about a wrong value.
   std::function<bool()> onLeave;
 
+  // A number the program gives a control that still counts while input is held (a
+  // "~Cancel" during a wait); 0 for none. The kit only keeps it.
+  void SetWaitRole(int role) { waitRole_ = role; }
+  int WaitRole() const { return waitRole_; }
+
   Window* Owner() const { return owner_; }
   Container* Parent() const { return parent_; }
   int Col() const { return col_; }
@@ -85,6 +90,7 @@ class Control {
   int col_, row_, width_, height_;
   bool visible_ = true;
   bool enabled_ = true;
+  int waitRole_ = 0;
 };
 
 // A control that holds other controls placed relative to its content origin. The

@@ -66,34 +66,50 @@ uint64_t EventManager::NextDelayedTick() const {
 }
 
 void EventManager::SetInputEnabled(bool on) {
-  if (on && !inputEnabled_) {
-    // Keys typed while input was off are dropped, as with the keyboard switched off.
+  if (on == inputEnabled_) return;
+  if (!on) {
+    // What is queued but not yet handled waits with what comes meanwhile.
     ReadDisplayInput();
+    std::vector<Event> keep;
+    std::erase_if(queue_, [&keep](const Event& e) {
+      const bool user = e.kind == EventKind::Key || e.kind == EventKind::Mouse;
+      if (user) keep.push_back(e);
+      return user;
+    });
+    heldInput_.insert(heldInput_.begin(), keep.begin(), keep.end());
+    inputEnabled_ = false;
+    return;
   }
-  inputEnabled_ = on;
+  ReadDisplayInput();
+  inputEnabled_ = true;
+  pendingInput_.insert(pendingInput_.begin(), heldInput_.begin(), heldInput_.end());
+  heldInput_.clear();
+  ReadDisplayInput();
 }
 
 void EventManager::FlushInput() {
-  std::erase_if(queue_, [](const Event& e) {
-    return e.kind == EventKind::Key || e.kind == EventKind::Mouse;
-  });
-  std::erase_if(pendingInput_, [](const Event& e) {
-    return e.kind == EventKind::Key || e.kind == EventKind::Mouse;
-  });
+  auto user = [](const Event& e) { return e.kind == EventKind::Key || e.kind == EventKind::Mouse; };
+  std::erase_if(queue_, user);
+  std::erase_if(pendingInput_, user);
+  heldInput_.clear();
 }
 
-void EventManager::ReadDisplayInput() {
+bool EventManager::ReadDisplayInput() {
   std::vector<Event> fresh;
   display_.ReadInput(fresh);
   for (auto& e : fresh) {
-    bool user = e.kind == EventKind::Key || e.kind == EventKind::Mouse;
-    if (user && !inputEnabled_) continue;
+    const bool user = e.kind == EventKind::Key || e.kind == EventKind::Mouse;
+    if (user && !inputEnabled_) {
+      if (!(heldFilter_ && heldFilter_(e))) heldInput_.push_back(e);
+      continue;
+    }
     pendingInput_.push_back(e);
   }
   size_t moved = 0;
   while (moved < pendingInput_.size() && QueuedCount() < kCapacity)
     queue_.push_back(pendingInput_[moved++]);
   pendingInput_.erase(pendingInput_.begin(), pendingInput_.begin() + static_cast<long>(moved));
+  return !fresh.empty();
 }
 
 void EventManager::MoveDueDelayed() {
@@ -123,19 +139,13 @@ bool EventManager::HasDue() {
   return !queue_.empty();
 }
 
-void EventManager::WaitForSomething() {
+int EventManager::PollOnce(int timeoutMillis) {
   std::vector<pollfd> fds;
   fds.push_back({display_.InputFd(), POLLIN, 0});
   fds.push_back({vt::ClockWakeFd(), POLLIN, 0});
   for (auto& w : watches_) fds.push_back({w.fd, POLLIN, 0});
-  uint64_t deadline = NextDelayedTick();
-  int timeout = deadline == UINT64_MAX ? -1 : vt::ClockMillisUntil(deadline);
-  int n = poll(fds.data(), fds.size(), timeout);
-  if (n == 0) {
-    if (deadline != UINT64_MAX) vt::ClockPollTimedOut(deadline);
-    return;
-  }
-  if (n < 0) return;  // EINTR (a resize signal): the caller looks again
+  int n = poll(fds.data(), fds.size(), timeoutMillis);
+  if (n <= 0) return n;  // < 0: EINTR (a resize signal): the caller looks again
   if (fds[1].revents & POLLIN) vt::ClockDrainWakeFd();
   // Copy: a callback may change the watch list.
   std::vector<std::function<void()>> ready;
@@ -143,9 +153,27 @@ void EventManager::WaitForSomething() {
     if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) ready.push_back(watches_[i - 2].onReadable);
   for (auto& f : ready)
     if (f) f();
+  return n;
+}
+
+void EventManager::WaitForSomething() {
+  uint64_t deadline = NextDelayedTick();
+  int timeout = deadline == UINT64_MAX ? -1 : vt::ClockMillisUntil(deadline);
+  if (PollOnce(timeout) == 0 && deadline != UINT64_MAX) vt::ClockPollTimedOut(deadline);
+}
+
+bool EventManager::Pump(int timeoutMillis) {
+  const int n = PollOnce(timeoutMillis);
+  ReadDisplayInput();
+  return n != 0;
+}
+
+bool EventManager::ReadInputNow() {
+  return ReadDisplayInput();
 }
 
 bool EventManager::Next(Event& out, bool wait) {
+  if (betweenEvents_) betweenEvents_();
   for (;;) {
     if (HasDue()) {
       out = queue_.front();

@@ -6,6 +6,8 @@
 // display's input fd, vt::ClockWakeFd() and the fds registered with WatchFd, with a
 // timeout from the earliest delayed event: nothing spins.
 // Post* return false when the queue is full (the event is dropped).
+// Keys and mouse input that arrive while input is off are held, in order, and join the
+// queue when it comes back on; a filter may take some of them meanwhile (a wait's Esc).
 #pragma once
 
 #include <cstdint>
@@ -58,11 +60,30 @@ class EventManager {
   // Earliest tick of a delayed event, or UINT64_MAX.
   uint64_t NextDelayedTick() const;
 
-  // Keyboard and mouse "off": while disabled, arriving key and mouse input is discarded.
+  // Keyboard and mouse "off": while disabled, key and mouse input (also what is already
+  // queued) is held back and delivered, in order, once input is on again.
   void SetInputEnabled(bool on);
   bool InputEnabled() const { return inputEnabled_; }
-  // Discards key and mouse events already queued.
+  // Discards key and mouse events already queued or held.
   void FlushInput();
+  // Sees each key or mouse event about to be held while input is off (or read by Pump);
+  // returning true takes it out of the stream. Empty: nothing is taken.
+  void SetHeldInputFilter(std::function<bool(const Event&)> filter) {
+    heldFilter_ = std::move(filter);
+  }
+
+  // Runs each time the next event is asked for, i.e. once the handler of the last one
+  // has returned.
+  void SetBetweenEventsHook(std::function<void()> hook) { betweenEvents_ = std::move(hook); }
+
+  // For a wait that runs inside an event handler: blocks in poll() on the display's
+  // input, the clock's wake fd and the watched fds for at most `timeoutMillis` (-1: no
+  // limit), runs the watches that are ready and reads the display's input (which the
+  // filter sees first, and which is held while input is off). Delayed events are left
+  // alone. False when the time ran out with nothing ready.
+  bool Pump(int timeoutMillis);
+  // Reads the display's waiting input as Pump does, without blocking; true when any came.
+  bool ReadInputNow();
 
   Display& GetDisplay() { return display_; }
 
@@ -77,7 +98,11 @@ class EventManager {
     int id, fd;
     std::function<void()> onReadable;
   };
-  void ReadDisplayInput();
+  // True when any event came from the display.
+  bool ReadDisplayInput();
+  // One poll() over the input, the clock's wake fd and the watches; runs the ready
+  // watches. Returns poll's result.
+  int PollOnce(int timeoutMillis);
   void MoveDueDelayed();
   void WaitForSomething();
 
@@ -85,6 +110,9 @@ class EventManager {
   std::deque<Event> queue_;
   std::vector<Delayed> delayed_;
   std::vector<Event> pendingInput_;  // input waiting for room in the queue
+  std::vector<Event> heldInput_;     // keys and mouse input held while input is off
+  std::function<bool(const Event&)> heldFilter_;
+  std::function<void()> betweenEvents_;
   std::vector<Watch> watches_;
   uint64_t seq_ = 0;
   int nextWatchId_ = 1;

@@ -28,6 +28,7 @@ void HeadlessDisplay::Present(const CellBuffer& frame, const CursorState& cursor
 void HeadlessDisplay::ReadInput(std::vector<Event>& out) {
   uint64_t v;
   [[maybe_unused]] auto n = read(fd_, &v, sizeof v);
+  std::lock_guard lock(inputLock_);
   while (!input_.empty()) {
     out.push_back(input_.front());
     input_.pop_front();
@@ -35,7 +36,10 @@ void HeadlessDisplay::ReadInput(std::vector<Event>& out) {
 }
 
 void HeadlessDisplay::Inject(const Event& ev) {
-  input_.push_back(ev);
+  {
+    std::lock_guard lock(inputLock_);
+    input_.push_back(ev);
+  }
   uint64_t one = 1;
   [[maybe_unused]] auto n = write(fd_, &one, sizeof one);
 }

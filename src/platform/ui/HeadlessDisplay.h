@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <mutex>
 #include <string>
 
 #include "platform/ui/Display.h"
@@ -24,7 +25,8 @@ class HeadlessDisplay : public Display {
   // Paces frames as a terminal does (off by default, so tests see every frame at once).
   void SetPaced(bool paced) { paced_ = paced; }
 
-  // Scripted input, delivered in order through ReadInput.
+  // Scripted input, delivered in order through ReadInput; safe from another thread (a
+  // test typing while the program waits inside a handler).
   void Inject(const Event& ev);
   // Changes the size and reports a Resize event as a terminal would.
   void Resize(int columns, int rows);
@@ -45,6 +47,7 @@ class HeadlessDisplay : public Display {
  private:
   CellBuffer shown_;
   CursorState cursor_;
+  std::mutex inputLock_;
   std::deque<Event> input_;
   int fd_ = -1;
   bool mouse_ = true;

@@ -78,8 +78,8 @@
 // request for a larger terminal is drawn, keys and mouse input are ignored, and Metrics()
 // keeps the last size that fitted, so windows come back exactly where they were.
 //
-// Busy: ui::SetBusy(true) shows a busy indicator and discards keys and mouse input until
-// ui::SetBusy(false); it repaints at once. Before a long blocking step inside a handler,
+// Busy: ui::SetBusy(true) shows a busy indicator and holds keys and mouse input back until
+// ui::SetBusy(false), which hands them on in order; it repaints at once. Before a long blocking step inside a handler,
 // ui::Refresh() shows what was opened so far.
 //
 // Start-up and the main loop:

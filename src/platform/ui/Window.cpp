@@ -410,6 +410,12 @@ bool Window::HandleKeyDefault(int key) {
   return false;
 }
 
+Control* Window::ControlAtScreen(int col, int row) const {
+  if (minimized_) return nullptr;
+  const Rect cr = ClientRect();
+  return ControlAt(col - cr.col, row - cr.row);
+}
+
 Control* Window::ControlAt(int clientCol, int clientRow) const {
   Control* hit = nullptr;
   for (auto& c : controls_) {

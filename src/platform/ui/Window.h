@@ -132,6 +132,9 @@ class Window {
   void Invalidate();
   bool Damaged() const { return damaged_; }
 
+  // The control under a screen cell, or nullptr.
+  Control* ControlAtScreen(int col, int row) const;
+
   // Drawing, called by the window manager.
   void Paint(CellBuffer& screen, bool active);
   // Drawn last over every window (open pull-down menus).

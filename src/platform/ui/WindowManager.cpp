@@ -131,6 +131,15 @@ bool WindowManager::Contains(const Window* w) const {
                      [w](const std::unique_ptr<Window>& p) { return p.get() == w; });
 }
 
+Window* WindowManager::WindowAt(int col, int row) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    Rect b = (*it)->Bounds();
+    if ((*it)->Minimized()) b.height = 1;
+    if (b.Contains(col, row)) return it->get();
+  }
+  return nullptr;
+}
+
 bool WindowManager::TooSmall() const {
   return screenColumns_ < kMinColumns || screenRows_ < kMinRows;
 }
@@ -262,7 +271,6 @@ void WindowManager::SetBusy(bool busy) {
   if (busy != busy_) dirty_ = true;
   busy_ = busy;
   events_.SetInputEnabled(!busy);
-  if (busy) events_.FlushInput();
   Refresh();
 }
 

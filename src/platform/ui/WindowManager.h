@@ -59,6 +59,8 @@ class WindowManager {
   // (false) without another window to go to or while a modal window is in front.
   bool CycleWindows(bool backwards);
   Window* Front() const;
+  // The topmost window under a screen cell, or nullptr.
+  Window* WindowAt(int col, int row) const;
   bool Contains(const Window* w) const;
   int Count() const { return static_cast<int>(windows_.size()); }
   const std::vector<std::unique_ptr<Window>>& Windows() const { return windows_; }
@@ -73,8 +75,8 @@ class WindowManager {
   long long Paints() const { return paints_; }
   void RequestExit() { exitRequested_ = true; }
 
-  // Busy: a visible indicator, and keyboard and mouse input discarded until it ends.
-  // Turning it on repaints at once.
+  // Busy: a visible indicator, and keyboard and mouse input held back until it ends
+  // (then handled in the order it came). Turning it on repaints at once.
   void SetBusy(bool busy);
   bool Busy() const { return busy_; }
 
