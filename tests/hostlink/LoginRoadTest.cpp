@@ -72,7 +72,7 @@ TEST_F(RoadTest, DemoUserIsLoggedInWithoutTypingAndSeesNewsAndSystemInformation)
   EXPECT_EQ(menu->Title(), "Orvalis Main Menu");
   EXPECT_EQ(Place(menu), "0,0 48x14");
   EXPECT_EQ(info17->Title(), "System Information");
-  EXPECT_EQ(Place(info17), "0,14 48x12");
+  EXPECT_EQ(Place(info17), "0,13 48x12");  // moved up a row to fit the screen
   EXPECT_EQ(info17->Conference(), "Main Board   ");
   EXPECT_EQ(info17->ConferenceNumberText(), "    0");
   EXPECT_EQ(info17->Minutes(), "59");
@@ -161,7 +161,7 @@ TEST_F(RoadTest, NameInUseOnAnotherNodeDisconnects) {
   ui::Window* notice = Slot(kNameInUseSlot);
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->Title(), "There is a problem!");
-  EXPECT_EQ(Place(notice), "0,17 80x10");
+  EXPECT_EQ(Place(notice), "0,15 80x10");  // moved up to fit the screen
   EXPECT_THAT(Shown(notice), HasSubstr("You have been disconnected!"));
   ASSERT_NO_FATAL_FAILURE(OkToMainMenu());
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
@@ -178,7 +178,7 @@ TEST_F(RoadTest, WrongPasswordsAreRetriedWithThePasswordOnlyThenTheHostLogsOff) 
     ui::Window* notice = Slot(kWrongPasswordSlot);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->Title(), "Invalid Information!");
-    EXPECT_EQ(Place(notice), "0,17 80x10");
+    EXPECT_EQ(Place(notice), "0,15 80x10");  // moved up to fit the screen
     EXPECT_EQ(host->Prompt(), kPasswordPrompt);
     screen->Alt('O');
     ASSERT_TRUE(RunUntil([] { return WindowRegistry[kWrongPasswordSlot] == nullptr; }));
