@@ -236,6 +236,39 @@ TEST_F(PhoneBookWindowTest, QueuedEntriesAreMarkedBesideTheirTitles) {
   EXPECT_NE(before("TWELVE CHARS", 12), 0xFB);
 }
 
+// On a terminal of 80 x 24 the phone book stands whole on the screen.
+TEST_F(PhoneBookWindowTest, GoldenScreenAt80x24) {
+  StoreBook({{0, "ONE"}, {1, "TWO"}});
+  screen->Display().Resize(80, 24);
+  screen->Run();
+  Open();
+  EXPECT_EQ(screen->Text(),
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n"
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n"
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n"
+            "░░░╔════════════════════════ Vantrel(tm) Phone Book ════════════════════════╗░░░\n"
+            "░░░║                                                                        ║░░░\n"
+            "░░░║ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀                                            ▲ ║░░░\n"
+            "░░░║ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀                                            ■ ║░░░\n"
+            "░░░║ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀                                            ▒ ║░░░\n"
+            "░░░║      ONE          TWO                                                ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▼ ║░░░\n"
+            "░░░║                                                                        ║░░░\n"
+            "░░░║                                                                        ║░░░\n"
+            "░░░║   Add      Clear      Dial      Find     Prefix    Print      Exit     ║░░░\n"
+            "░░░╚════════════════════════════════════════════════════════════════════════╝░░░\n"
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n"
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n");
+}
+
 // A file name typed for "Other" is used as typed: upper-casing it would name another file.
 TEST_F(PhoneBookWindowTest, PrintToOtherKeepsTheNameAsTyped) {
   StoreBook({{0, "ONE"}});
