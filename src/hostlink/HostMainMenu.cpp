@@ -1,6 +1,7 @@
 // "Orvalis Main Menu": the menu bar of host functions, the idle poll and its notices.
 #include "hostlink/HostMainMenu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "hostlink/HostTerminal.h"
@@ -71,7 +72,9 @@ void AnswerStartUp() {
 class HostMainMenuWindow : public ui::Window {
  public:
   HostMainMenuWindow()
-      : ui::Window(0, 0, CentreColumn + 8, 14, "Orvalis Main Menu",
+      // Shorter on a screen of fewer than 26 rows, so the system information window
+      // below it stays whole.
+      : ui::Window(0, 0, CentreColumn + 8, std::min(14, ScreenRows - 12), "Orvalis Main Menu",
                    ui::kBorder | ui::kMinimizeButton | ui::kMaximizeButton) {
     SetHelpTopic(16);
     BuildMenu();

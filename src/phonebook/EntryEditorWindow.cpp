@@ -46,9 +46,10 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
       copy_(book.Book().entries[slot]),
       queuedAtOpen_(book.Book().slots[slot].queued) {
   SetHelpTopic(11);
-  const char* labels[] = {"BBS Name",  "Number",   "User Name", "Password",  "Last On",
-                          "Last Time", "Times On", "Icon File", "Icon Title"};
-  for (int i = 0; i < 9; ++i) Add<ui::Label>(1, i + 1, labels[i]);
+  const char* labels[] = {"BBS Name",  "Number",   "User Name",  "Password",  "Last On",
+                          "Last Time", "Times On", "~Icon File", "Icon Title"};
+  ui::Label* label[9];
+  for (int i = 0; i < 9; ++i) label[i] = Add<ui::Label>(1, i + 1, labels[i]);
   bbsName_ = Add<ui::InputLine>(12, 1, 26, 35);
   number_ = Add<ui::InputLine>(12, 2, 18, kEntryNumberMax, ui::kUpperCase);
   userName_ = Add<ui::InputLine>(12, 3, 26, 25, ui::kUpperCase);
@@ -62,6 +63,8 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
   // The text rendition is 12 cells wide; column 29 keeps it inside the window.
   pictureView_ = Add<EditorPicture>(29, 7, "ICON");
   pictureView_->onPress = [this] { OpenIconList(); };
+  // Alt+I opens the list at once; I outside a text field moves onto the picture.
+  label[7]->SetLink(pictureView_);
   auto* dial = Add<ui::Button>(1, 12, 8, "~Dial", [this] { DialNow(); });
   queue_ = Add<ui::Button>(10, 12, 8, "~Queue", [this] { ToggleQueue(); });
   Add<ui::Button>(19, 12, 8, "C~lear", [this] { ClearFields(); });
@@ -188,6 +191,10 @@ void EntryEditorWindow::AskDelete() {
 }
 
 bool EntryEditorWindow::HandleEvent(const ui::Event& ev) {
+  if (ev.kind == ui::EventKind::Key && ev.code == ui::KeyAlt('I')) {
+    if (Focus(pictureView_)) OpenIconList();
+    return true;
+  }
   if (ev.IsCommand(FileChosenEvent) && iconListOpen_) {
     IconChosen();
     return true;

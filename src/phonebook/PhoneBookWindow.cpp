@@ -58,6 +58,7 @@ PhoneBookWindow::PhoneBookWindow(std::string dialTitle)
   icons_ = Add<ui::IconArea>(1, 1, 68, 13, 5);
   Add<ui::ScrollBar>(70, 1, 13, icons_);
   icons_->onOpen = [this](int index) { OpenEditor(icons_->Tag(index)); };
+  icons_->marked = [this](int slot) { return book_.slots[slot].queued; };
   Add<ui::Button>(1, 16, 8, "~Add", [this] { AddEntry(); });
   Add<ui::Button>(11, 16, 8, "~Clear", [this] { ClearQueue(); });
   Add<ui::Button>(21, 16, 8, "~Dial", [this] { Dial(); });

@@ -97,7 +97,8 @@ bool HostCheckCarrier(bool* noticeOpened = nullptr);
 bool HostProbeFrontEnd();
 
 // The idle poll for the host's unsolicited notices: 0 nothing, else the notice's prompt:
-// kTimeWarningPrompt, kSysopChatPrompt (the host left the front-end dialogue),
+// kTimeWarningPrompt, kSysopChatPrompt (the host left the front-end dialogue; what came
+// with its frame is in PromptScratch),
 // kChatCallerPrompt (a chat request) or kNewMailPrompt.
 int HostPollNotices();
 

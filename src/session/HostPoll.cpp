@@ -108,7 +108,10 @@ int HostPollNotices() {
   const std::string after = end == std::string::npos ? std::string() : text.substr(end + 1);
   switch (number) {
     case kTimeWarningPrompt:
+      return number;
     case kSysopChatPrompt:
+      // The host talks at once: its first words may have come in with the frame.
+      HostSetScratch(after);
       return number;
     case kChatCallerPrompt: {
       KeepCaller();

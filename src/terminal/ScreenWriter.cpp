@@ -47,6 +47,14 @@ void ScreenWriter::Init(uint8_t* buffer, int rows) {
   const bool own = buffer == screenBuffer_;
   rows = std::clamp(rows, 1, own ? kTerminalRows : kScreenWriterMaxRows);
   buffer_ = own ? nullptr : buffer;
+  if (own && row_ > rows - 1) {
+    const int gone = row_ - (rows - 1);
+    std::memmove(screenBuffer_, screenBuffer_ + gone * kScreenRowBytes,
+                 static_cast<size_t>(rows) * kScreenRowBytes);
+    row_ -= gone;
+    savedRow_ = std::max(0, savedRow_ - gone);
+    for (int r = 0; r < rows; ++r) MarkRow(r);
+  }
   lastRow_ = rows - 1;
   pendingLength_ = 0;
   // A cursor from a taller screen must not point outside the new one.
@@ -57,6 +65,18 @@ void ScreenWriter::Init(uint8_t* buffer, int rows) {
 void ScreenWriter::ClearBuffers() {
   std::memset(screenBuffer_, 0, sizeof screenBuffer_);
   std::memset(dirtyMap_, 0, sizeof dirtyMap_);
+}
+
+void ScreenWriter::EraseFrom(int row, int column) {
+  SetCursor(row, column);
+  for (int r = row_; r <= lastRow_; ++r) {
+    uint8_t* cell = Buffer() + r * kScreenRowBytes;
+    for (int c = r == row_ ? column_ : 0; c < kScreenWriterColumns; ++c) {
+      cell[2 * c] = ' ';
+      cell[2 * c + 1] = kDefaultAttribute;
+    }
+    MarkRow(r);
+  }
 }
 
 void ScreenWriter::SetCursor(int row, int column) {
@@ -268,4 +288,22 @@ void WriteBlock(const uint8_t* bytes, size_t n) {
 }
 void WriteChar(uint8_t c) {
   TheScreenWriter().WriteChar(c);
+}
+
+size_t WriteBlockUntilDoorEnds(const uint8_t* bytes, size_t n) {
+  ScreenWriter& writer = TheScreenWriter();
+  if (!writer.DoorwayActive()) {
+    WriteBlock(bytes, n);
+    return n;
+  }
+  // Cut after every "t": the screen is the same however a stream is cut.
+  size_t done = 0;
+  while (done < n && writer.DoorwayActive()) {
+    const void* t = std::memchr(bytes + done, 't', n - done);
+    const size_t piece =
+        t ? static_cast<size_t>(static_cast<const uint8_t*>(t) - bytes) + 1 - done : n - done;
+    writer.WriteBlock(bytes + done, piece);
+    done += piece;
+  }
+  return done;
 }

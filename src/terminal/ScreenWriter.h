@@ -34,7 +34,8 @@ class ScreenWriter {
   void Init(int rows);
   // Binds a borrowed buffer of `rows` rows (up to 60), for screens taller than the own one;
   // the own ScreenBuffer passed here binds that. Either way cursor and attribute stay as
-  // they are and a held sequence is dropped.
+  // they are and a held sequence is dropped. The own buffer losing the cursor's row moves
+  // its rows up until that row is the last.
   void Init(uint8_t* buffer, int rows);
   void SetCursor(int row, int column);
   int CursorRow() const { return row_; }
@@ -58,6 +59,8 @@ class ScreenWriter {
   void SetDoorwayActive(bool active) { doorwayActive_ = active; }
   // Zeroes the own ScreenBuffer and the DirtyMap.
   void ClearBuffers();
+  // Blanks the screen from the cell on to its end and puts the cursor there.
+  void EraseFrom(int row, int column);
 
   // Interprets text up to its terminating zero, as a read of that many bytes.
   void WriteText(const char* text);
@@ -66,6 +69,10 @@ class ScreenWriter {
   void WriteBlock(const uint8_t* bytes, size_t n);
   // One byte, exactly as a WriteBlock of it.
   void WriteChar(uint8_t c);
+  // WriteBlock, except that while a door runs the writing stops after the sequence that ends
+  // it: what follows is the host's dialogue again, not the door's screen. Returns the bytes
+  // written.
+  size_t WriteBlockUntilDoorEnds(const uint8_t* bytes, size_t n);
 
  private:
   uint8_t* Buffer() { return buffer_ ? buffer_ : screenBuffer_; }
@@ -107,3 +114,7 @@ int ScreenWriterCursorColumn();
 void WriteText(const char* text);
 void WriteBlock(const uint8_t* bytes, size_t n);
 void WriteChar(uint8_t c);
+// WriteBlock, except that while a door runs the writing stops after the sequence that ends
+// it: what follows is the host's dialogue again, not the door's screen. Returns the bytes
+// written.
+size_t WriteBlockUntilDoorEnds(const uint8_t* bytes, size_t n);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kRows = kTerminalRows;
 constexpr int kColumns = kScreenWriterColumns;
 constexpr int kBatchScrollLines = 15;
 
@@ -18,6 +17,11 @@ inline const uint8_t* ScreenBuffer() {
 }
 inline DirtyRow* DirtyMap() {
   return TheScreenWriter().DirtyMap();
+}
+
+// The rows the writer is bound to: 25, or fewer on a smaller screen.
+inline int Rows() {
+  return TheScreenWriter().Rows();
 }
 
 inline ui::Cell BufferCell(int row, int column) {
@@ -39,18 +43,28 @@ void TerminalWindow::DrawCell(int row, int column) {
   ++stats_.cellsDrawn;
 }
 
-bool TerminalWindow::RowHasEndOfChat(int row) const {
+int TerminalWindow::EndOfChatColumn(int row) const {
   char text[kColumns];
   for (int c = 0; c < kColumns; ++c)
     text[c] = static_cast<char>(ScreenBuffer()[row * kScreenRowBytes + 2 * c]);
-  return memmem(text, sizeof text, kEndOfChatMarker, sizeof kEndOfChatMarker - 1) != nullptr;
+  const void* at = memmem(text, sizeof text, kEndOfChatMarker, sizeof kEndOfChatMarker - 1);
+  return at ? static_cast<int>(static_cast<const char*>(at) - text) : -1;
+}
+
+bool TerminalWindow::EndChatAt(int row) {
+  const int column = EndOfChatColumn(row);
+  if (column < 0) return false;
+  // The marker and what came after it belong to the host's dialogue, not to the chat.
+  TheScreenWriter().EraseFrom(row, column);
+  End();
+  return true;
 }
 
 // Cells written after a scroll in the same batch were marked at their final rows, and
 // moving the marks up with the scroll loses them: mark every cell whose shown content
 // differs from the buffer.
 void TerminalWindow::MarkCellsShownWrong() {
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < Rows(); ++r) {
     if (DirtyMap()[r][0]) continue;  // the whole row is drawn anyway
     for (int c = 0; c < kColumns; ++c) {
       if (!(view_->At(c, r) == BufferCell(r, c))) DirtyMap()[r][c] = 1;
@@ -66,33 +80,27 @@ void TerminalWindow::TerminalRefresh() {
   // The next poll draws: a fast stream is drawn in batches.
   if (SerialRxPending() != 0 && TheScreenWriter().ScrollCount() < kBatchScrollLines) return;
   const int scrolled = TheScreenWriter().ScrollCount();
-  if (scrolled >= 1 && scrolled < kRows) {
-    std::memmove(DirtyMap()[0], DirtyMap()[scrolled], sizeof(DirtyRow) * (kRows - scrolled));
-    std::memset(DirtyMap()[kRows - scrolled], 0, sizeof(DirtyRow) * scrolled);
+  if (scrolled >= 1 && scrolled < Rows()) {
+    std::memmove(DirtyMap()[0], DirtyMap()[scrolled], sizeof(DirtyRow) * (Rows() - scrolled));
+    std::memset(DirtyMap()[Rows() - scrolled], 0, sizeof(DirtyRow) * scrolled);
     view_->ScrollUp(scrolled, ui::Cell{0, 0x00});
     ++stats_.viewScrolls;
-    for (int r = kRows - scrolled; r < kRows; ++r) DirtyMap()[r][0] = 1;
+    for (int r = Rows() - scrolled; r < Rows(); ++r) DirtyMap()[r][0] = 1;
     MarkCellsShownWrong();
     if (mode_ == TerminalMode::ChatMode) {
-      for (int r = 0; r < kRows; ++r) {
-        if (RowHasEndOfChat(r)) {
-          End();
-          break;
-        }
+      for (int r = 0; r < Rows(); ++r) {
+        if (EndChatAt(r)) break;
       }
     }
     TheScreenWriter().ResetScrollCount();
-  } else if (scrolled >= kRows) {
-    for (int r = 0; r < kRows; ++r) DirtyMap()[r][0] = 1;
+  } else if (scrolled >= Rows()) {
+    for (int r = 0; r < Rows(); ++r) DirtyMap()[r][0] = 1;
     TheScreenWriter().ResetScrollCount();
   }
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < Rows(); ++r) {
     if (ended_ || SerialRxPending() != 0) break;
     // The chat's end shows "Press OK to continue." like a door's end does.
-    if (mode_ == TerminalMode::ChatMode && RowHasEndOfChat(r)) {
-      End();
-      break;
-    }
+    if (mode_ == TerminalMode::ChatMode && EndChatAt(r)) break;
     if (DirtyMap()[r][0]) {
       DrawRow(r);
       std::memset(DirtyMap()[r], 0, sizeof(DirtyRow));
@@ -112,10 +120,10 @@ void TerminalWindow::TerminalRefresh() {
 void TerminalWindow::RedrawMarkedRows() {
   if (TheScreenWriter().ScrollCount() != 0) {
     // The view was not moved for these lines yet; draw it all.
-    for (int r = 0; r < kRows; ++r) DirtyMap()[r][0] = 1;
+    for (int r = 0; r < Rows(); ++r) DirtyMap()[r][0] = 1;
     TheScreenWriter().ResetScrollCount();
   }
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < Rows(); ++r) {
     if (DirtyMap()[r][0]) {
       DrawRow(r);
       std::memset(DirtyMap()[r], 0, sizeof(DirtyRow));

@@ -1,5 +1,7 @@
 #include "terminal/TerminalWindow.h"
 
+#include <algorithm>
+
 #include "serial/Serial.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
@@ -14,8 +16,19 @@
 
 namespace {
 
-constexpr int kScreenRows = kTerminalRows;
 constexpr int kScreenColumns = kScreenWriterColumns;
+
+// The host's screen has the rows the display has, up to 25: on a screen of 24 rows the
+// host writes to 24, as it would on any terminal of that size.
+int AreaRows(const ui::ScreenMetrics& m) {
+  return std::min(kTerminalRows, m.rows);
+}
+
+// The frame needs two more columns and rows than the screen area; on a screen that small
+// the area fills the screen instead, so all its cells stay visible.
+bool Bordered(const ui::ScreenMetrics& m) {
+  return m.columns >= kScreenColumns + 2 && m.rows >= AreaRows(m) + 2;
+}
 // Reads per poll event before the loop gives keys and the screen a turn; a stream
 // that never pauses would otherwise hold the event forever.
 constexpr int kReadsPerPoll = 64;
@@ -62,10 +75,27 @@ class PressOkWindow : public ui::Window {
 
 TerminalWindow::TerminalWindow(TerminalMode mode, bool bordered)
     : Window(0, 0, bordered ? ui::Metrics().columns : kScreenColumns,
-             bordered ? kScreenRows + 2 : kScreenRows, TitleFor(mode), FlagsFor(mode, bordered)),
+             AreaRows(ui::Metrics()) + (bordered ? 2 : 0), TitleFor(mode),
+             FlagsFor(mode, bordered)),
       mode_(mode) {
-  view_ = Add<ui::CellView>(0, 0, kScreenColumns, kScreenRows);
+  // The view keeps cells for the tallest screen; it shows the rows there are.
+  view_ = Add<ui::CellView>(0, 0, kScreenColumns, kTerminalRows);
+  view_->Resize(kScreenColumns, AreaRows(ui::Metrics()));
   SetDefaultControl(view_);
+}
+
+// Laid out again for the new size, with a frame only where it fits; the host's screen
+// keeps the cursor's row in sight when it loses rows.
+void TerminalWindow::OnScreenResized(const ui::ScreenMetrics&, const ui::ScreenMetrics& after) {
+  const bool bordered = Bordered(after);
+  const int rows = AreaRows(after);
+  SetFlags(FlagsFor(mode_, bordered));
+  MoveTo(0, 0);
+  Resize(bordered ? after.columns : kScreenColumns, rows + (bordered ? 2 : 0));
+  view_->Resize(kScreenColumns, rows);
+  ScreenWriterInit(rows);
+  for (int r = 0; r < rows; ++r) DrawRow(r);
+  ShowWriterCursor();
 }
 
 TerminalWindow::~TerminalWindow() = default;
@@ -73,9 +103,7 @@ TerminalWindow::~TerminalWindow() = default;
 void TerminalWindowOpen(TerminalMode mode) {
   if (!WindowRegistryMakeRoom(kTerminalSlot, SlotTaken::BringForward)) return;
   const ui::ScreenMetrics m = ui::Metrics();
-  // The frame needs two more columns and rows than the screen area; on a screen that
-  // small the area fills the screen instead, so all 80 x 25 cells stay visible.
-  const bool bordered = m.columns >= kScreenColumns + 2 && m.rows >= kScreenRows + 2;
+  const bool bordered = Bordered(m);
   // The transfer menu goes behind the terminal, which takes the keys.
   TerminalTransferMenu* menu = nullptr;
   if (mode != TerminalMode::ChatMode) {
@@ -85,18 +113,24 @@ void TerminalWindowOpen(TerminalMode mode) {
   if (mode == TerminalMode::DoorwayMode) TheScreenWriter().SetDoorwayActive(true);
   TerminalModeActive = true;
   TheScreenWriter().ResetScrollCount();
-  ScreenWriterInit(kScreenRows);
+  ScreenWriterInit(AreaRows(m));
   TheScreenWriter().ClearBuffers();
   ScreenWriterSetCursor(0, 0);
+  // A chat has begun already: what the host sent with its frame is the chat's first text.
+  if (mode == TerminalMode::ChatMode) {
+    WriteText(PromptScratch);
+    HostSetScratch("");
+  }
   auto* w = static_cast<TerminalWindow*>(
       WindowRegistryAdd(kTerminalSlot, std::make_unique<TerminalWindow>(mode, bordered)));
   w->SetTransferMenu(menu);
   // What came before the switch is dropped first, then one CR makes the host show its
   // prompt again: dropped afterwards, a fast host's fresh prompt would be lost with it.
-  HostDiscardInput();
+  // In a chat, what waits is the sysop's first words.
+  if (mode != TerminalMode::ChatMode) HostDiscardInput();
   SerialPutChar(kCr);
   SerialDrain();
-  w->View()->SetCursor(0, 0, true);
+  w->View()->SetCursor(ScreenWriterCursorColumn(), ScreenWriterCursorRow(), true);
 }
 
 bool TerminalWindow::CheckCarrier() {
@@ -168,7 +202,7 @@ void TerminalWindow::Poll(bool continueChain) {
     const uint16_t n = SerialRead(buffer, sizeof buffer);
     if (n == 0) break;
     stats_.bytesRead += n;
-    WriteBlock(buffer, n);
+    WriteBlockUntilDoorEnds(buffer, n);
     if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
     TerminalRefresh();
   }
@@ -202,7 +236,7 @@ void TerminalWindow::OnActivated(bool first) {
   // The transfer menu waits rearmost, so that F6 from here reaches it first.
   if (transferMenu_ && ui::Windows().Contains(transferMenu_))
     ui::Windows().SendToBack(transferMenu_);
-  for (int r = 0; r < kScreenRows; ++r) DrawRow(r);
+  for (int r = 0; r < TheScreenWriter().Rows(); ++r) DrawRow(r);
   ShowWriterCursor();
   if (!ended_) Post(kHostPollEvent, ui::QueueEnd::Tail);
 }

@@ -1,5 +1,5 @@
-// The terminal window: a live 80 x 25 screen onto the host, fed from the serial port
-// through the screen writer, in one of four modes. Keys go to the host as they are. The
+// The terminal window: a live screen of 80 x 25 (or the rows there are) onto the host, fed from the
+// serial port through the screen writer, in one of four modes. Keys go to the host as they are. The
 // window polls the port on event 10000 while it is in front, redraws only what changed,
 // and watches the stream for the end of a door or of a sysop chat.
 #pragma once
@@ -45,6 +45,7 @@ class TerminalWindow : public ui::Window {
   bool HandleEvent(const ui::Event& ev) override;
   void OnActivated(bool first) override;
   void OnDestroyed() override;
+  void OnScreenResized(const ui::ScreenMetrics& before, const ui::ScreenMetrics& after) override;
 
   TerminalMode Mode() const { return mode_; }
   bool Ended() const { return ended_; }
@@ -67,7 +68,10 @@ class TerminalWindow : public ui::Window {
   void DrawRow(int row);
   void DrawCell(int row, int column);
   void MarkCellsShownWrong();
-  bool RowHasEndOfChat(int row) const;
+  // The column where the row holds the end-of-chat marker, or -1.
+  int EndOfChatColumn(int row) const;
+  // Ends the chat when the row holds the marker, which is not shown.
+  bool EndChatAt(int row);
   void ShowWriterCursor();
 
   TerminalMode mode_;

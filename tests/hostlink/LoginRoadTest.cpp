@@ -70,9 +70,9 @@ TEST_F(RoadTest, DemoUserIsLoggedInWithoutTypingAndSeesNewsAndSystemInformation)
   ASSERT_NE(menu, nullptr);
   ASSERT_NE(info17, nullptr);
   EXPECT_EQ(menu->Title(), "Orvalis Main Menu");
-  EXPECT_EQ(Place(menu), "0,0 48x14");
+  EXPECT_EQ(Place(menu), "0,0 48x13");  // a row short, so that both fit 25 rows
   EXPECT_EQ(info17->Title(), "System Information");
-  EXPECT_EQ(Place(info17), "0,14 48x12");
+  EXPECT_EQ(Place(info17), "0,13 48x12");  // moved up a row to fit the screen
   EXPECT_EQ(info17->Conference(), "Main Board   ");
   EXPECT_EQ(info17->ConferenceNumberText(), "    0");
   EXPECT_EQ(info17->Minutes(), "59");
@@ -161,7 +161,7 @@ TEST_F(RoadTest, NameInUseOnAnotherNodeDisconnects) {
   ui::Window* notice = Slot(kNameInUseSlot);
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->Title(), "There is a problem!");
-  EXPECT_EQ(Place(notice), "0,17 80x10");
+  EXPECT_EQ(Place(notice), "0,15 80x10");  // moved up to fit the screen
   EXPECT_THAT(Shown(notice), HasSubstr("You have been disconnected!"));
   ASSERT_NO_FATAL_FAILURE(OkToMainMenu());
   EXPECT_EQ(Slot(kLoginSlot), nullptr);
@@ -178,7 +178,7 @@ TEST_F(RoadTest, WrongPasswordsAreRetriedWithThePasswordOnlyThenTheHostLogsOff) 
     ui::Window* notice = Slot(kWrongPasswordSlot);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->Title(), "Invalid Information!");
-    EXPECT_EQ(Place(notice), "0,17 80x10");
+    EXPECT_EQ(Place(notice), "0,15 80x10");  // moved up to fit the screen
     EXPECT_EQ(host->Prompt(), kPasswordPrompt);
     screen->Alt('O');
     ASSERT_TRUE(RunUntil([] { return WindowRegistry[kWrongPasswordSlot] == nullptr; }));
@@ -312,6 +312,53 @@ TEST_F(RoadTest, LossInANewCallIsReportedAfterAnEarlierHangUp) {
   screen->Alt('L');
   ASSERT_TRUE(RunUntilShown("Carrier has been lost!!"));
   EXPECT_TRUE(HostSession.carrierNoticeOpen);
+}
+
+}  // namespace
+
+namespace {
+
+// At 80 x 24 the host main menu and the system information window are both whole on the
+// screen, the information window moved up over the menu's bottom rows.
+TEST_F(RoadTest24, HostMainMenuGoldenScreenAt80x24) {
+  Call();
+  ASSERT_NO_FATAL_FAILURE(LogInToMainMenu());
+  screen->Key(ui::key::kEsc);  // the news
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kNewsViewerSlot] == nullptr; }));
+  screen->Run();
+  EXPECT_EQ(Place(Slot(kHostMainMenuSlot)), "0,0 48x12");
+  EXPECT_EQ(Place(Slot(kSystemInfoSlot)), "0,12 48x12");
+  const std::string desk = std::string("░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░") + "\n";
+  const std::string golden = "╔═════════════ Orvalis Main Menu ════════[↓][↑]╗" + desk +
+                             "║ Files  Mail  Doors  Other  Goodbye           ║" + desk +
+                             "║                                              ║" + desk +
+                             "║                                              ║" + desk +
+                             "║                                              ║" + desk +
+                             "║                                              ║" + desk +
+                             "║                                              ║" + desk +
+                             "║                                              ║" + desk +
+                             "║                                              ║" + desk +
+                             "║                                              ║" + desk +
+                             "║                                              ║" + desk +
+                             "╚══════════════════════════════════════════════╝" + desk +
+                             "┌───────────── System Information ─────────────┐" + desk +
+                             "│ BBS Name          :  Vantrel Demo BBS        │" + desk +
+                             "│ User First Name   :  DEMO                    │" + desk +
+                             "│ User Last Name    :  USER                    │" + desk +
+                             "│ Current Conference:  Main Board              │" + desk +
+                             "│ Conference Number :      0                   │" + desk +
+                             "│ Msgs. For You     :      3                   │" + desk +
+                             "│ Msgs. From You    :      2                   │" + desk +
+                             "│ Messages Found    :      0                   │" + desk +
+                             "│ Time Left         :  59  mins ?? secs        │" + desk +
+                             "│ Chat Status       :  Available               │" + desk +
+                             "└──────────────────────────────────────────────┘" + desk;
+  // The seconds left go on counting.
+  std::string shown = screen->Text();
+  const size_t secs = shown.find(" secs");
+  ASSERT_NE(secs, std::string::npos);
+  shown.replace(secs - 2, 2, "??");
+  EXPECT_EQ(shown, golden);
 }
 
 }  // namespace

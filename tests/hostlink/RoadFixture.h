@@ -71,7 +71,7 @@ class RoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory("work");
-    screen = std::make_unique<ui::TestScreen>(80, 25);
+    screen = std::make_unique<ui::TestScreen>(80, screenRows);
     ProgramReset(TestTime::AutoAdvance);
     HostWaitInstall();
     std::strcpy(Config.workDir, "work/");
@@ -198,6 +198,7 @@ class RoadTest : public ::testing::Test {
   static ui::Window* Front() { return ui::Windows().Front(); }
 
   bool enforceTimeLimit = false;
+  int screenRows = 25;
   std::unique_ptr<ui::TestScreen> screen;
   vt::MemoryLinePair pair;
   std::shared_ptr<DtrWatch> line;
@@ -205,4 +206,13 @@ class RoadTest : public ::testing::Test {
 
  private:
   TempDir dir_;  // made current before SetUp, left after TearDown
+};
+
+// The same on a terminal of 80 x 24, the size most terminal programs start with.
+class RoadTest24 : public RoadTest {
+ protected:
+  void SetUp() override {
+    screenRows = 24;
+    RoadTest::SetUp();
+  }
 };

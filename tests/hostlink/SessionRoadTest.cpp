@@ -134,6 +134,12 @@ TEST_F(SessionRoad, SysopBreakingInOpensTheChatTerminal) {
   ASSERT_TRUE(RunUntil([] { return WindowRegistry[kTerminalSlot] != nullptr; }));
   EXPECT_EQ(Front(), Slot(kTerminalSlot));
   EXPECT_EQ(Slot(kWarningSlot), nullptr);
+  // The host's first words came with its frame: they open the chat's screen.
+  EXPECT_TRUE(RunUntilShown("is breaking in for a chat.  Go ahead!"));
+  host->SendNotice(hostsim::Notice::SysopChatEnd);
+  ASSERT_TRUE(RunUntilShown("Press OK to continue."));
+  EXPECT_TRUE(screen->Find("has left the chat."));
+  EXPECT_FALSE(screen->Find("TXT"));
 }
 
 // What the host has received once the bytes the program queued have all arrived.

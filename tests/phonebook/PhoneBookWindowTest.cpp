@@ -179,6 +179,96 @@ TEST_F(PhoneBookWindowTest, EditorPictureOpensTheIconListFromTheKeyboard) {
   EXPECT_TRUE(screen->Find("Icon List"));
 }
 
+// Alt+I opens the icon list from any field, and the list stays on a screen of 80 x 25
+// and of 80 x 24 (it opens beside the editor, which stands to the right).
+TEST_F(PhoneBookWindowTest, IconListOpensWithAltIAndStaysOnTheScreen) {
+  StoreBook({{0, "ONE"}});
+  for (int rows : {25, 24}) {
+    SCOPED_TRACE(rows);
+    screen->Display().Resize(80, rows);
+    screen->Run();
+    PhoneBookWindow* pb = Open();
+    pb->OpenEditor(0);
+    screen->Run();
+    ui::Window* editor = pb->Editor(0);
+    ASSERT_NE(editor, nullptr);
+    screen->Key(ui::KeyAlt('I'));
+    screen->Run();
+    ui::Window* list = ui::Windows().Front();
+    ASSERT_EQ(list->Title(), "Icon List");
+    const ui::Rect b = list->Bounds();
+    EXPECT_GE(b.col, 0);
+    EXPECT_GE(b.row, 0);
+    EXPECT_LE(b.col + b.width, 80);
+    EXPECT_LE(b.row + b.height, rows);
+    screen->Key(ui::KeyAlt('C'));  // the list's Cancel, then the editor's
+    screen->Key(ui::KeyAlt('C'));
+    screen->Run();
+    EXPECT_EQ(pb->Editor(0), nullptr);
+    screen->Windows().CloseAll();
+    screen->Run();
+  }
+}
+
+// A queued entry shows a check beside its title in the book; Clear takes the checks away.
+TEST_F(PhoneBookWindowTest, QueuedEntriesAreMarkedBesideTheirTitles) {
+  PhoneBook book{};
+  const char* titles[] = {"ONE", "TWO", "TWELVE CHARS"};
+  for (int slot = 0; slot < 3; ++slot) {
+    EntrySetDefaults(book.entries[slot]);
+    CopyField(book.entries[slot].iconTitle, 13, titles[slot]);
+    book.slots[slot].used = true;
+    book.slots[slot].queued = slot > 0;
+  }
+  ASSERT_TRUE(PhoneBookSave(book, "work/"));
+  Open();
+  auto before = [this](const char* title, int offset) {
+    int col = 0, row = 0;
+    if (!screen->Find(title, &col, &row)) return 0;
+    return static_cast<int>(screen->Display().At(col + offset, row).ch);
+  };
+  EXPECT_EQ(before("ONE", -1), ' ');
+  EXPECT_EQ(before("TWO", -1), 0xFB);
+  EXPECT_EQ(before("TWELVE CHARS", 12), 0xFB);  // no room before it: just after
+  screen->Key(ui::KeyAlt('C'));
+  screen->Run();
+  EXPECT_NE(before("TWO", -1), 0xFB);
+  EXPECT_NE(before("TWELVE CHARS", 12), 0xFB);
+}
+
+// On a terminal of 80 x 24 the phone book stands whole on the screen.
+TEST_F(PhoneBookWindowTest, GoldenScreenAt80x24) {
+  StoreBook({{0, "ONE"}, {1, "TWO"}});
+  screen->Display().Resize(80, 24);
+  screen->Run();
+  Open();
+  EXPECT_EQ(screen->Text(),
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n"
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n"
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n"
+            "░░░╔════════════════════════ Vantrel(tm) Phone Book ════════════════════════╗░░░\n"
+            "░░░║                                                                        ║░░░\n"
+            "░░░║ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀                                            ▲ ║░░░\n"
+            "░░░║ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀                                            ■ ║░░░\n"
+            "░░░║ ▀▀▀▀▀▀▀▀▀▀▀▀ ▀▀▀▀▀▀▀▀▀▀▀▀                                            ▒ ║░░░\n"
+            "░░░║      ONE          TWO                                                ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▒ ║░░░\n"
+            "░░░║                                                                      ▼ ║░░░\n"
+            "░░░║                                                                        ║░░░\n"
+            "░░░║                                                                        ║░░░\n"
+            "░░░║   Add      Clear      Dial      Find     Prefix    Print      Exit     ║░░░\n"
+            "░░░╚════════════════════════════════════════════════════════════════════════╝░░░\n"
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n"
+            "░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░░\n");
+}
+
 // A file name typed for "Other" is used as typed: upper-casing it would name another file.
 TEST_F(PhoneBookWindowTest, PrintToOtherKeepsTheNameAsTyped) {
   StoreBook({{0, "ONE"}});

@@ -88,6 +88,18 @@ TEST_F(TerminalWindowTest, DoorEndsOnSequenceEndingInT) {
   EXPECT_EQ(AreaRow(0), "Door screen");
 }
 
+// What the host sends after the door's end in the same read is its dialogue again.
+TEST_F(TerminalWindowTest, DoorsEndShowsNothingThatFollowsIt) {
+  TerminalWindow* w = Open(TerminalMode::DoorwayMode);
+  HostSends("Door screen\r\nReturning to the board...\r\n\x1b[2t\x01TXT396\x02tail");
+  Tick();
+  EXPECT_TRUE(w->Ended());
+  EXPECT_TRUE(screen->Find("Press OK to continue."));
+  EXPECT_EQ(AreaRow(1), "Returning to the board...");
+  EXPECT_FALSE(screen->Find("TXT396"));
+  EXPECT_FALSE(screen->Find("tail"));
+}
+
 TEST_F(TerminalWindowTest, SequenceEndingInTIsAbsorbedOutsideADoor) {
   TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
   HostSends("Menu\x1b[2t");
@@ -109,6 +121,7 @@ TEST_F(TerminalWindowTest, ChatEndsOnTheHostsMarkerNotOnScrollingText) {
   Tick();
   EXPECT_TRUE(w->Ended());
   EXPECT_TRUE(screen->Find("Press OK to continue."));
+  EXPECT_FALSE(screen->Find("\x01TXT219"));  // the marker is not drawn
 
   // OK closes the window; the host is asked for its main prompt.
   vt::ClockSetAutoAdvance(true);
@@ -121,6 +134,77 @@ TEST_F(TerminalWindowTest, ChatEndsOnTheHostsMarkerNotOnScrollingText) {
   EXPECT_EQ(WindowRegistry[kTerminalSlot], nullptr);
   EXPECT_FALSE(TerminalModeActive);
   EXPECT_EQ(host->Received().substr(0, 1), "\r");
+}
+
+// The marker's row is not drawn, nor what followed it, however the reads fell: even a
+// marker drawn in part by an earlier read goes.
+struct ChatEndCase {
+  const char* name;
+  std::vector<std::string> reads;
+};
+
+class ChatEndTest : public TerminalWindowTest, public ::testing::WithParamInterface<ChatEndCase> {};
+
+TEST_P(ChatEndTest, DrawsNeitherTheMarkerNorTheDialogueAfterIt) {
+  TerminalWindow* w = Open(TerminalMode::ChatMode);
+  for (const std::string& read : GetParam().reads) {
+    HostSends(read);
+    Tick();
+  }
+  ASSERT_TRUE(w->Ended());
+  screen->Run();
+  EXPECT_TRUE(screen->Find("Press OK to continue."));
+  EXPECT_TRUE(screen->Find("bye now"));
+  EXPECT_FALSE(screen->Find("TX"));
+  EXPECT_FALSE(screen->Find("\x01"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, ChatEndTest,
+    ::testing::Values(
+        ChatEndCase{"OneRead", {"bye now\r\n\x01TXT219\x02\r\n\x01TXT396\x02"}},
+        ChatEndCase{"CutInTheMarker", {"bye now\r\n\x01TX", "T219\x02\r\n\x01TXT396\x02"}},
+        ChatEndCase{"AfterTextOnItsRow", {"bye now \x01TXT219\x02"}},
+        ChatEndCase{"AfterAScroll", {"\x1b[25;1Hbye now\r\n\x01TXT219\x02\r\n\x01TXT396\x02\r\n"}}),
+    [](const ::testing::TestParamInfo<ChatEndCase>& info) { return info.param.name; });
+
+// 80 x 24: the host's screen has 24 rows, and it changes with the terminal's size, the
+// cursor's row kept in sight when a row goes.
+TEST_F(TerminalWindowTest, HostScreenHasTheRowsThereAre) {
+  auto line = [this](int row) {
+    std::string s = screen->Line(row);
+    return s.erase(s.find_last_not_of(' ') + 1);
+  };
+  screen->Display().Resize(80, 24);
+  screen->Run();
+  TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+  EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 80, 24}));
+  EXPECT_EQ(TheScreenWriter().Rows(), 24);
+  HostSends("top\x1b[25;1Hlast\r\nnext");
+  Tick();
+  EXPECT_EQ(line(0), "");  // "top" scrolled away
+  EXPECT_EQ(line(22), "last");
+  EXPECT_EQ(line(23), "next");
+  EXPECT_EQ(screen->Display().Cursor().row, 23);
+
+  screen->Display().Resize(82, 34);
+  screen->Run();
+  EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 82, 27}));
+  EXPECT_TRUE(screen->Find("Vantrel V 1.0 - Terminal Mode"));
+  HostSends("\x1b[25;1Hbottom");
+  Tick();
+  EXPECT_EQ(AreaRow(24), "bottom");
+
+  screen->Display().Resize(80, 24);
+  screen->Run();
+  EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 80, 24}));
+  EXPECT_FALSE(screen->Find("Vantrel V 1.0 - Terminal Mode"));
+  EXPECT_EQ(line(21), "last");
+  EXPECT_EQ(line(23), "bottom");
+  EXPECT_EQ(screen->Display().Cursor().row, 23);
+  HostSends("!");
+  Tick();
+  EXPECT_EQ(line(23), "bottom!");
 }
 
 TEST_F(TerminalWindowTest, ChatEchoesKeysAndWrapsAfter77Columns) {

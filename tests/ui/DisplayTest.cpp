@@ -79,19 +79,19 @@ TEST(Screen, TooSmallAsksForMoreAndHoldsInput) {
   ts.Windows().Open<W>(&presses);
   ts.Display().Resize(70, 20);
   ts.Run();
-  EXPECT_TRUE(ts.Find("Please make the terminal at least 80 x 25."));
+  EXPECT_TRUE(ts.Find("Please make the terminal at least 80 x 24."));
   EXPECT_TRUE(ts.Find("It is now 70 x 20."));
   ts.Key(key::kEnter);
   ts.Run();
   EXPECT_EQ(presses, 0);
-  ts.Display().Resize(80, 25);
+  ts.Display().Resize(80, 24);
   ts.Key(key::kEnter);
   ts.Run();
   EXPECT_EQ(presses, 1);
   EXPECT_FALSE(ts.Find("Please make"));
 }
 
-// Shrinking below 80 x 25 and growing back puts every window exactly where it was, a
+// Shrinking below 80 x 24 and growing back puts every window exactly where it was, a
 // wide one included; what opens meanwhile is placed for the last size that fitted.
 TEST(Screen, TooSmallAndBackKeepsTheLayout) {
   std::vector<ScreenMetrics> seen;
@@ -100,7 +100,7 @@ TEST(Screen, TooSmallAndBackKeepsTheLayout) {
   auto* wide = ts.Windows().Open<Window>(2, 3, 76, 18, "Wide");
   auto* small = ts.Windows().Open<Window>(30, 9, 20, 6, "Small");
   ts.Run();
-  for (auto [c, r] : {std::pair{40, 12}, std::pair{79, 25}, std::pair{80, 24}}) {
+  for (auto [c, r] : {std::pair{40, 12}, std::pair{79, 25}, std::pair{80, 23}}) {
     ts.Display().Resize(c, r);
     ts.Run();
     EXPECT_TRUE(ts.Windows().TooSmall());
@@ -124,16 +124,16 @@ TEST(Screen, TooSmallAndBackKeepsTheLayout) {
   EXPECT_EQ(seen[0].columns, 100);
 }
 
-// A display that starts too small lays windows out for 80 x 25.
-TEST(Screen, StartingTooSmallLaysOutFor80x25) {
+// A display that starts too small lays windows out for 80 x 24.
+TEST(Screen, StartingTooSmallLaysOutFor80x24) {
   TestScreen ts(60, 20);
   EXPECT_TRUE(ts.Windows().TooSmall());
   EXPECT_EQ(Metrics().centreColumn, 40);
   EXPECT_EQ(Metrics().centreRow, 12);
   auto* w = ts.Windows().Open<Window>(10, 7, 60, 10, "W");
   ts.Run();
-  EXPECT_TRUE(ts.Find("Please make the terminal at least 80 x 25."));
-  ts.Display().Resize(80, 25);
+  EXPECT_TRUE(ts.Find("Please make the terminal at least 80 x 24."));
+  ts.Display().Resize(80, 24);
   ts.Run();
   EXPECT_EQ(w->Bounds(), (Rect{10, 7, 60, 10}));
   EXPECT_TRUE(ts.Find(" W "));

@@ -66,21 +66,57 @@ TEST(WindowCycle, F6VisitsEveryWindowBothWays) {
   ts.Key(key::kEnter);
   ts.Run();
   EXPECT_EQ(log.back(), "A:one");
-  // A minimized window is passed over both ways.
-  Window* b = nullptr;
-  for (auto& w : wm.Windows())
-    if (w->Title() == "B") b = w.get();
-  ASSERT_NE(b, nullptr);
-  b->SetMinimized(true);
-  EXPECT_EQ(FrontNames(wm, 2, key::kF6, ts), (std::vector<std::string>{"C", "A"}));
-  EXPECT_EQ(FrontNames(wm, 2, KeyShiftF(6), ts), (std::vector<std::string>{"C", "A"}));
-  b->SetMinimized(false);
   // F6 is not handed to the window: with one window left it does nothing at all.
   while (wm.Count() > 1) wm.Close(wm.Front());
   log.clear();
   ts.Key(key::kF6);
   ts.Run();
   EXPECT_TRUE(log.empty());
+}
+
+// A minimized window shows only its title strip, with a restore button near the strip's
+// end: F6 reaches it, Enter restores it (its hidden controls take no keys meanwhile), and
+// a click restores it on the button that shows, while the rest of its row is desktop.
+TEST(WindowCycle, MinimizedWindowIsRestoredByKeyAndByClick) {
+  std::vector<std::string> log;
+  TestScreen ts;
+  auto& wm = ts.Windows();
+  wm.Open<Panel>("A", 0, 0, &log);
+  auto* b = wm.Open<Panel>("B", 26, 0, &log, kBorder | kMinimizeButton | kMaximizeButton);
+  auto* c = wm.Open<Panel>("C", 52, 0, &log);
+  ts.Run();
+  b->SetMinimized(true);
+  EXPECT_EQ(FrontNames(wm, 3, key::kF6, ts), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(FrontNames(wm, 2, KeyShiftF(6), ts), (std::vector<std::string>{"B", "A"}));
+  EXPECT_EQ(FrontNames(wm, 1, key::kF6, ts), (std::vector<std::string>{"B"}));
+  ASSERT_TRUE(b->Minimized());
+  log.clear();
+  for (int k : {int('o'), key::kTab, key::kEsc}) ts.Key(k);
+  ts.Run();
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(wm.Contains(b));
+  ts.Key(key::kEnter);
+  ts.Run();
+  EXPECT_FALSE(b->Minimized());
+  EXPECT_TRUE(log.empty());  // the restoring Enter pressed nothing
+  ts.Key(key::kEnter);
+  ts.Run();
+  EXPECT_EQ(log, (std::vector<std::string>{"B:one"}));
+
+  // The strip is " B " between rules, 11 wide, its button "[\x12]" at 33 to 35.
+  ts.Click(26 + 18, 0);  // the minimize button
+  ts.Run();
+  ASSERT_TRUE(b->Minimized());
+  EXPECT_EQ(ts.Display().At(34, 0).ch, 0x12);
+  wm.BringToFront(c);
+  ts.Click(46, 0);  // where the whole window's restore button was: desktop now
+  ts.Run();
+  EXPECT_TRUE(b->Minimized());
+  EXPECT_EQ(wm.Front(), c);
+  ts.Click(34, 0);
+  ts.Run();
+  EXPECT_FALSE(b->Minimized());
+  EXPECT_EQ(wm.Front(), b);
 }
 
 // The front window's focus and an open menu: the focus stays where it was, the menu of

@@ -21,7 +21,7 @@ struct ScreenMetrics {
 
 // Smallest size the program draws on; below it the kit asks for a larger terminal.
 constexpr int kMinColumns = 80;
-constexpr int kMinRows = 25;
+constexpr int kMinRows = 24;
 
 struct CursorState {
   bool visible = false;

@@ -103,7 +103,14 @@ void IconArea::Draw(Painter& p) {
     uint8_t attr = i == selected_ ? (focused ? palette::kListSelected : palette::kListSelectedIdle)
                                   : palette::kWindow;
     if (i == selected_) p.Fill(col, row + 3, kIconPictureColumns, 1, ' ', attr);
-    p.Text(col, row + 3, CentredTitle(icon.title), attr);
+    const std::string title = CentredTitle(icon.title);
+    p.Text(col, row + 3, title, attr);
+    if (marked && marked(icon.tag)) {
+      // Just before the title, or after one that fills the width.
+      const int pad = static_cast<int>(title.find_first_not_of(' '));
+      const int at = pad > 0 ? pad - 1 : static_cast<int>(title.size());
+      p.Put(col + at, row + 3, 0xFB, i == selected_ ? attr : palette::kLabelHot);  // √
+    }
   }
 }
 

@@ -47,6 +47,9 @@ class IconArea : public SelectableItems {
   int ScrollVisible() const override { return Height() / kIconCellHeight; }
 
   std::function<void(int index)> onOpen;  // double click, Enter
+  // Asked at every drawing: a mark (a check) shows beside the title of the icons whose
+  // tag it answers true for.
+  std::function<bool(int tag)> marked;
 
  private:
   struct Icon {

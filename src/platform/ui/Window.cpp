@@ -208,6 +208,13 @@ void Window::SetMaximized(bool m) {
   if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
 }
 
+void Window::SetFlags(unsigned flags) {
+  if (flags == flags_) return;
+  Invalidate();
+  flags_ = flags;
+  if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
+}
+
 void Window::SetTitle(std::string title) {
   if (title == title_) return;
   Invalidate();

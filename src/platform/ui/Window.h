@@ -103,6 +103,8 @@ class Window {
   int Height() const { return bounds_.height; }
   Rect Bounds() const { return bounds_; }
   Rect ClientRect() const;  // screen coordinates of the client area
+  // What is drawn: the bounds, or a minimized window's title strip.
+  Rect ShownBounds() const;
   void MoveTo(int col, int row);
   void Resize(int width, int height);
   bool Minimized() const { return minimized_; }
@@ -113,6 +115,8 @@ class Window {
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title);
   unsigned Flags() const { return flags_; }
+  // For a window laid out again (a frame that no longer fits the screen).
+  void SetFlags(unsigned flags);
   void SetHelpTopic(int topic) { helpTopic_ = topic; }
   int HelpTopic() const { return helpTopic_; }
   // Whether the user may close the window (system button, Esc).

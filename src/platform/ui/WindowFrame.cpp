@@ -7,9 +7,21 @@
 
 namespace ui {
 
+Rect Window::ShownBounds() const {
+  if (!minimized_) return bounds_;
+  return {bounds_.col, bounds_.row, std::min(bounds_.width, HotTextLength(title_) + 10), 1};
+}
+
 bool Window::HandleFrameMouse(const Event& ev) {
-  if (ev.action != MouseAction::Press || !(flags_ & kBorder) || ev.row != bounds_.row) return false;
+  if (ev.action != MouseAction::Press || ev.row != bounds_.row) return false;
   int x = ev.col - bounds_.col;
+  if (minimized_) {
+    // The strip's own restore button, near its right end.
+    int w = ShownBounds().width;
+    if (x >= w - 4 && x <= w - 2) SetMinimized(false);
+    return true;
+  }
+  if (!(flags_ & kBorder)) return false;
   if ((flags_ & kSystemButton) && x >= 1 && x <= 3) {
     Close();
     return true;
@@ -17,19 +29,16 @@ bool Window::HandleFrameMouse(const Event& ev) {
   int right = bounds_.width - 2;  // the last button ends here
   if (flags_ & (kMaximizeButton | kRestoreButton)) {
     if (x >= right - 2 && x <= right) {
-      if (minimized_)
-        SetMinimized(false);
-      else
-        SetMaximized(!maximized_);
+      SetMaximized(!maximized_);
       return true;
     }
     right -= 3;
   }
   if ((flags_ & kMinimizeButton) && x >= right - 2 && x <= right) {
-    SetMinimized(!minimized_);
+    SetMinimized(true);
     return true;
   }
-  return minimized_;
+  return false;
 }
 
 void Window::Paint(CellBuffer& screen, bool active) {
@@ -37,7 +46,7 @@ void Window::Paint(CellBuffer& screen, bool active) {
   bool border = flags_ & kBorder;
   uint8_t frameAttr = active ? palette::kFrameActive : palette::kFrameInactive;
   if (minimized_) {
-    int w = std::min(bounds_.width, HotTextLength(title_) + 10);
+    int w = ShownBounds().width;
     Painter mp(screen, {bounds_.col, bounds_.row, w, 1}, bounds_.col, bounds_.row);
     mp.Fill(0, 0, w, 1, 0xCD, frameAttr);
     mp.Text(std::max(0, (w - static_cast<int>(title_.size()) - 2) / 2), 0, " " + title_ + " ",

@@ -29,6 +29,10 @@ WindowManager::~WindowManager() {
 Window* WindowManager::Add(std::unique_ptr<Window> w) {
   dirty_ = true;
   Window* raw = w.get();
+  // A window placed for a taller or wider screen is moved in so that it fits.
+  Rect& b = raw->bounds_;
+  b.col = std::max(0, std::min(b.col, metrics_.columns - b.width));
+  b.row = std::max(0, std::min(b.row, metrics_.rows - b.height));
   windows_.push_back(std::move(w));
   Activate(Front());
   return raw;
@@ -103,10 +107,9 @@ void WindowManager::SendToBack(Window* w) {
 bool WindowManager::CycleWindows(bool backwards) {
   Window* front = Front();
   if (windows_.size() < 2 || (front->Flags() & kModal)) return false;
-  // Minimized windows are passed over: keys would reach their hidden controls.
   std::vector<Window*> order;  // back to front, without the front window
   for (auto& w : windows_)
-    if (w.get() != front && !w->Minimized()) order.push_back(w.get());
+    if (w.get() != front) order.push_back(w.get());
   if (order.empty()) return false;
   if (!backwards) {
     BringToFront(order.front());
@@ -162,7 +165,12 @@ int WindowManager::Dispatch(const Event& ev) {
       if (busy_ || TooSmall()) break;
       if ((ev.code == key::kF6 || ev.code == KeyShiftF(6)) && CycleWindows(ev.code != key::kF6))
         break;
-      if (Window* f = Front()) f->HandleEvent(ev);
+      if (Window* f = Front(); f && f->Minimized()) {
+        // Its controls are hidden: Enter or Space restores it, other keys do nothing.
+        if (ev.code == key::kEnter || ev.code == key::kSpace) f->SetMinimized(false);
+      } else if (f) {
+        f->HandleEvent(ev);
+      }
       break;
     case EventKind::Mouse:
       if (!busy_ && !TooSmall()) DispatchMouse(ev);
@@ -211,9 +219,7 @@ int WindowManager::DispatchMouse(const Event& ev) {
   }
   Window* hit = nullptr;
   for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-    Rect b = (*it)->Bounds();
-    if ((*it)->Minimized()) b.height = 1;
-    if (b.Contains(ev.col, ev.row)) {
+    if ((*it)->ShownBounds().Contains(ev.col, ev.row)) {
       hit = it->get();
       break;
     }
@@ -309,7 +315,8 @@ void WindowManager::SetScreenText(int col, int row, std::string text, uint8_t at
 
 void WindowManager::DrawTooSmall() {
   frame_.Fill({0, 0, frame_.Columns(), frame_.Rows()}, {' ', 0x07});
-  std::string lines[2] = {"Please make the terminal at least 80 x 25.",
+  std::string lines[2] = {"Please make the terminal at least " + std::to_string(kMinColumns) +
+                              " x " + std::to_string(kMinRows) + ".",
                           "It is now " + std::to_string(frame_.Columns()) + " x " +
                               std::to_string(frame_.Rows()) + "."};
   Painter p(frame_, {0, 0, frame_.Columns(), frame_.Rows()}, 0, 0);

@@ -55,7 +55,8 @@ class WindowManager {
   void SendToBack(Window* w);
   // F6 / Shift-F6: makes the next window the front one. Forwards brings the rearmost
   // window to the front, backwards sends the front one to the back, so repeating either
-  // visits every open window in turn. Minimized windows are passed over. Does nothing
+  // visits every open window in turn, minimized ones too (in front, Enter or Space
+  // restores one and other keys do nothing). Does nothing
   // (false) without another window to go to or while a modal window is in front.
   bool CycleWindows(bool backwards);
   Window* Front() const;
@@ -90,10 +91,10 @@ class WindowManager {
   void ShowHelp(int topic);
 
   // The size windows are laid out for: the screen's, or while the screen is smaller
-  // than 80 x 25 the last size that was big enough (80 x 25 at the least). Windows opened
+  // than 80 x 24 the last size that was big enough (80 x 24 at the least). Windows opened
   // meanwhile are placed for it and show once the screen is big enough again.
   ScreenMetrics Metrics() const { return metrics_; }
-  // The screen is below 80 x 25: only a request for a larger terminal is drawn and keys
+  // The screen is below 80 x 24: only a request for a larger terminal is drawn and keys
   // and mouse input are ignored.
   bool TooSmall() const;
   // Called after the screen size changed and the windows were moved.
