@@ -18,6 +18,7 @@ constexpr int kScreenColumns = kScreenWriterColumns;
 // Reads per poll event before the loop gives keys and the screen a turn; a stream
 // that never pauses would otherwise hold the event forever.
 constexpr int kReadsPerPoll = 64;
+constexpr uint32_t kKeysHintTicks = 91;  // five seconds
 
 const char* TitleFor(TerminalMode mode) {
   switch (mode) {
@@ -62,9 +63,14 @@ class PressOkWindow : public ui::Window {
 TerminalWindow::TerminalWindow(TerminalMode mode, bool bordered)
     : Window(0, 0, bordered ? ui::Metrics().columns : kScreenColumns,
              bordered ? kScreenRows + 2 : kScreenRows, TitleFor(mode), FlagsFor(mode, bordered)),
-      mode_(mode) {
+      mode_(mode),
+      scrollback_(std::make_unique<TerminalScrollback>()) {
   view_ = Add<ui::CellView>(0, 0, kScreenColumns, kScreenRows);
   SetDefaultControl(view_);
+  TheScreenWriter().SetLineLeavesHook([this](const uint8_t* row) {
+    scrollback_->Add(row);
+    capture_.AddLine(row);
+  });
 }
 
 TerminalWindow::~TerminalWindow() = default;
@@ -96,6 +102,8 @@ void TerminalWindowOpen(TerminalMode mode) {
   SerialPutChar(kCr);
   SerialDrain();
   w->View()->SetCursor(0, 0, true);
+  // Without the transfer menu in sight nothing else tells how to reach it.
+  if (m.rows < kTerminalFrameRows + 3) w->ShowHint(w->KeysHint(), kKeysHintTicks);
 }
 
 bool TerminalWindow::CheckCarrier() {
@@ -108,7 +116,12 @@ bool TerminalWindow::CheckCarrier() {
 bool TerminalWindow::HandleEvent(const ui::Event& ev) {
   if (!CheckCarrier()) return true;
   if (ev.kind == ui::EventKind::Key) {
-    HandleKey(ev.code);
+    if (!HandleViewKey(ev.code)) HandleKey(ev.code);
+    return true;
+  }
+  if (HandleWheel(ev)) return true;
+  if (ev.IsCommand(kTerminalHintEndEvent)) {
+    HideHint();
     return true;
   }
   // The right button brings the transfer menu forward: on a screen without room beside
@@ -167,6 +180,7 @@ void TerminalWindow::Poll(bool continueChain) {
     const uint16_t n = SerialRead(buffer, sizeof buffer);
     if (n == 0) break;
     stats_.bytesRead += n;
+    LeaveScrollback();  // new output shows the live screen
     WriteBlock(buffer, n);
     if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
     TerminalRefresh();
@@ -201,12 +215,19 @@ void TerminalWindow::OnActivated(bool first) {
   // The transfer menu waits rearmost, so that F6 from here reaches it first.
   if (transferMenu_ && ui::Windows().Contains(transferMenu_))
     ui::Windows().SendToBack(transferMenu_);
-  for (int r = 0; r < kScreenRows; ++r) DrawRow(r);
-  ShowWriterCursor();
+  if (viewBack_ > 0) {
+    DrawScrolledView();
+  } else {
+    for (int r = 0; r < kScreenRows; ++r) DrawRow(r);
+    PaintOverlay();
+    ShowWriterCursor();
+  }
   if (!ended_) Post(kHostPollEvent, ui::QueueEnd::Tail);
 }
 
 void TerminalWindow::OnDestroyed() {
+  TheScreenWriter().SetLineLeavesHook(nullptr);
+  capture_.Stop(TheScreenWriter().ScreenBuffer(), kScreenRows);
   TerminalModeActive = false;
   view_->SetCursor(0, 0, false);
   HideCursor();

@@ -220,7 +220,11 @@ class SmallScreenTerminalTest : public TerminalWindowTest {
     screen = std::make_unique<ui::TestScreen>(80, 25);
     ScreenMetricsCompute();
   }
-  bool MenuInFront() const { return screen->Find("Upload") && screen->Find("Close"); }
+  // The keys hint names the buttons too: the menu is in front when the window is.
+  bool MenuInFront() const {
+    const ui::Window* front = screen->Windows().Front();
+    return front && front != WindowRegistry[kTerminalSlot] && screen->Find("Scroll back");
+  }
 };
 
 TEST_F(SmallScreenTerminalTest, TransferMenuComesForwardByKeyAndMouseAndCloseEnds) {
@@ -260,6 +264,7 @@ TEST_F(SmallScreenTerminalTest, OnlyThePlainHostTerminalOffersClose) {
   Open(TerminalMode::DoorwayMode);
   screen->Key(ui::key::kF6);
   screen->Run();
+  EXPECT_TRUE(MenuInFront());
   EXPECT_TRUE(screen->Find("Hangup"));
   EXPECT_FALSE(screen->Find("Close"));
 }
