@@ -96,6 +96,9 @@ void TerminalWindowOpen(TerminalMode mode) {
   auto* w = static_cast<TerminalWindow*>(
       WindowRegistryAdd(kTerminalSlot, std::make_unique<TerminalWindow>(mode, bordered)));
   w->SetTransferMenu(menu);
+  // Rearmost, so that the first F6 reaches it (the window's first activation came before
+  // it knew its menu).
+  if (menu) ui::Windows().SendToBack(menu);
   // What came before the switch is dropped first, then one CR makes the host show its
   // prompt again: dropped afterwards, a fast host's fresh prompt would be lost with it.
   HostDiscardInput();

@@ -202,6 +202,17 @@ TEST_F(SmallTerminalViewTest, AltLettersPressTheTransferMenusButtons) {
   EXPECT_EQ(WindowRegistry[kTerminalSlot], nullptr);
 }
 
+TEST_F(SmallTerminalViewTest, FirstF6ReachesTheMenuPastTheWindowsBehind) {
+  screen->Windows().Open<ui::Window>(0, 0, 40, 10, "Host Main Menu", ui::kBorder);
+  screen->Windows().Open<ui::Window>(0, 12, 40, 10, "System Information", ui::kBorder);
+  TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+  screen->Key(ui::key::kF6);
+  screen->Run();
+  EXPECT_NE(screen->Windows().Front(), w);
+  EXPECT_TRUE(screen->Find("Scroll back"));
+  EXPECT_FALSE(screen->Find("System Information"));
+}
+
 TEST_F(SmallTerminalViewTest, DoorHasNoCloseSoAltCGoesToTheHost) {
   Open(TerminalMode::DoorwayMode);
   screen->Alt('C');
