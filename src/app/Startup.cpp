@@ -8,6 +8,7 @@
 #include "app/ConfigureWindow.h"
 #include "app/MainMenuWindow.h"
 #include "phonebook/PhoneBook.h"
+#include "platform/dos/DataFolder.h"
 #include "platform/dos/Dos.h"
 #include "platform/ui/Kit.h"
 #include "serial/Serial.h"
@@ -113,18 +114,11 @@ void ProgramEndingSet(bool value) {
   ending = value;
 }
 
-std::string HelpFileFind(const char* installedDir) {
+std::string HelpFileFind(const char* buildData) {
   const char* name = "VANTREL.HLP";
   if (vt::DosFileExists(name)) return name;
-  std::string dirs[2];
-  if (const char* env = getenv("VANTREL_DATA")) dirs[0] = env;
-  if (installedDir != nullptr) dirs[1] = installedDir;
-  for (std::string dir : dirs) {
-    if (dir.empty()) continue;
-    if (dir.back() != '/') dir += '/';
-    if (vt::DosFileExists((dir + name).c_str())) return dir + name;
-  }
-  return "";
+  const std::string dir = vt::DataFolderFind(name, buildData);
+  return dir.empty() ? "" : dir + "/" + name;
 }
 
 void DialQueueDelete() {

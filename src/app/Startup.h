@@ -34,9 +34,9 @@ void ProgramShutdown(const std::function<void()>& release);
 bool ProgramEnding();
 void ProgramEndingSet(bool ending);
 
-// Where "VANTREL.HLP" is: the current directory, else $VANTREL_DATA, else the installed
-// data folder. Empty when it is in none of them.
-std::string HelpFileFind(const char* installedDir);
+// Where "VANTREL.HLP" is: the current directory, else the data folder (DataFolder.h;
+// `buildData` is the build's own). Empty when it is in none of them.
+std::string HelpFileFind(const char* buildData);
 
 // Deletes "DIALQUE.$$$" from the work directory (the current one while it is empty).
 void DialQueueDelete();

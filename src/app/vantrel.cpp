@@ -1,14 +1,20 @@
 // The program: start-up in its fixed order, the main loop, and shutdown.
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppOpeners.h"
 #include "app/Startup.h"
 #include "hostsim/HostSim.h"
+#include "platform/dos/DataFolder.h"
 #include "platform/dos/Dos.h"
 #include "platform/line/VirtualModem.h"
 #include "platform/ui/EventManager.h"
@@ -64,19 +70,62 @@ void SerialExit(int code, const char* message) {
 }
 
 void PrintUsage() {
+  const std::string data = vt::DataFolderFind("VANTREL.HLP", VANTREL_DATA_DIR);
   printf(
-      "Usage: vantrel [/LOCAL] [/DIAL:name] [/TEXT]\n"
+      "Usage: vantrel [--home DIR] [/LOCAL] [/DIAL:name] [/TEXT]\n"
+      "  --home DIR   work in DIR (made when missing) instead of the current directory;\n"
+      "               $VANTREL_HOME does the same\n"
       "  /LOCAL       no modem: the main menu offers a local login\n"
       "  /DIAL:name   dial the phone book entry with that icon title at once\n"
       "  /TEXT        use the text display\n"
       "  --help       show this text\n"
       "  --version    show the version\n"
-      "Options may be written in any case. The files VANTREL.CFG, VANTREL.DIR and\n"
-      "VANTREL.PRE live in the current directory; VANTREL.HLP is looked for there, then\n"
-      "in $VANTREL_DATA, then in %s.\n"
+      "The /options may be written in any case. The files VANTREL.CFG, VANTREL.DIR and\n"
+      "VANTREL.PRE live in the home directory; VANTREL.HLP is looked for there, then in\n"
+      "the data folder: %s.\n"
       "Devices: VANTREL_DEVICE (a tty path, or \"modem\" for the built-in virtual modem);\n"
       "printers: VANTREL_LPT1..3 (a device path, or a command fed the printout; \"lpr\").\n",
-      VANTREL_DATA_DIR);
+      data.empty() ? "none found (set VANTREL_DATA)" : data.c_str());
+}
+
+// "--home DIR", "--home=DIR" or $VANTREL_HOME: the folder the program works in, made
+// when missing. The option's words are taken out of `args`. False, with a message, when
+// the folder cannot be used; with none given the current folder stays.
+bool HomeFolderEnter(std::vector<char*>& args) {
+  const char* home = getenv("VANTREL_HOME");
+  if (home && !*home) home = nullptr;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (strcmp(args[i], "--home") == 0) {
+      if (i + 1 >= args.size()) {
+        fprintf(stderr, "vantrel: --home needs a folder\n");
+        return false;
+      }
+      home = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      --i;
+    } else if (strncmp(args[i], "--home=", 7) == 0) {
+      home = args[i] + 7;
+      args.erase(args.begin() + static_cast<long>(i));
+      --i;
+    }
+  }
+  if (home == nullptr) return true;
+  if (mkdir(home, 0777) != 0 && errno != EEXIST) {
+    fprintf(stderr, "vantrel: cannot make the home folder %s: %s\n", home, strerror(errno));
+    return false;
+  }
+  // A relative data folder was meant from where the program was started.
+  if (const char* data = getenv("VANTREL_DATA"); data && *data && data[0] != '/') {
+    if (char* real = realpath(data, nullptr)) {
+      setenv("VANTREL_DATA", real, 1);
+      free(real);
+    }
+  }
+  if (chdir(home) != 0) {
+    fprintf(stderr, "vantrel: cannot work in %s: %s\n", home, strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 // --help and --version end the program before anything else starts.
@@ -113,6 +162,8 @@ bool FolderTake() {
 
 int main(int argc, char** argv) {
   if (HandleInformationOptions(argc, argv)) return 0;
+  std::vector<char*> args(argv, argv + argc);
+  if (!HomeFolderEnter(args)) return 1;
   if (!FolderTake()) return 1;
   StaleTemporariesRemove();
   DialQueueDelete();  // no configuration yet: the current directory
@@ -120,7 +171,7 @@ int main(int argc, char** argv) {
   signal(SIGINT, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
   LocalMode = false;
-  CommandLineParse(argc, argv);
+  CommandLineParse(static_cast<int>(args.size()), args.data());
 
   std::string why;
   program.display = ui::TerminalDisplay::Open(&why);

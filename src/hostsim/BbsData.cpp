@@ -8,6 +8,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/dos/DataFolder.h"
+
 namespace hostsim {
 namespace {
 
@@ -215,13 +217,14 @@ bool BbsDataParse(const std::string& text, BbsData* out, std::string* why) {
 std::string BbsDataDefaultFolder() {
   const char* env = std::getenv("VANTREL_HOSTSIM_DATA");
   if (env && *env) return env;
-  const char* shipped = std::getenv("VANTREL_DATA");  // the program's data folder
-  if (shipped && *shipped) return std::string(shipped) + "/demo-bbs";
 #ifdef VANTREL_DATA_DIR
-  return std::string(VANTREL_DATA_DIR) + "/demo-bbs";
+  const char* buildData = VANTREL_DATA_DIR;
 #else
-  return "data/demo-bbs";
+  const char* buildData = "data";
 #endif
+  const std::string shipped = vt::DataFolderFind("demo-bbs/bbs.txt", buildData);
+  // Found nowhere: the build's folder, which the load's message then names.
+  return (shipped.empty() ? std::string(buildData) : shipped) + "/demo-bbs";
 }
 
 bool BbsDataLoad(const std::string& folder, BbsData* out, std::string* why) {

@@ -100,7 +100,7 @@ struct BbsData {
 // ends the parse with false and a reason naming its line number.
 bool BbsDataParse(const std::string& text, BbsData* out, std::string* why);
 // Loads <folder>/bbs.txt; folder empty means the default: $VANTREL_HOSTSIM_DATA, else
-// $VANTREL_DATA/demo-bbs, else the source tree's data/demo-bbs.
+// demo-bbs in the program's data folder (DataFolder.h), else the build's data/demo-bbs.
 bool BbsDataLoad(const std::string& folder, BbsData* out, std::string* why);
 std::string BbsDataDefaultFolder();
 // The shipped data set, loaded once; an empty board (and a message on stderr) when

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "hostsim/BbsData.h"
 #include "hostsim/HostSimServe.h"
 
 namespace {
@@ -39,10 +40,11 @@ void Usage() {
                "usage: orvalis-sim --listen PORT [--bind ADDRESS] [--data FOLDER]\n"
                "                   [--uploads FOLDER] [--fault KEY=VALUE]... [--raw]\n"
                "  --bind   address to listen on (default 127.0.0.1, loopback only)\n"
-               "  --data   folder holding bbs.txt (default: the shipped demo board)\n"
+               "  --data   folder holding bbs.txt (default: %s)\n"
                "  --uploads  where callers' uploads go (default: uploads/ in the data folder)\n"
                "  --fault  misbehave, e.g. --fault silentAt=main --fault noEchoTries=2\n"
-               "  --raw    no telnet on the connections\n");
+               "  --raw    no telnet on the connections\n",
+               hostsim::BbsDataDefaultFolder().c_str());
 }
 
 // The lowest node number neither taken by a call nor by a node of the data set.

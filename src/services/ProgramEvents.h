@@ -25,6 +25,7 @@ constexpr int kIconListReopenEvent = 10196;
 constexpr int kTerminalEndedEvent = 10204;
 constexpr int kTerminalCloseEvent = 10205;
 constexpr int kTerminalRepollEvent = 10206;
+constexpr int kTerminalHintEndEvent = 10207;
 
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
@@ -34,6 +35,6 @@ constexpr int kAll[] = {kHostPollEvent,       kHostSilentEvent,         kSorryCl
                         kNoAnswerClosedEvent, kNoticeAcknowledgedEvent, kLoginStartEvent,
                         kDialerCycleEvent,    kDialerDialEvent,         kDialerPollEvent,
                         kPhoneBookAddEvent,   kIconListReopenEvent,     kTerminalEndedEvent,
-                        kTerminalCloseEvent,  kTerminalRepollEvent,     kFileRetrySecondEvent};
+                        kTerminalCloseEvent,  kTerminalRepollEvent,     kTerminalHintEndEvent,    kFileRetrySecondEvent};
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

@@ -90,6 +90,7 @@ void ScreenWriter::MarkRow(int row) {
 
 void ScreenWriter::Scroll() {
   uint8_t* buffer = Buffer();
+  if (lineLeaves_) lineLeaves_(buffer);
   std::memmove(buffer, buffer + kScreenRowBytes, static_cast<size_t>(lastRow_) * kScreenRowBytes);
   uint8_t* bottom = buffer + lastRow_ * kScreenRowBytes;
   for (int c = 0; c < kScreenWriterColumns; ++c) {
@@ -117,7 +118,24 @@ void ScreenWriter::NextColumn(int n) {
   }
 }
 
+// Rows below the last one holding text are not reported: a cleared screen cleared again
+// gives nothing, and a short menu gives its own lines only.
+void ScreenWriter::ReportClearedRows() {
+  int last = -1;
+  for (int r = 0; r <= lastRow_; ++r) {
+    const uint8_t* cell = Buffer() + r * kScreenRowBytes;
+    for (int c = 0; c < kScreenWriterColumns; ++c) {
+      if (cell[2 * c] != 0 && cell[2 * c] != ' ') {
+        last = r;
+        break;
+      }
+    }
+  }
+  for (int r = 0; r <= last; ++r) lineLeaves_(Buffer() + r * kScreenRowBytes);
+}
+
 void ScreenWriter::ClearScreen() {
+  if (lineLeaves_) ReportClearedRows();
   uint8_t row[kScreenRowBytes];
   for (int c = 0; c < kScreenWriterColumns; ++c) {
     row[2 * c] = 0;

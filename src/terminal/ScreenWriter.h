@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 constexpr int kScreenWriterColumns = 80;
 constexpr int kScreenRowBytes = kScreenWriterColumns * 2;
@@ -61,6 +63,10 @@ class ScreenWriter {
   void ClearBuffers();
   // Blanks the screen from the cell on to its end and puts the cursor there.
   void EraseFrom(int row, int column);
+  // Called with each row (80 cells) that leaves the screen: scrolled off the top, or
+  // wiped by a clear screen (the rows up to the last one holding text). Empty for none.
+  using LineLeavesHook = std::function<void(const uint8_t* row)>;
+  void SetLineLeavesHook(LineLeavesHook hook) { lineLeaves_ = std::move(hook); }
 
   // Interprets text up to its terminating zero, as a read of that many bytes.
   void WriteText(const char* text);
@@ -86,6 +92,7 @@ class ScreenWriter {
   void LineFeed();
   void Scroll();
   void ClearScreen();
+  void ReportClearedRows();
   void ClearToEndOfLine();
   void MarkRow(int row);
   const uint8_t* TakePending(const uint8_t* p, const uint8_t* end);
@@ -103,6 +110,7 @@ class ScreenWriter {
   bool doorwayActive_ = false;
   uint8_t pending_[kSequenceMax] = {};
   size_t pendingLength_ = 0;
+  LineLeavesHook lineLeaves_;
 };
 
 // The program's one writer, as the terminal window uses it.

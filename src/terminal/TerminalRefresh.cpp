@@ -77,6 +77,8 @@ void TerminalWindow::ShowWriterCursor() {
 }
 
 void TerminalWindow::TerminalRefresh() {
+  // Looking back: the live screen is drawn whole on the way back.
+  if (viewBack_ > 0) return;
   // The next poll draws: a fast stream is drawn in batches.
   if (SerialRxPending() != 0 && TheScreenWriter().ScrollCount() < kBatchScrollLines) return;
   const int scrolled = TheScreenWriter().ScrollCount();
@@ -113,6 +115,7 @@ void TerminalWindow::TerminalRefresh() {
       }
     }
   }
+  PaintOverlay();
   ShowWriterCursor();
 }
 

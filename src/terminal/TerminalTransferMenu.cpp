@@ -28,6 +28,14 @@ void ShowTerminal() {
   if (terminal && ui::Windows().Contains(terminal)) ui::Windows().BringToFront(terminal);
 }
 
+// The terminal brought back in front, for the buttons that act on its screen.
+TerminalWindow* FrontTerminal() {
+  ShowTerminal();
+  ui::Window* terminal = WindowRegistry[kTerminalSlot];
+  return terminal && ui::Windows().Contains(terminal) ? static_cast<TerminalWindow*>(terminal)
+                                                      : nullptr;
+}
+
 }  // namespace
 
 namespace {
@@ -46,21 +54,27 @@ int MenuHeight() {
 }  // namespace
 
 TerminalTransferMenu::TerminalTransferMenu(bool withClose)
-    : Window(ui::Metrics().centreColumn - (withClose ? 23 : 20), MenuTop(), withClose ? 46 : 40,
+    : Window(ui::Metrics().centreColumn - (withClose ? 32 : 30), MenuTop(), withClose ? 65 : 60,
              MenuHeight(), "", ui::kBorder) {
   const int row = MenuHeight() - 3;
-  // With four buttons they move closer together.
-  const int step = withClose ? 10 : 0;
+  // With "~Close" the buttons move closer together.
+  const int step = withClose ? 1 : 0;
   auto* upload = Add<ui::Button>(2, row, 8, "~Upload",
                                  [] { RunOrExplain(TerminalUploadAction, "Uploading"); });
-  Add<ui::Button>(withClose ? 12 : 14, row, 10, "~Download",
+  Add<ui::Button>(12 - step, row, 10, "~Download",
                   [] { RunOrExplain(TerminalDownloadAction, "Downloading"); });
-  Add<ui::Button>(withClose ? 24 : 28, row, 8, "~Hangup", [this] { HangUp(); });
+  Add<ui::Button>(24 - 2 * step, row, 8, "~Hangup", [this] { HangUp(); });
   if (withClose) {
-    Add<ui::Button>(24 + step, row, 8, "~Close", [] {
+    Add<ui::Button>(31, row, 8, "~Close", [] {
       if (ui::Window* t = WindowRegistry[kTerminalSlot]; t && ui::Windows().Contains(t)) t->Close();
     });
   }
+  Add<ui::Button>(34 + 6 * step, row, 9, "Ca~pture", [] {
+    if (TerminalWindow* t = FrontTerminal()) t->CaptureToggle();
+  });
+  Add<ui::Button>(45 + 5 * step, row, 13, "Scroll ~back", [] {
+    if (TerminalWindow* t = FrontTerminal()) t->ScrollView(kTerminalRows - 1);
+  });
   SetDefaultControl(upload);
 }
 

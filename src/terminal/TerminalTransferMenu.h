@@ -1,5 +1,6 @@
 // The terminal window's transfer menu: "~Upload", "~Download" and "~Hangup" in a small
-// window of its own beside the terminal; with the plain host terminal also "~Close",
+// window of its own beside the terminal, then "Ca~pture" and "Scroll ~back" for the
+// terminal's own capture and scrollback; with the plain host terminal also "~Close",
 // which ends the terminal (the keyboard's only way: every key in the terminal goes to
 // the host). On a screen without room beside the terminal it waits behind it and comes
 // forward with F6 or the right mouse button; Esc or F6 goes back to the terminal.
@@ -20,6 +21,8 @@ class TerminalTransferMenu : public ui::Window {
  public:
   explicit TerminalTransferMenu(bool withClose);
   bool HandleEvent(const ui::Event& ev) override;
+  // Presses the button with that hot letter, as Alt+letter in the menu does.
+  bool PressButton(char letter) { return PressHotKey(letter, true); }
 
  private:
   void HangUp();

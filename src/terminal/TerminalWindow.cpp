@@ -32,6 +32,7 @@ bool Bordered(const ui::ScreenMetrics& m) {
 // Reads per poll event before the loop gives keys and the screen a turn; a stream
 // that never pauses would otherwise hold the event forever.
 constexpr int kReadsPerPoll = 64;
+constexpr uint32_t kKeysHintTicks = 91;  // five seconds
 
 const char* TitleFor(TerminalMode mode) {
   switch (mode) {
@@ -77,11 +78,16 @@ TerminalWindow::TerminalWindow(TerminalMode mode, bool bordered)
     : Window(0, 0, bordered ? ui::Metrics().columns : kScreenColumns,
              AreaRows(ui::Metrics()) + (bordered ? 2 : 0), TitleFor(mode),
              FlagsFor(mode, bordered)),
-      mode_(mode) {
+      mode_(mode),
+      scrollback_(std::make_unique<TerminalScrollback>()) {
   // The view keeps cells for the tallest screen; it shows the rows there are.
   view_ = Add<ui::CellView>(0, 0, kScreenColumns, kTerminalRows);
   view_->Resize(kScreenColumns, AreaRows(ui::Metrics()));
   SetDefaultControl(view_);
+  TheScreenWriter().SetLineLeavesHook([this](const uint8_t* row) {
+    scrollback_->Add(row);
+    capture_.AddLine(row);
+  });
 }
 
 // Laid out again for the new size, with a frame only where it fits; the host's screen
@@ -124,6 +130,9 @@ void TerminalWindowOpen(TerminalMode mode) {
   auto* w = static_cast<TerminalWindow*>(
       WindowRegistryAdd(kTerminalSlot, std::make_unique<TerminalWindow>(mode, bordered)));
   w->SetTransferMenu(menu);
+  // Rearmost, so that the first F6 reaches it (the window's first activation came before
+  // it knew its menu).
+  if (menu) ui::Windows().SendToBack(menu);
   // What came before the switch is dropped first, then one CR makes the host show its
   // prompt again: dropped afterwards, a fast host's fresh prompt would be lost with it.
   // In a chat, what waits is the sysop's first words.
@@ -131,6 +140,8 @@ void TerminalWindowOpen(TerminalMode mode) {
   SerialPutChar(kCr);
   SerialDrain();
   w->View()->SetCursor(ScreenWriterCursorColumn(), ScreenWriterCursorRow(), true);
+  // Without the transfer menu in sight nothing else tells how to reach it.
+  if (m.rows < kTerminalFrameRows + 3) w->ShowHint(w->KeysHint(), kKeysHintTicks);
 }
 
 bool TerminalWindow::CheckCarrier() {
@@ -143,7 +154,12 @@ bool TerminalWindow::CheckCarrier() {
 bool TerminalWindow::HandleEvent(const ui::Event& ev) {
   if (!CheckCarrier()) return true;
   if (ev.kind == ui::EventKind::Key) {
-    HandleKey(ev.code);
+    if (!HandleViewKey(ev.code)) HandleKey(ev.code);
+    return true;
+  }
+  if (HandleWheel(ev)) return true;
+  if (ev.IsCommand(kTerminalHintEndEvent)) {
+    HideHint();
     return true;
   }
   // The right button brings the transfer menu forward: on a screen without room beside
@@ -202,6 +218,7 @@ void TerminalWindow::Poll(bool continueChain) {
     const uint16_t n = SerialRead(buffer, sizeof buffer);
     if (n == 0) break;
     stats_.bytesRead += n;
+    LeaveScrollback();  // new output shows the live screen
     WriteBlockUntilDoorEnds(buffer, n);
     if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
     TerminalRefresh();
@@ -236,12 +253,19 @@ void TerminalWindow::OnActivated(bool first) {
   // The transfer menu waits rearmost, so that F6 from here reaches it first.
   if (transferMenu_ && ui::Windows().Contains(transferMenu_))
     ui::Windows().SendToBack(transferMenu_);
-  for (int r = 0; r < TheScreenWriter().Rows(); ++r) DrawRow(r);
-  ShowWriterCursor();
+  if (viewBack_ > 0) {
+    DrawScrolledView();
+  } else {
+    for (int r = 0; r < TheScreenWriter().Rows(); ++r) DrawRow(r);
+    PaintOverlay();
+    ShowWriterCursor();
+  }
   if (!ended_) Post(kHostPollEvent, ui::QueueEnd::Tail);
 }
 
 void TerminalWindow::OnDestroyed() {
+  TheScreenWriter().SetLineLeavesHook(nullptr);
+  capture_.Stop(TheScreenWriter().ScreenBuffer(), TheScreenWriter().Rows());
   TerminalModeActive = false;
   view_->SetCursor(0, 0, false);
   HideCursor();

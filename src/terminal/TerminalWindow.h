@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/ui/Ui.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowSlots.h"
+#include "terminal/TerminalCapture.h"
+#include "terminal/TerminalScrollback.h"
 
 enum class TerminalMode {
   DoorwayMode = 0,       // a door runs; ends on "ESC [ ... t" from the host
@@ -58,6 +61,21 @@ class TerminalWindow : public ui::Window {
   // Draws what the writer changed, in batches while bytes keep arriving.
   void TerminalRefresh();
 
+  // Looking back: `lines` further into the scrollback (negative: towards the live screen,
+  // which 0 lines back is). New output and any other key return to the live screen.
+  void ScrollView(int lines);
+  void LeaveScrollback();
+  int ViewBack() const { return viewBack_; }
+  const TerminalScrollback& Scrollback() const { return *scrollback_; }
+  // Starts the capture to CAPTURE.TXT in the working folder, or stops it.
+  void CaptureToggle();
+  const TerminalCapture& Capture() const { return capture_; }
+  // The text on the bottom row for a while (the host's row comes back after it).
+  void ShowHint(const std::string& text, uint32_t ticks);
+  const std::string& Hint() const { return hint_; }
+  // The keys that reach the transfer menu, capture and scrollback, as the hint names them.
+  std::string KeysHint() const;
+
  private:
   bool CheckCarrier();
   void HandleKey(int key);
@@ -73,6 +91,13 @@ class TerminalWindow : public ui::Window {
   // Ends the chat when the row holds the marker, which is not shown.
   bool EndChatAt(int row);
   void ShowWriterCursor();
+  bool HandleViewKey(int key);
+  bool HandleWheel(const ui::Event& ev);
+  void PutRowCells(int viewRow, const uint8_t* cells);
+  void DrawScrolledView();
+  void PaintStatusRow(const std::string& text);
+  void PaintOverlay();
+  void HideHint();
 
   TerminalMode mode_;
   ui::CellView* view_ = nullptr;
@@ -80,4 +105,8 @@ class TerminalWindow : public ui::Window {
   bool ended_ = false;
   bool chainQueued_ = false;  // a repoll event is on its way
   TerminalDrawStats stats_;
+  std::unique_ptr<TerminalScrollback> scrollback_;
+  TerminalCapture capture_;
+  int viewBack_ = 0;
+  std::string hint_;
 };

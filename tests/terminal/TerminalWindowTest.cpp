@@ -180,6 +180,10 @@ TEST_F(TerminalWindowTest, HostScreenHasTheRowsThereAre) {
   TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
   EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 80, 24}));
   EXPECT_EQ(TheScreenWriter().Rows(), 24);
+  // The keys hint stands on the bottom row for a while: let it go first.
+  EXPECT_NE(w->Hint(), "");
+  screen->RunTicks(100);
+  EXPECT_EQ(w->Hint(), "");
   HostSends("top\x1b[25;1Hlast\r\nnext");
   Tick();
   EXPECT_EQ(line(0), "");  // "top" scrolled away
@@ -304,7 +308,11 @@ class SmallScreenTerminalTest : public TerminalWindowTest {
     screen = std::make_unique<ui::TestScreen>(80, 25);
     ScreenMetricsCompute();
   }
-  bool MenuInFront() const { return screen->Find("Upload") && screen->Find("Close"); }
+  // The keys hint names the buttons too: the menu is in front when the window is.
+  bool MenuInFront() const {
+    const ui::Window* front = screen->Windows().Front();
+    return front && front != WindowRegistry[kTerminalSlot] && screen->Find("Scroll back");
+  }
 };
 
 TEST_F(SmallScreenTerminalTest, TransferMenuComesForwardByKeyAndMouseAndCloseEnds) {
@@ -344,6 +352,7 @@ TEST_F(SmallScreenTerminalTest, OnlyThePlainHostTerminalOffersClose) {
   Open(TerminalMode::DoorwayMode);
   screen->Key(ui::key::kF6);
   screen->Run();
+  EXPECT_TRUE(MenuInFront());
   EXPECT_TRUE(screen->Find("Hangup"));
   EXPECT_FALSE(screen->Find("Close"));
 }

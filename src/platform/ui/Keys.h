@@ -31,6 +31,10 @@ constexpr int kCtrlLeft = 0x7300;
 constexpr int kCtrlRight = 0x7400;
 constexpr int kCtrlHome = 0x7700;
 constexpr int kCtrlEnd = 0x7500;
+// The BIOS has no codes of its own for these; like every key without a character, their
+// low byte is 0.
+constexpr int kShiftPageUp = 0xF900;
+constexpr int kShiftPageDown = 0xFA00;
 }  // namespace key
 
 // A plain character key (CP437 byte); Ctrl+letter is the control code (1..26).

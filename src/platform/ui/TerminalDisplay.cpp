@@ -274,6 +274,12 @@ void TerminalDisplay::Impl::ReadKey(wint_t wch, int kind, std::vector<Event>& ou
       case KEY_NPAGE:
         key(key::kPageDown);
         return;
+      case KEY_SPREVIOUS:
+        key(key::kShiftPageUp);
+        return;
+      case KEY_SNEXT:
+        key(key::kShiftPageDown);
+        return;
       case KEY_IC:
         key(key::kInsert);
         return;
