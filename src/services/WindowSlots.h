@@ -41,6 +41,22 @@ constexpr int kWrongPasswordSlot = 86;
 constexpr int kWrongNameSlot = 87;
 constexpr int kTooManyNamesSlot = 88;
 
+// Host information: file directories, bulletins, news and the host's menus.
+constexpr int kBulletinListingSlot = 10;
+constexpr int kBulletinViewerSlot = 11;
+constexpr int kFileViewerSlot = 41;
+constexpr int kFileDirectoriesSlot = 47;
+constexpr int kTextSearchSlot = 48;
+constexpr int kLocateSlot = 49;
+constexpr int kMenuViewerSlot = 50;
+constexpr int kNewsFoundSlot = 54;
+constexpr int kFileCaptureSlot = 55;
+constexpr int kNewFilesSlot = 57;
+constexpr int kBulletinCaptureSlot = 58;
+constexpr int kMenuListingSlot = 59;
+constexpr int kBulletinErrorSlot = 70;
+constexpr int kFileErrorSlot = 76;
+
 // Messages.
 constexpr int kMessageInfoSlot = 25;
 
@@ -62,7 +78,12 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kNewsViewerSlot,    kCaptureSlotDefault, kSorrySlot,      kMessageInfoSlot,
                         kUploadListSlot,    kDownloadListSlot,   kTerminalSlot,   kPressOkSlot,
                         kNameInUseSlot,     kTooManyPasswordsSlot, kWrongPasswordSlot,
-                        kWrongNameSlot,     kTooManyNamesSlot};
+                        kWrongNameSlot,     kTooManyNamesSlot,
+                        kBulletinListingSlot, kBulletinViewerSlot, kFileViewerSlot,
+                        kFileDirectoriesSlot, kTextSearchSlot, kLocateSlot, kMenuViewerSlot,
+                        kNewsFoundSlot,     kFileCaptureSlot,    kNewFilesSlot,
+                        kBulletinCaptureSlot, kMenuListingSlot, kBulletinErrorSlot,
+                        kFileErrorSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(
