@@ -100,12 +100,13 @@ class ListingChoiceWindow : public ui::Window {
     }
   }
 
-  // A word picked in the host's menu goes in when it would pass as typed; returns what
-  // the menu viewer says.
+  // A word picked in the host's menu goes in when it is a number that would pass as
+  // typed; returns what the menu viewer says.
   std::string AddPick(const std::string& word) {
+    const bool digits = word.find_first_not_of("0123456789") == std::string::npos;
     const EntryResult r =
         EntryCommand(kind_.entry, prefix_, word, PromptLineCount(prompt_->Text()));
-    if (r.verdict != EntryVerdict::Ok) return "\"" + word + "\" is no choice here.";
+    if (!digits || r.verdict != EntryVerdict::Ok) return "\"" + word + "\" is no choice here.";
     entry_->SetText(EntryWithPick(entry_->Text(), word));
     return word + " added.";
   }

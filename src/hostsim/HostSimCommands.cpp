@@ -21,6 +21,11 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"WHO", 0, &HostSim::CmdWho},
     {"ART", 0, &HostSim::CmdArt},
     {"ANSI", 0, &HostSim::CmdArt},
+    {"F", 0, &HostSim::CmdFiles},
+    {"Z", 0, &HostSim::CmdSearch},
+    {"L", 0, &HostSim::CmdLocate},
+    {"N", 0, &HostSim::CmdNewFiles},
+    {"B", 0, &HostSim::CmdBulletins},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 
