@@ -1,9 +1,11 @@
 #include "app/AppOpeners.h"
 
 #include "app/MainMenuWindow.h"
+#include "hostinfo/HostInfo.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
 #include "phonebook/PhoneBookWindow.h"
+#include "services/DownloadMarks.h"
 #include "services/Openers.h"
 #include "terminal/TerminalWindow.h"
 
@@ -16,8 +18,21 @@ void TerminalOpen(int mode) {
 }  // namespace
 
 void OpenersInstall() {
-  Openers = {
-      MainMenuWindowOpen, PhoneBookWindowOpen,   LoginWindowOpen,   ResyncWindowOpen,
-      TerminalOpen,       CarrierLostNoticeOpen, SystemInfoRefresh,
-  };
+  Openers = {};
+  Openers.mainMenuOpen = MainMenuWindowOpen;
+  Openers.phoneBookOpen = PhoneBookWindowOpen;
+  Openers.loginOpen = LoginWindowOpen;
+  Openers.resyncOpen = ResyncWindowOpen;
+  Openers.terminalOpen = TerminalOpen;
+  Openers.carrierLostOpen = CarrierLostNoticeOpen;
+  Openers.systemInfoRefresh = SystemInfoRefresh;
+  Openers.sorryNoticeOpen = SorryNoticeOpen;
+  Openers.hostNoticeOpen = HostNoticeReact;
+  // Until the download list takes them, picked names are kept in a list of their own.
+  Openers.fileMark = DownloadMarkFile;
+  Openers.fileListingOpen = FileListingOpen;
+  Openers.bulletinsOpen = BulletinsOpen;
+  Openers.newsOpen = NewsReaderOpen;
+  Openers.newsViewerOpen = NewsViewerOpen;
+  Openers.newsCaptureOpen = NewsCaptureOpen;
 }

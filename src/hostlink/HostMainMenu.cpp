@@ -6,7 +6,6 @@
 
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginWindow.h"
-#include "hostlink/NewsViewer.h"
 #include "hostlink/SystemInfoWindow.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/MenuBar.h"
@@ -14,9 +13,9 @@
 #include "serial/Timers.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
-#include "services/File.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
+#include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
@@ -97,13 +96,7 @@ class HostMainMenuWindow : public ui::Window {
     }
     if (!poll || MayPoll()) {
       const int result = HostPollNotices();
-      if (result != 0 && !HostSession.carrierLostSeen) {
-        if (result == kSysopChatPrompt) {
-          HostOpenTerminal(1);
-        } else {
-          WarningWindowOpen(result, HostSession.chatNode);
-        }
-      }
+      if (result != 0 && !HostSession.carrierLostSeen) HostNoticeReact(result);
     } else if (!HostLineUp() && !HostSession.carrierLostSeen && !HostSession.hangingUp) {
       // Another window is in front (the news viewer): the line is not read, but its
       // loss is still noticed.
@@ -134,6 +127,10 @@ class HostMainMenuWindow : public ui::Window {
     return front == this || (front && front == WindowRegistry[kSystemInfoSlot]);
   }
 
+  static ui::MenuItem Listing(const char* text, char command) {
+    return {text, [command] { Openers.fileListingOpen(command); }};
+  }
+
   static ui::MenuItem Later(const char* text, const char* what) {
     return {text, [what] { HostNotAvailableNotice(what); }};
   }
@@ -141,10 +138,8 @@ class HostMainMenuWindow : public ui::Window {
   void BuildMenu() {
     ui::MenuBar* bar = AddMenuBar();
     bar->AddMenu(" ~Files ",
-                 {Later(" ~File Listing ", "File listing"),
-                  Later(" ~Search for filename", "File name search"),
-                  Later(" Search for te~Xt ", "File text search"),
-                  Later(" List ~New Files ", "The new files scan"),
+                 {Listing(" ~File Listing ", 'F'), Listing(" ~Search for filename", 'L'),
+                  Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
                   Later(" ~Download a file ", "Downloading"), Later(" ~Upload files ", "Uploading"),
                   Later(" ~Choose upload files", "The upload list"),
                   Later(" ~Select transfer type", "The protocol selection")});
@@ -155,9 +150,9 @@ class HostMainMenuWindow : public ui::Window {
                              Later(" ~Abandon conference ", "Abandoning a conference"),
                              Later(" ~Select conferences ", "Selecting conferences")});
     bar->AddMenu(" ~Doors ", {Later(" ~Open door", "Opening a door")});
-    bar->AddMenu(" ~Other ", {Later(" ~Bulletins ", "The bulletin listing"),
+    bar->AddMenu(" ~Other ", {{" ~Bulletins ", [] { Openers.bulletinsOpen(); }},
                               {" ~Internode Chat ", [] { InternodeChat(); }},
-                              {" ~Read news ", [] { ReadNews(); }},
+                              {" ~Read news ", [] { Openers.newsOpen(); }},
                               Later(" ~Page sysop ", "Paging the sysop"),
                               Later(" ~Script questionnaire ", "The script questionnaire"),
                               Later(" ~Users list ", "The users list"),
@@ -177,15 +172,6 @@ class HostMainMenuWindow : public ui::Window {
     HostNotAvailableNotice("Internode chat");
   }
 
-  static void ReadNews() {
-    const std::string path = std::string(Config.workDir) + "NEWS.$$$";
-    if (!FileExists(path.c_str())) {
-      NewsCaptureOpen();
-    } else {
-      NewsViewerOpen(NewsSize);
-    }
-  }
-
   static void TerminalMode() {
     HostSendRaw(kRequestFrontEndOff);
     HostSendCommand("M");
@@ -195,6 +181,14 @@ class HostMainMenuWindow : public ui::Window {
 };
 
 }  // namespace
+
+void HostNoticeReact(int result) {
+  if (result == kSysopChatPrompt) {
+    HostOpenTerminal(1);
+  } else {
+    WarningWindowOpen(result, HostSession.chatNode);
+  }
+}
 
 void HostMainMenuOpen(bool startUpAnswer) {
   HostSession.captureRunning = false;

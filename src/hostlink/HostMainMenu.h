@@ -21,6 +21,9 @@ void SystemInfoRefresh();
 // Start-up found "INFO.$$$" and a carrier: bring the host back to its main prompt.
 void ResyncWindowOpen();
 
+// What a poll result asks for: the terminal (the host left the front-end dialogue) or
+// the "Attention!" window.
+void HostNoticeReact(int result);
 // The "Attention!" window (slot 39) for a poll result.
 void WarningWindowOpen(int result, int node);
 

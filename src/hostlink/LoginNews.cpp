@@ -9,7 +9,6 @@
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginInternal.h"
 #include "hostlink/LoginWindow.h"
-#include "hostlink/NewsViewer.h"
 #include "platform/clock/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keys.h"
@@ -21,6 +20,7 @@
 #include "services/File.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
+#include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
@@ -172,7 +172,7 @@ class NewsWindow : public ui::Window {
       WindowRegistryClose(kLoginSlot);
       if (!HostSession.carrierLostSeen) LoginContinue(answerN_, true);
     } else if (finished_) {
-      NewsViewerOpen(NewsSize);
+      Openers.newsViewerOpen(NewsSize);
     }
   }
 
@@ -321,7 +321,7 @@ class NewsWindow : public ui::Window {
 void LoginContinue(bool answerN, bool showNews) {
   HostMainMenuOpen(answerN);
   SystemInfoWindowOpen();
-  if (showNews) NewsViewerOpen(NewsSize);
+  if (showNews) Openers.newsViewerOpen(NewsSize);
   if (HostSession.mainMenuSaw594) {
     HostOpenTerminal(0);
   } else {

@@ -164,6 +164,22 @@ class HostSim {
   void CmdWho(const std::vector<std::string>& args);
   // A screen in colour for the caller's terminal (HostSimArt.cpp).
   void CmdArt(const std::vector<std::string>& args);
+  // File directories and bulletins (HostSimListings.cpp).
+  void CmdFiles(const std::vector<std::string>& args);
+  void CmdSearch(const std::vector<std::string>& args);
+  void CmdLocate(const std::vector<std::string>& args);
+  void CmdNewFiles(const std::vector<std::string>& args);
+  void CmdBulletins(const std::vector<std::string>& args);
+  void AskText(int number, const std::string& text, LineHandler handler);
+  void OnDirectoryChoice(const std::string& line);
+  void AfterFileListing(const std::string& unused);
+  void OnBulletinChoice(const std::string& line);
+  void AfterBulletins(const std::string& unused);
+  void ListFiles(const std::vector<std::string>& dirs, char filter, const std::string& what,
+                 bool nonstop);
+  void ShowBulletins(const std::vector<std::string>& which, bool nonstop);
+  std::vector<const BbsFileArea*> ConferenceAreas() const;
+  std::vector<const BbsBulletin*> ConferenceBulletins() const;
   void StartChat();
   void EndChat();
 
@@ -245,6 +261,7 @@ class HostSim {
   int conference_ = 0;
   bool warned_ = false;
   const BbsDoor* door_ = nullptr;
+  bool listingEnded_ = false;  // a file or bulletin listing was shown: 585 / 611 follow
 
   // Transfer state.
   std::unique_ptr<HostTransfer> transfer_;

@@ -25,6 +25,11 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"RZ", 0, &HostSim::CmdReceiveFiles},
     {"U", 0, &HostSim::CmdUpload},
     {"UPLOAD", 0, &HostSim::CmdUpload},
+    {"F", 0, &HostSim::CmdFiles},
+    {"Z", 0, &HostSim::CmdSearch},
+    {"L", 0, &HostSim::CmdLocate},
+    {"N", 0, &HostSim::CmdNewFiles},
+    {"B", 0, &HostSim::CmdBulletins},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 

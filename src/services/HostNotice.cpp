@@ -1,5 +1,9 @@
 #include "services/HostNotice.h"
 
+#include <cstdio>
+
+#include "services/Dialogs.h"
+
 #include "platform/ui/Button.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Kit.h"
@@ -79,4 +83,10 @@ void HostPopupClose(ui::Window*& popup) {
 bool HostPostPoll(ui::Window* window, int event, uint32_t ticks) {
   if (SerialRxPending() > 0) return window->Post(event);
   return window->PostPoll(event, ticks, [] { return SerialRxPending() > 0; });
+}
+
+void UnexpectedPromptNotice(int number) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Vantrel has run into an unexpected prompt %d.", number);
+  ShowNotice(60, "Unexpected Prompt!", line, "Please notify the Sysop.");
 }

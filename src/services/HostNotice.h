@@ -48,3 +48,6 @@ void HostPopupClose(ui::Window*& popup);
 // arrives or after `ticks` clock ticks, whichever comes first, so that an idle host
 // window costs almost nothing. False when the queue is full.
 bool HostPostPoll(ui::Window* window, int event, uint32_t ticks = 1);
+
+// "Unexpected Prompt!": a prompt the window in front did not expect.
+void UnexpectedPromptNotice(int number);

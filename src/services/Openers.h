@@ -4,6 +4,10 @@
 // replace entries to see which window was asked for.
 #pragma once
 
+namespace ui {
+class Window;
+}
+
 struct OpenerTable {
   void (*mainMenuOpen)();                           // the program's main menu
   void (*phoneBookOpen)(const char* dialArgument);  // the phone book, maybe dialling
@@ -12,6 +16,17 @@ struct OpenerTable {
   void (*terminalOpen)(int mode);                   // the terminal window in a mode
   void (*carrierLostOpen)();                        // the "Carrier has been lost!!" notice
   void (*systemInfoRefresh)();                      // refresh the system information
+  void (*sorryNoticeOpen)(ui::Window* asker);       // "Sorry!": a refused command
+  void (*hostNoticeOpen)(int pollResult);           // what the idle poll found (a warning...)
+  // A file name picked in a host text: offered for download. Returns what the viewer
+  // tells the user ("" for nothing).
+  const char* (*fileMark)(const char* name);
+  // The host windows of subsystem 8 that the host main menu offers.
+  void (*fileListingOpen)(char command);  // 'F', 'Z', 'L' or 'N': its first dialog
+  void (*bulletinsOpen)();                // "Bulletin Listing"
+  void (*newsOpen)();                     // " ~Read news ": the disk copy or a new one
+  void (*newsViewerOpen)(long size);      // "System News" over "NEWS.$$$"
+  void (*newsCaptureOpen)();              // the news fetched from the host again
 };
 
 // Empty until the application installs its openers.

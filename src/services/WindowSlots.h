@@ -31,7 +31,7 @@ constexpr int kNewsCaptureSlot = 19;
 constexpr int kNoNewsSlot = 26;
 constexpr int kWarningSlot = 39;
 constexpr int kCarrierLostSlot = 40;
-constexpr int kNoAnswerSlot = 41;
+constexpr int kNoAnswerSlot = 97;  // our own offer to hang up a silent host
 constexpr int kNewsViewerSlot = 53;
 constexpr int kCaptureSlotDefault = 56;
 constexpr int kSorrySlot = 67;
@@ -41,6 +41,22 @@ constexpr int kTooManyPasswordsSlot = 85;
 constexpr int kWrongPasswordSlot = 86;
 constexpr int kWrongNameSlot = 87;
 constexpr int kTooManyNamesSlot = 88;
+
+// Host information: file directories, bulletins, news and the host's menus.
+constexpr int kBulletinListingSlot = 10;
+constexpr int kBulletinViewerSlot = 11;
+constexpr int kFileViewerSlot = 41;
+constexpr int kFileDirectoriesSlot = 47;
+constexpr int kTextSearchSlot = 48;
+constexpr int kLocateSlot = 49;
+constexpr int kMenuViewerSlot = 50;
+constexpr int kNewsFoundSlot = 54;
+constexpr int kFileCaptureSlot = 55;
+constexpr int kNewFilesSlot = 57;
+constexpr int kBulletinCaptureSlot = 58;
+constexpr int kMenuListingSlot = 59;
+constexpr int kBulletinErrorSlot = 70;
+constexpr int kFileErrorSlot = 76;
 
 // Messages.
 constexpr int kMessageInfoSlot = 25;
@@ -63,7 +79,12 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kNewsViewerSlot,    kCaptureSlotDefault, kSorrySlot,      kMessageInfoSlot,
                         kUploadListSlot,    kDownloadListSlot,   kTerminalSlot,   kPressOkSlot,
                         kNameInUseSlot,     kTooManyPasswordsSlot, kWrongPasswordSlot,
-                        kWrongNameSlot,     kTooManyNamesSlot,   kNoAnswerSlot};
+                        kWrongNameSlot,     kTooManyNamesSlot,   kNoAnswerSlot,
+                        kBulletinListingSlot, kBulletinViewerSlot, kFileViewerSlot,
+                        kFileDirectoriesSlot, kTextSearchSlot, kLocateSlot, kMenuViewerSlot,
+                        kNewsFoundSlot,     kFileCaptureSlot,    kNewFilesSlot,
+                        kBulletinCaptureSlot, kMenuListingSlot, kBulletinErrorSlot,
+                        kFileErrorSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

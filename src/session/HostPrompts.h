@@ -56,6 +56,21 @@ constexpr uint16_t kMessageNumberPrompt = 584;     // message reading: which num
 constexpr uint16_t kDoorPrompt = 594;              // a door is loading; its name follows
 constexpr uint16_t kMessagePrompt = 612;           // the message reader's own prompt
 
+// File directories, bulletins and the host's menus.
+constexpr uint16_t kHighestConferencePrompt = 64;   // text: the highest conference number
+constexpr uint16_t kUploadsPrivatePrompt = 57;      // the upload directory is not listed
+constexpr uint16_t kDirectoryCountPrompt = 223;     // text: the conference's directories
+constexpr uint16_t kBulletinCountPrompt = 224;      // text: the conference's bulletins
+constexpr uint16_t kNoBulletinsPrompt = 275;        // no bulletins in this conference
+constexpr uint16_t kNoDoorsPrompt = 276;            // no doors in this conference
+constexpr uint16_t kNoDirectoriesPrompt = 277;      // no file directories in this conference
+constexpr uint16_t kNoConferencesPrompt = 278;      // the system has no further conferences
+constexpr uint16_t kScanningDirectoryPrompt = 283;  // text: the directory being listed
+constexpr uint16_t kDirectoryInvalidPrompt = 292;   // a directory asked for does not exist
+constexpr uint16_t kMenuNotFoundPrompt = 326;       // the host cannot find a menu or file
+constexpr uint16_t kDirectoryListEndPrompt = 585;   // text: the directories; a listing ended
+constexpr uint16_t kBulletinListEndPrompt = 611;    // text: the bulletins; a listing ended
+
 namespace host_prompts_detail {
 constexpr int kAll[] = {kMorePrompt,
                         kMainPrompt,
@@ -94,6 +109,19 @@ constexpr int kAll[] = {kMorePrompt,
                         kNewMailPrompt,
                         kMessageNumberPrompt,
                         kDoorPrompt,
-                        kMessagePrompt};
+                        kMessagePrompt,
+                        kHighestConferencePrompt,
+                        kUploadsPrivatePrompt,
+                        kDirectoryCountPrompt,
+                        kBulletinCountPrompt,
+                        kNoBulletinsPrompt,
+                        kNoDoorsPrompt,
+                        kNoDirectoriesPrompt,
+                        kNoConferencesPrompt,
+                        kScanningDirectoryPrompt,
+                        kDirectoryInvalidPrompt,
+                        kMenuNotFoundPrompt,
+                        kDirectoryListEndPrompt,
+                        kBulletinListEndPrompt};
 static_assert(IdsDistinct(kAll), "two names for one prompt");
 }  // namespace host_prompts_detail

@@ -165,6 +165,20 @@ class RoadTest : public ::testing::Test {
     }));
   }
 
+  // Logged in, the news viewer closed: the host main menu in front at the main prompt.
+  void ToHostMainMenu() {
+    LogInToMainMenu();
+    ui::Windows().Close(Slot(kNewsViewerSlot));
+    screen->Run();
+    ASSERT_EQ(Front(), Slot(kHostMainMenuSlot));
+  }
+  // Picks a menu item from the keyboard: Alt + the menu's letter, then the item's.
+  void Choose(char menu, char item) {
+    screen->Alt(menu);
+    screen->Run();
+    screen->Type(std::string(1, item));
+  }
+
   // The host ends the call itself: the carrier goes, and that is no loss to report.
   void HostHangsUpUnreported() {
     ASSERT_TRUE(RunUntil([] { return !SerialCarrier(); }));

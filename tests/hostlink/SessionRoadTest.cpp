@@ -22,16 +22,7 @@ class SessionRoad : public RoadTest {
   void SetUp() override {
     RoadTest::SetUp();
     Call();
-    LogInToMainMenu();
-    ui::Windows().Close(Slot(kNewsViewerSlot));
-    screen->Run();
-    ASSERT_EQ(Front(), Slot(kHostMainMenuSlot));
-  }
-  // Picks a menu item from the keyboard: Alt + the menu's letter, then the item's.
-  void Choose(char menu, char item) {
-    screen->Alt(menu);
-    screen->Run();
-    screen->Type(std::string(1, item));
+    ToHostMainMenu();
   }
   static bool WorkFilesGone() {
     return !TempDir::Exists("INFO.$$$") && !TempDir::Exists("work/NEWS.$$$") &&

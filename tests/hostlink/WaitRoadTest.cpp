@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "RoadFixture.h"
+#include "hostlink/SystemInfoWindow.h"
 #include "platform/ui/Keys.h"
 
 namespace {
@@ -143,19 +144,26 @@ TEST_F(KeptKeys, EscEndsAQueryAndTheKeyTypedMeanwhileArrivesAfterIt) {
         const auto r = h.Requests();
         return std::find(r.begin(), r.end(), "5t") != r.end();
       },
-      {Key(ui::KeyAlt('O')), Key(ui::KeyAlt('G')), Key(ui::key::kEsc)});
+      // Into the news viewer in front: Alt+F moves to its find field, X is typed there.
+      // Had X come first it would have gone to the text, not the field.
+      {Key(ui::KeyAlt('F')), Key(ui::KeyOfChar('X')), Key(ui::key::kEsc)});
   LogIn();
   ASSERT_TRUE(RunUntil([&] { return typed_ && !ui::Windows().Busy(); }, 20000));
   const uint64_t left = vt::ClockMonoTicks();
   EXPECT_LT(left - typedAt_, 18u);
-  ASSERT_TRUE(RunUntilShown("Hang up", 200)) << screen->Text();
-  EXPECT_EQ(Slot(kNewsViewerSlot), nullptr);
-  EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
+  screen->Run();
+  ASSERT_NE(Slot(kNewsViewerSlot), nullptr);
+  EXPECT_EQ(Front(), Slot(kNewsViewerSlot));
+  const std::string bottom = screen->Line(screen->Display().Rows() - 2);
+  EXPECT_NE(bottom.find("Find:  X"), std::string::npos) << bottom;
   EXPECT_TRUE(SerialCarrier());
   EXPECT_EQ(line->drops, 0);
   EXPECT_EQ(Slot(kCarrierLostSlot), nullptr);
   EXPECT_NE(Slot(kHostMainMenuSlot), nullptr);
-  EXPECT_TRUE(screen->Find("Unknown"));
+  // The abandoned status query left its "Unknown" behind the full-screen viewer.
+  auto* info = static_cast<SystemInfoWindow*>(Slot(kSystemInfoSlot));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->Conference(), "Unknown");
 }
 
 }  // namespace

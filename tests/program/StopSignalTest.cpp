@@ -46,7 +46,8 @@ TEST(StopSignalInACall, EndsTheCallAndTheProgram) {
   if (!program.Started()) GTEST_SKIP() << "this machine offers no pseudo-terminal";
   ASSERT_TRUE(program.ReadUntil("Press LOGIN to log into this system.")) << program.Output();
   program.Type("\r");
-  ASSERT_TRUE(program.ReadUntil("Orvalis Main Menu")) << program.Output();
+  // The news viewer covers the whole screen; it opens over the host main menu.
+  ASSERT_TRUE(program.ReadUntil("Your time has been adjusted to the event.")) << program.Output();
   // The session's work files, the password's among them, are on disk now...
   const char* const workFiles[] = {"INFO.$$$",  "NEWS.$$$",    "SYSINFO.$$$", "MSG.$$$",
                                    "STAT.$$$",  "CMENU.$$$",   "FMENU.$$$",   "BMENU.$$$",
