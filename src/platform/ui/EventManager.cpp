@@ -74,20 +74,15 @@ void EventManager::SetInputEnabled(bool on) {
 }
 
 void EventManager::FlushInput() {
-  std::erase_if(queue_, [](const Event& e) {
-    return e.kind == EventKind::Key || e.kind == EventKind::Mouse;
-  });
-  std::erase_if(pendingInput_, [](const Event& e) {
-    return e.kind == EventKind::Key || e.kind == EventKind::Mouse;
-  });
+  std::erase_if(queue_, [](const Event& e) { return e.IsUserInput(); });
+  std::erase_if(pendingInput_, [](const Event& e) { return e.IsUserInput(); });
 }
 
 void EventManager::ReadDisplayInput() {
   std::vector<Event> fresh;
   display_.ReadInput(fresh);
   for (auto& e : fresh) {
-    bool user = e.kind == EventKind::Key || e.kind == EventKind::Mouse;
-    if (user && !inputEnabled_) continue;
+    if (e.IsUserInput() && !inputEnabled_) continue;
     pendingInput_.push_back(e);
   }
   size_t moved = 0;

@@ -155,6 +155,10 @@ int WindowManager::Dispatch(const Event& ev) {
         break;
       if (Window* f = Front()) f->HandleEvent(ev);
       break;
+    case EventKind::Paste:
+      if (busy_ || TooSmall()) break;
+      if (Window* f = Front()) f->HandleEvent(ev);
+      break;
     case EventKind::Mouse:
       if (!busy_ && !TooSmall()) DispatchMouse(ev);
       break;
