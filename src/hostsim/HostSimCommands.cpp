@@ -25,6 +25,11 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"RZ", 0, &HostSim::CmdReceiveFiles},
     {"U", 0, &HostSim::CmdUpload},
     {"UPLOAD", 0, &HostSim::CmdUpload},
+    {"R", 0, &HostSim::CmdRead},
+    {"READ", 0, &HostSim::CmdRead},
+    {"E", 20, &HostSim::CmdEnter},
+    {"ENTER", 20, &HostSim::CmdEnter},
+    {"C", 0, &HostSim::CmdComment},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 
