@@ -1,4 +1,4 @@
-// Event dispatch on any input: keys (plain, special, Alt, raw codes), mouse actions at
+// Event dispatch on any input: keys (plain, special, Alt, raw codes), pastes, mouse actions at
 // any cell (also off the screen), resizes below 80 x 25 and back, busy on and off, kit
 // commands and clock ticks, on a window that holds one control of each kind, with a
 // second window behind it and notices that open and close from the controls' actions.
@@ -106,6 +106,8 @@ class EveryControl : public Window {
     auto* cells = Add<CellView>(68, 14, 8, 4);
     cells->Put(0, 0, {'A', 0x1F});
     cells->SetCursor(1, 1, true);
+    auto* editor = Add<TextEditor>(66, 18, 12, 4, 40);
+    editor->SetText("a wrapped text\r\nof two lines");
 
     Add<Button>(0, 22, 8, "~Ok", [this] { Close(); });
     Add<Button>(10, 22, 10, "No~tice", [] { Windows().Open<Notice>("Button"); });
@@ -199,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool busy = false;
   for (int steps = 0; in.More() && steps < 4000; ++steps) {
     uint8_t op = in.Byte();
-    switch (op % 12) {
+    switch (op % 13) {
       case 0:
       case 1:
       case 2:
@@ -232,6 +234,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           ts.Display().Resize(80, 25);
         else
           ts.Display().Resize(20 + in.Byte() % 120, 5 + in.Byte() % 50);
+        break;
+      }
+      case 11: {
+        std::string pasted;
+        for (int n = in.Byte() % 24; n > 0 && in.More(); --n)
+          pasted += static_cast<char>(in.Byte());
+        ts.Paste(pasted);
         break;
       }
       default: {

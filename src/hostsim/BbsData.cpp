@@ -121,8 +121,8 @@ void Build(const Section& s, BbsData* d) {
     u.mailIn = Str(s, "mailIn");
     if (!u.first.empty()) d->users.push_back(u);
   } else if (k == "conference") {
-    d->conferences.push_back(
-        {Int(s, "number", 0), Str(s, "name"), Int(s, "low", 0), Int(s, "high", 0)});
+    d->conferences.push_back({Int(s, "number", 0), Str(s, "name"), Int(s, "low", 0),
+                              Int(s, "high", 0), Yes(s, "echo", false)});
   } else if (k == "message") {
     BbsMessage m;
     m.conference = Int(s, "conference", 0);
@@ -134,6 +134,7 @@ void Build(const Section& s, BbsData* d) {
     m.time = Str(s, "time");
     m.text = HostText(Str(s, "text"));
     m.isPrivate = Yes(s, "private", false);
+    m.refer = Int(s, "refer", 0);
     d->messages.push_back(m);
   } else if (k == "filearea") {
     d->fileAreas.push_back(

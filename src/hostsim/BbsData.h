@@ -31,12 +31,18 @@ struct BbsConference {
   int number = 0;
   std::string name;
   int low = 0, high = 0;  // message number range
+  bool echo = false;      // messages may be sent on to other systems (the echo question)
 };
 
 struct BbsMessage {
   int conference = 0, number = 0;
   std::string from, to, subject, date, time, text;
-  bool isPrivate = false;
+  bool isPrivate = false;  // only its sender and receiver see it
+  int refer = 0;           // the message it answers, 0 for none
+  // Written in a call: 'N' anyone reads it, 'G' a password reads it, 'S' only the sender
+  // kills it ('R' is isPrivate).
+  char security = 'N';
+  std::string password;
 };
 
 struct BbsFileArea {

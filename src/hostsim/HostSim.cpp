@@ -12,6 +12,7 @@ HostSim::HostSim(std::shared_ptr<const BbsData> data, Misbehaviour faults, HostS
       faults_(std::move(faults)),
       io_(std::move(io)) {
   node_ = data_->node;
+  messages_ = data_->messages;
   if (faults_.noEchoAt == Step::None) noEchoLeft_ = faults_.noEchoTries;
 }
 
@@ -87,8 +88,8 @@ void HostSim::EmitFrame(int number, const std::string& text, bool withText) {
 }
 
 void HostSim::EmitFrameBytes(const std::string& frame) {
-  if (!faults_.splitFrames || paused_) {
-    Emit(frame);
+  if (!faults_.splitFrames || paused_ || frame.compare(0, 1, "\x01") != 0) {
+    Emit(frame);  // the line editor's prompts are plain text, not frames
     return;
   }
   // Inside the marker, so the far end cannot find the frame in one read.
@@ -138,6 +139,11 @@ void HostSim::Enter(Step step) {
 
 void HostSim::Ask(int number, const std::string& plainText, LineHandler handler, Step step,
                   bool secret) {
+  AskFramed(number, Frame(number), plainText, handler, step, secret);
+}
+
+void HostSim::AskFramed(int number, const std::string& frame, const std::string& plainText,
+                        LineHandler handler, Step step, bool secret) {
   Enter(step);
   if (!online_ || hangupQueued_) return;
   if (faults_.unexpectedPrompt != 0 && step == faults_.unexpectedAt && !unexpectedSent_) {
@@ -145,12 +151,12 @@ void HostSim::Ask(int number, const std::string& plainText, LineHandler handler,
     EmitFrame(faults_.unexpectedPrompt);
   }
   prompt_ = number;
-  promptFrame_ = Frame(number);
+  promptFrame_ = frame;
   promptText_ = plainText;
   handler_ = handler;
   secret_ = secret;
   if (frontEnd_) {
-    EmitFrame(number);
+    EmitFrameBytes(frame);
   } else {
     Emit(plainText);
   }

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,10 @@ class HostSim {
   // The last transfer that ended; transfers counts them.
   const HostSimTransferResult& LastTransfer() const { return lastTransfer_; }
   int Transfers() const { return transfers_; }
+  // The messages of this call: the data set's and those written since, in order.
+  const std::vector<BbsMessage>& Messages() const { return messages_; }
+  // Prompt() while the host's own line editor waits (its prompts are never framed).
+  static constexpr int kEditorPrompt = 10000;
 
  private:
   using LineHandler = void (HostSim::*)(const std::string& line);
@@ -127,6 +133,10 @@ class HostSim {
   void Enter(Step step);
   void Ask(int number, const std::string& plainText, LineHandler handler, Step step,
            bool secret = false);
+  // The same with the frame given: one with a text, or plain text that goes out as it
+  // stands in front-end mode too.
+  void AskFramed(int number, const std::string& frame, const std::string& plainText,
+                 LineHandler handler, Step step, bool secret = false);
   void RepeatPrompt();
   void Listing(const std::string& text, LineHandler then, bool nonstop = false);
   void RunListing();
@@ -182,6 +192,58 @@ class HostSim {
   std::vector<const BbsBulletin*> ConferenceBulletins() const;
   void StartChat();
   void EndChat();
+
+  // Reading messages and the quick scan (HostSimMessages.cpp).
+  struct ReadOptions;
+  void CmdRead(const std::vector<std::string>& args);
+  void OnReadRange(const std::string& line);
+  void StartReading(const ReadOptions& options);
+  std::vector<size_t> SelectMessages(const ReadOptions& options) const;
+  bool CanSee(const BbsMessage& m) const;
+  void QuickScan(const std::vector<size_t>& selected);
+  void AfterQuickScan(const std::string& unused);
+  void ShowMessage(size_t at);
+  std::string MessageHeader(const BbsMessage& m) const;
+  void AfterMessage(const std::string& unused);
+  void AskReadCommand(int number);
+  void OnReadCommand(const std::string& line);
+  void NoMoreMessages();
+  int HighestNumber(int conference) const;
+  std::string RangeText() const;
+  std::string UserName() const;
+
+  // Writing messages: enter, comment, reply and the host's line editor
+  // (HostSimMessageEntry.cpp).
+  struct Draft {
+    BbsMessage message;
+    bool reply = false;
+    std::vector<std::string> lines;
+  };
+  void CmdEnter(const std::vector<std::string>& args);
+  void CmdComment(const std::vector<std::string>& args);
+  void StartReply();
+  void AskRecipient();
+  void OnRecipient(const std::string& line);
+  void OnUnknownRecipient(const std::string& line);
+  void OnSubject(const std::string& line);
+  void OnReplySubject(const std::string& line);
+  void OnCommentConfirm(const std::string& line);
+  void AskSecurity();
+  void OnSecurity(const std::string& line);
+  void OnGroupConfirm(const std::string& line);
+  void OnMessagePassword(const std::string& line);
+  void AfterSecurity();
+  void OnEcho(const std::string& line);
+  void AskEditorChoice();
+  void OnEditorChoice(const std::string& line);
+  void AskTextLine();
+  void OnTextLine(const std::string& line);
+  void OnTextUpload(const std::string& line);
+  void EditorMenu();
+  void OnEditorCommand(const std::string& line);
+  void OnAbortConfirm(const std::string& line);
+  void SaveDraft();
+  void EndEntry();
 
   // File transfers (HostSimTransfer.cpp).
   void CmdSendFiles(const std::vector<std::string>& args);
@@ -271,6 +333,16 @@ class HostSim {
   bool uploadStreaming_ = false;
   HostSimTransferResult lastTransfer_;
   int transfers_ = 0;
+
+  // Message state: what this call's reading selected and where it stands.
+  std::vector<BbsMessage> messages_;
+  std::vector<size_t> reading_;  // indexes into messages_, in reading order
+  size_t readAt_ = 0;
+  bool readBackwards_ = false;
+  int shownConference_ = -1;
+  std::map<int, int> lastRead_;  // conference -> highest number read in this call
+  std::set<size_t> received_;    // messages their receiver has read
+  Draft draft_;
 
   std::vector<std::string> lines_;
   std::vector<std::string> requests_;

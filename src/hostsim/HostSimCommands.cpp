@@ -30,6 +30,11 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"L", 0, &HostSim::CmdLocate},
     {"N", 0, &HostSim::CmdNewFiles},
     {"B", 0, &HostSim::CmdBulletins},
+    {"R", 0, &HostSim::CmdRead},
+    {"READ", 0, &HostSim::CmdRead},
+    {"E", 20, &HostSim::CmdEnter},
+    {"ENTER", 20, &HostSim::CmdEnter},
+    {"C", 0, &HostSim::CmdComment},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 

@@ -7,7 +7,7 @@ namespace hostsim {
 namespace {
 
 const char* const kStepNames[] = {"none", "connect", "language", "graphics", "name", "password",
-                                  "news", "main",    "command",  "transfer", "bye"};
+                                  "news", "main",    "command",  "transfer", "bye",  "message"};
 
 bool ParseInt(const std::string& v, int* out) {
   if (v.empty()) return false;

@@ -197,15 +197,38 @@ long WriteCalls() {
 #endif
 }
 
+// An 80 x 25 pty with the program's side as streams; declared before the display on it,
+// so the display is gone before the streams close.
+struct Pty {
+  Pty() {
+    winsize ws{25, 80, 0, 0};
+    ok = openpty(&master, &slave, nullptr, nullptr, &ws) == 0;
+    if (!ok) return;
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    in = fdopen(dup(slave), "r");
+    out = fdopen(dup(slave), "w");
+  }
+  ~Pty() {
+    if (!ok) return;
+    fclose(in);
+    fclose(out);
+    close(master);
+    close(slave);
+  }
+  bool ok = false;
+  int master = -1, slave = -1;
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+};
+
 // The terminal backend on a pty: a frame goes out in one write, one changed cell sends a
 // few bytes, not the screen, and an unchanged frame nothing at all.
 TEST(Terminal, DrawsOnAPtyAndSendsOnlyChanges) {
-  int master, slave;
-  winsize ws{25, 80, 0, 0};
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  FILE* in = fdopen(dup(slave), "r");
-  FILE* out = fdopen(dup(slave), "w");
+  Pty pty;
+  ASSERT_TRUE(pty.ok);
+  int master = pty.master;
+  FILE* in = pty.in;
+  FILE* out = pty.out;
   std::string why;
   auto term = TerminalDisplay::OpenOn(in, out, "xterm-256color", &why);
   ASSERT_NE(term, nullptr) << why;
@@ -254,28 +277,48 @@ TEST(Terminal, DrawsOnAPtyAndSendsOnlyChanges) {
     if (e.kind == EventKind::Key) codes.push_back(e.code);
   EXPECT_EQ(codes, (std::vector<int>{'a', key::kF1, KeyAlt('x'), key::kTab}));
   EXPECT_TRUE(term->HasMouse());
-  term.reset();
-  fclose(in);
-  fclose(out);
-  close(master);
-  close(slave);
+}
+
+// A bracketed paste arrives as one paste event (its text in CP437), even when it comes
+// in two reads; ESC [ that opens no paste still gives the keys behind it.
+TEST(Terminal, BracketedPasteIsOnePasteEvent) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok);
+  int master = pty.master;
+  FILE* in = pty.in;
+  FILE* out = pty.out;
+  auto term = TerminalDisplay::OpenOn(in, out, "xterm-256color");
+  ASSERT_NE(term, nullptr);
+  char buf[4096];
+  std::string opened;
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) opened.append(buf, n);
+  EXPECT_NE(opened.find("\x1b[?2004h"), std::string::npos);
+  std::vector<Event> events;
+  auto feed = [&](std::string_view bytes) {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    usleep(50000);
+    term->ReadInput(events);
+  };
+  feed("a\x1b[200~line \xc3\xa9\r\nnext\x1b[2");
+  EXPECT_EQ(events.size(), 1u);  // the paste is not over yet
+  feed("x\x1b[201~b\x1b[9z");
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_TRUE(events[0].IsKey('a'));
+  ASSERT_EQ(events[1].kind, EventKind::Paste);
+  EXPECT_EQ(*events[1].text, "line \x82\r\nnext[2x");  // é is CP437 0x82
+  EXPECT_TRUE(events[2].IsKey('b'));
+  std::vector<int> rest;
+  for (size_t i = 3; i < events.size(); ++i) rest.push_back(events[i].code);
+  EXPECT_EQ(rest, (std::vector<int>{'9', 'z'}));
 }
 
 // A terminal type without mouse reporting counts as "no mouse".
 TEST(Terminal, NoMouseReportingMeansNoMouse) {
-  int master, slave;
-  winsize ws{25, 80, 0, 0};
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
-  FILE* in = fdopen(dup(slave), "r");
-  FILE* out = fdopen(dup(slave), "w");
-  auto term = TerminalDisplay::OpenOn(in, out, "vt100");
+  Pty pty;
+  ASSERT_TRUE(pty.ok);
+  auto term = TerminalDisplay::OpenOn(pty.in, pty.out, "vt100");
   ASSERT_NE(term, nullptr);
   EXPECT_FALSE(term->HasMouse());
-  term.reset();
-  fclose(in);
-  fclose(out);
-  close(master);
-  close(slave);
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ constexpr uint8_t kMenuHot = MakeAttr(kRed, kLightGray);
 constexpr uint8_t kMenuSelected = MakeAttr(kBlack, kGreen);
 constexpr uint8_t kMenuSelectedHot = MakeAttr(kRed, kGreen);
 constexpr uint8_t kBusy = MakeAttr(kYellow, kRed);
+constexpr uint8_t kWarning = MakeAttr(kWhite, kRed);  // a refused input, a count at its end
 }  // namespace palette
 
 // A rectangle of cells in screen coordinates.

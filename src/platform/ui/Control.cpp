@@ -1,5 +1,6 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -8,6 +9,16 @@ Control::Control(int col, int row, int width, int height)
     : col_(col), row_(row), width_(width), height_(height) {}
 
 Control::~Control() = default;
+
+bool Control::HandlePaste(std::string_view text) {
+  if (!IsTextInput()) return false;
+  for (char c : text) {
+    uint8_t ch = static_cast<uint8_t>(c);
+    if (ch < 0x20 || ch == 0x7F) continue;  // a one-line field drops the line breaks
+    HandleKey(ch == ' ' ? key::kSpace : KeyOfChar(ch));
+  }
+  return true;
+}
 
 bool Control::CanLeave() {
   return onLeave ? onLeave() : true;

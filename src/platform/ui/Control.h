@@ -35,6 +35,9 @@ class Control {
   virtual void Draw(Painter& p) = 0;
   virtual bool HandleKey(int key) { return key < 0; }
   virtual bool HandleMouse(const MouseInput&) { return false; }
+  // Pasted text (CP437). A text input takes its printable characters as typed keys;
+  // controls that hold line breaks take the paste whole.
+  virtual bool HandlePaste(std::string_view text);
   // Enter/Space/hot key/SelectEvent on the focused control.
   virtual void Press() {}
   virtual bool Focusable() const { return false; }

@@ -41,6 +41,8 @@ class Display {
   virtual int InputFd() const = 0;
   // Appends the input that is waiting (keys, mouse, resize) without blocking.
   virtual void ReadInput(std::vector<Event>& out) = 0;
+  // Sounds the bell (a refused key); a display without one does nothing.
+  virtual void Beep() {}
   // Whether mouse input is available (the "mouse driver installed" of the program).
   virtual bool HasMouse() const = 0;
   // Frames after timers and polls go out at most once a clock tick (a terminal under a

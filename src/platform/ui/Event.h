@@ -1,8 +1,10 @@
-// Events: keys, mouse actions, resize, and command events (the kit's own numbers below
+// Events: keys, mouse actions, pasted text, resize, and command events (the kit's own numbers below
 // 10000, the program's private numbers from 10000 up).
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace ui {
 
@@ -22,7 +24,7 @@ constexpr int kFirstProgramEvent = 10000;
 constexpr int kNoWindows = -3;
 constexpr int kExitRequest = 1000;
 
-enum class EventKind : uint8_t { None, Key, Mouse, Command, Resize };
+enum class EventKind : uint8_t { None, Key, Mouse, Command, Resize, Paste };
 enum class MouseAction : uint8_t { Press, Release, DoubleClick, Drag, Move, WheelUp, WheelDown };
 enum class MouseButton : uint8_t { Left, Middle, Right, None };
 
@@ -34,6 +36,8 @@ struct Event {
   int col = 0, row = 0;      // Mouse: screen cell; Resize: new size in cells
   Window* target = nullptr;  // Command: receiver; nullptr means the front window at delivery
   bool timed = false;        // came through PostAt/PostAfter/PostPoll (a timer or a poll)
+  // Paste: the pasted text (CP437, line breaks as they came), shared so events stay cheap.
+  std::shared_ptr<const std::string> text;
 
   static Event MakeKey(int code) {
     Event e;
@@ -57,6 +61,16 @@ struct Event {
     e.row = row;
     e.button = button;
     return e;
+  }
+  static Event MakePaste(std::string cp437) {
+    Event e;
+    e.kind = EventKind::Paste;
+    e.text = std::make_shared<const std::string>(std::move(cp437));
+    return e;
+  }
+  // Keys, mouse and pastes: what the user does (held off while busy or input is off).
+  bool IsUserInput() const {
+    return kind == EventKind::Key || kind == EventKind::Mouse || kind == EventKind::Paste;
   }
   bool IsCommand(int number) const { return kind == EventKind::Command && code == number; }
   bool IsKey(int keyCode) const { return kind == EventKind::Key && code == keyCode; }

@@ -72,7 +72,7 @@ void EventManager::SetInputEnabled(bool on) {
     ReadDisplayInput();
     std::vector<Event> keep;
     std::erase_if(queue_, [&keep](const Event& e) {
-      const bool user = e.kind == EventKind::Key || e.kind == EventKind::Mouse;
+      const bool user = e.IsUserInput();
       if (user) keep.push_back(e);
       return user;
     });
@@ -88,9 +88,8 @@ void EventManager::SetInputEnabled(bool on) {
 }
 
 void EventManager::FlushInput() {
-  auto user = [](const Event& e) { return e.kind == EventKind::Key || e.kind == EventKind::Mouse; };
-  std::erase_if(queue_, user);
-  std::erase_if(pendingInput_, user);
+  std::erase_if(queue_, [](const Event& e) { return e.IsUserInput(); });
+  std::erase_if(pendingInput_, [](const Event& e) { return e.IsUserInput(); });
   heldInput_.clear();
 }
 
@@ -98,8 +97,7 @@ bool EventManager::ReadDisplayInput() {
   std::vector<Event> fresh;
   display_.ReadInput(fresh);
   for (auto& e : fresh) {
-    const bool user = e.kind == EventKind::Key || e.kind == EventKind::Mouse;
-    if (user && !inputEnabled_) {
+    if (e.IsUserInput() && !inputEnabled_) {
       if (!(heldFilter_ && heldFilter_(e))) heldInput_.push_back(e);
       continue;
     }

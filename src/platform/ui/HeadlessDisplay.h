@@ -20,6 +20,8 @@ class HeadlessDisplay : public Display {
   int InputFd() const override { return fd_; }
   void ReadInput(std::vector<Event>& out) override;
   bool HasMouse() const override { return mouse_; }
+  void Beep() override { ++beeps_; }
+  int Beeps() const { return beeps_; }
   bool PacedPresents() const override { return paced_; }
   bool ChecksSkippedFrames() const override { return true; }
   // Paces frames as a terminal does (off by default, so tests see every frame at once).
@@ -54,6 +56,7 @@ class HeadlessDisplay : public Display {
   bool paced_ = false;
   int lastChanged_ = 0;
   long long presents_ = 0;
+  int beeps_ = 0;
 };
 
 }  // namespace ui

@@ -59,6 +59,10 @@ void Refresh() {
   if (State().windows) State().windows->Refresh();
 }
 
+void Beep() {
+  if (State().display) State().display->Beep();
+}
+
 int RunMainLoop(const std::function<bool()>& stop, const std::function<void()>& afterEvent) {
   WindowManager& wm = Windows();
   if (wm.Count() == 0) return kNoWindows;

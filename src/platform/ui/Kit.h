@@ -22,6 +22,8 @@ ScreenMetrics Metrics();
 // Shorthands for the installed window manager.
 void SetBusy(bool busy);
 void Refresh();
+// Sounds the display's bell, when a kit is installed.
+void Beep();
 
 // The main loop: takes the next event (waiting for it) and dispatches it until
 // `stop()` is true after an event, or the result is kNoWindows or kExitRequest, which it

@@ -2,7 +2,8 @@
 // reports (wget_wch/getmouse) and follows resizes; the cells go out as one write per
 // frame, built by TerminalOutput from the terminal description's control strings.
 // ncurses draws only once, at start-up; its windows are never touched after that, so it
-// has nothing to draw when it reads keys.
+// has nothing to draw when it reads keys. Pastes come bracketed (ESC[200~ ... ESC[201~),
+// which ncurses does not know: they are taken apart here into one paste event.
 #include "platform/ui/TerminalDisplay.h"
 
 #include <errno.h>
@@ -38,13 +39,24 @@ struct TerminalDisplay::Impl {
   MouseButton downButton = MouseButton::Left;
   int lastPressCol = -1, lastPressRow = -1;
   std::chrono::steady_clock::time_point lastPress{};
+  // A bracketed paste in progress (it may span reads): the text so far and how much of
+  // the closing sequence has been seen.
+  bool pasting = false;
+  std::string paste;
+  size_t pasteEndSeen = 0;
 
   void Send(const std::string& bytes);
   void ReadKey(wint_t wch, int kind, std::vector<Event>& out);
+  void ReadPasteStart(std::vector<Event>& out);
+  void ReadPasteChar(wint_t wch, int kind, std::vector<Event>& out);
   void ReadMouse(std::vector<Event>& out);
 };
 
 namespace {
+
+constexpr char kPasteStart[] = "[200~";  // after the ESC
+constexpr char kPasteEnd[] = "\x1b[201~";
+constexpr size_t kPasteMax = 1 << 20;  // a runaway paste ends here
 
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -130,8 +142,9 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::OpenOn(FILE* in, FILE* out, co
   if (impl->mouse) {
     // Button-event tracking, so that a held button reports its moves (scroll bar drags).
     fputs("\033[?1002h", out);
-    fflush(out);
   }
+  fputs("\033[?2004h", out);  // bracketed paste
+  fflush(out);
   // ncurses' own first refresh (it clears the screen); from here on the frames go out
   // through TerminalOutput.
   wrefresh(stdscr);
@@ -145,10 +158,9 @@ TerminalDisplay::~TerminalDisplay() {
   set_term(impl_->screen);
   // ncurses does not know the colours left in effect.
   impl_->Send(Capability("sgr0"));
-  if (impl_->mouse) {
-    fputs("\033[?1002l", impl_->out);
-    fflush(impl_->out);
-  }
+  if (impl_->mouse) fputs("\033[?1002l", impl_->out);
+  fputs("\033[?2004l", impl_->out);
+  fflush(impl_->out);
   curs_set(1);
   endwin();
   delscreen(impl_->screen);
@@ -317,6 +329,10 @@ void TerminalDisplay::Impl::ReadKey(wint_t wch, int kind, std::vector<Event>& ou
     // ncurses has already waited for a known sequence; a key right behind ESC is Alt+key.
     wint_t next;
     int k = wget_wch(stdscr, &next);
+    if (k == OK && next == '[') {
+      ReadPasteStart(out);
+      return;
+    }
     if (k == OK && next != 27) {
       int alt = KeyAlt(static_cast<char>(next < 128 ? next : 0));
       if (alt) key(alt);
@@ -352,6 +368,57 @@ void TerminalDisplay::Impl::ReadKey(wint_t wch, int kind, std::vector<Event>& ou
   if (ch > 0) key(ch);
 }
 
+// After ESC [: the rest of the paste opener, or else the keys read are passed on as typed.
+void TerminalDisplay::Impl::ReadPasteStart(std::vector<Event>& out) {
+  std::vector<std::pair<wint_t, int>> read;
+  for (size_t i = 1; kPasteStart[i]; ++i) {
+    wint_t wch;
+    int kind = wget_wch(stdscr, &wch);
+    if (kind == ERR) break;
+    read.emplace_back(wch, kind);
+    if (kind != OK || wch != static_cast<wint_t>(kPasteStart[i])) break;
+  }
+  if (read.size() == sizeof kPasteStart - 2 && read.back().first == '~' &&
+      read.back().second == OK) {
+    pasting = true;
+    paste.clear();
+    pasteEndSeen = 0;
+    return;
+  }
+  for (auto [wch, kind] : read) ReadKey(wch, kind, out);
+}
+
+void TerminalDisplay::Impl::ReadPasteChar(wint_t wch, int kind, std::vector<Event>& out) {
+  if (kind == OK && wch == static_cast<wint_t>(kPasteEnd[pasteEndSeen])) {
+    if (kPasteEnd[++pasteEndSeen] == 0) {
+      pasting = false;
+      out.push_back(Event::MakePaste(std::move(paste)));
+      paste.clear();
+    }
+    return;
+  }
+  // A false start of the closer is pasted text (its ESC is dropped below).
+  for (size_t i = 1; i < pasteEndSeen; ++i) paste += kPasteEnd[i];
+  pasteEndSeen = 0;
+  if (kind == OK && wch == 27) {
+    pasteEndSeen = 1;
+    return;
+  }
+  if (kind == KEY_CODE_YES) {
+    if (wch == KEY_ENTER) paste += '\r';
+  } else if (wch == '\r' || wch == '\n' || wch == '\t') {
+    paste += static_cast<char>(wch);
+  } else if (wch >= 0x20) {
+    int ch = UnicodeToCp437(static_cast<char32_t>(wch));
+    if (ch > 0) paste += static_cast<char>(ch);
+  }
+  if (paste.size() >= kPasteMax) {
+    pasting = false;
+    out.push_back(Event::MakePaste(std::move(paste)));
+    paste.clear();
+  }
+}
+
 void TerminalDisplay::ReadInput(std::vector<Event>& out) {
   Impl& d = *impl_;
   if (d.dead) return;
@@ -359,7 +426,12 @@ void TerminalDisplay::ReadInput(std::vector<Event>& out) {
   size_t before = out.size();
   wint_t wch;
   int kind;
-  while ((kind = wget_wch(stdscr, &wch)) != ERR) d.ReadKey(wch, kind, out);
+  while ((kind = wget_wch(stdscr, &wch)) != ERR) {
+    if (d.pasting)
+      d.ReadPasteChar(wch, kind, out);
+    else
+      d.ReadKey(wch, kind, out);
+  }
   if (out.size() != before) {
     d.emptyReads = 0;
     return;

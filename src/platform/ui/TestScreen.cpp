@@ -29,6 +29,10 @@ void TestScreen::Type(std::string_view text) {
   }
 }
 
+void TestScreen::Paste(std::string_view text) {
+  display_->Inject(Event::MakePaste(std::string(text)));
+}
+
 void TestScreen::Alt(char letter) {
   Key(KeyAlt(letter));
 }

@@ -39,6 +39,7 @@ class TestScreen {
   void Key(int code);
   void Type(std::string_view cp437Text);  // one key per character
   void Alt(char letter);
+  void Paste(std::string_view cp437Text);  // one paste event, as a terminal's bracketed paste
   void Click(int col, int row);
   void DoubleClick(int col, int row);
   void Wheel(int col, int row, int notches);  // negative: up

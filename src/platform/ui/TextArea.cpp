@@ -5,14 +5,6 @@
 #include "platform/ui/Keys.h"
 
 namespace ui {
-namespace {
-
-bool IsBreak(char c) {
-  return c == '\r' || c == '\n';
-}
-
-}  // namespace
-
 TextArea::TextArea(int col, int row, int width, int height, size_t maxLength, bool readOnly)
     : Control(col, row, width, height), maxLength_(maxLength), readOnly_(readOnly) {}
 
@@ -41,29 +33,7 @@ void TextArea::SetCursorOffset(size_t offset) {
 
 void TextArea::Layout() const {
   if (layoutValid_) return;
-  lines_.clear();
-  size_t w = static_cast<size_t>(std::max(Width(), 1));
-  size_t pos = 0, n = text_.size();
-  for (;;) {
-    size_t end = pos;
-    while (end < n && !IsBreak(text_[end])) ++end;
-    // Wrap the paragraph [pos, end) at blanks where possible.
-    size_t start = pos;
-    while (end - start > w) {
-      size_t cut = start + w;
-      size_t blank = text_.rfind(' ', cut);
-      if (blank != std::string::npos && blank > start) cut = blank + 1;
-      lines_.push_back({start, cut - start});
-      start = cut;
-    }
-    lines_.push_back({start, end - start});
-    if (end >= n) break;
-    pos = end + ((text_[end] == '\r' && end + 1 < n && text_[end + 1] == '\n') ? 2 : 1);
-    if (pos >= n) {
-      lines_.push_back({n, 0});
-      break;
-    }
-  }
+  lines_ = WrapText(text_, Width());
   layoutValid_ = true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/ScrollBar.h"
+#include "platform/ui/TextWrap.h"
 
 namespace ui {
 
@@ -44,9 +45,6 @@ class TextArea : public Control, public Scrollable {
   std::function<void(size_t offset)> onPick;
 
  private:
-  struct VisualLine {
-    size_t start, length;
-  };
   void Layout() const;
   int LineOfOffset(size_t offset) const;
   void KeepCursorVisible();
@@ -60,7 +58,7 @@ class TextArea : public Control, public Scrollable {
   bool readOnly_;
   size_t cursor_ = 0;
   int top_ = 0;
-  mutable std::vector<VisualLine> lines_;
+  mutable std::vector<TextLine> lines_;
   mutable bool layoutValid_ = false;
 };
 

@@ -38,6 +38,7 @@
 //   InputLine::SetMask({"A", " "}), DateField (NNLNNLNN over "  /  /  "), TimeField
 //   IntegerField(col, row, width, min, max)       refuses numbers outside the range
 //   TextArea(col, row, width, height, maxLen, readOnly) + ScrollBar(col, row, h, area)
+//   TextEditor(col, row, width, height, maxLen) + ScrollBar   an editor with a status row
 //   ListBox(col, row, width, height) + ScrollBar  onSelect / onChoose
 //   IconArea(col, row, width, height, 5) + ScrollBar, IconView   pictures with titles
 //   GroupFrame(col, row, width, height, "[PORT]") with group->Add<RadioButton>(...)
@@ -129,5 +130,6 @@
 #include "platform/ui/TerminalDisplay.h"
 #include "platform/ui/TestScreen.h"
 #include "platform/ui/TextArea.h"
+#include "platform/ui/TextEditor.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowManager.h"

@@ -294,6 +294,8 @@ bool Window::HandleEvent(const Event& ev) {
       return HandleKeyDefault(ev.code);
     case EventKind::Mouse:
       return HandleMouseDefault(ev);
+    case EventKind::Paste:
+      return ev.text && focused_ && focused_->Enabled() && focused_->HandlePaste(*ev.text);
     case EventKind::Command:
       switch (ev.code) {
         case CloseEvent:

@@ -172,6 +172,10 @@ int WindowManager::Dispatch(const Event& ev) {
         f->HandleEvent(ev);
       }
       break;
+    case EventKind::Paste:
+      if (busy_ || TooSmall()) break;
+      if (Window* f = Front()) f->HandleEvent(ev);
+      break;
     case EventKind::Mouse:
       if (!busy_ && !TooSmall()) DispatchMouse(ev);
       break;
