@@ -110,7 +110,7 @@ class HostMainMenuWindow : public ui::Window {
         if (MayPoll()) {
           HostPostPoll(this, kHostPollEvent);
         } else {
-          PostAfter(kHostPollEvent, kIdleRecheck);
+          PostPoll(kHostPollEvent, kIdleRecheck, [this] { return MayPoll(); });
         }
       }
       return true;
