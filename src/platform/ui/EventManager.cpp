@@ -123,14 +123,17 @@ bool EventManager::HasDue() {
   return !queue_.empty();
 }
 
-void EventManager::WaitForSomething() {
+void EventManager::WaitForSomething(uint64_t seen) {
+  const int wakeFd = vt::ClockWakeFdArm(seen);
+  if (wakeFd < 0) return;  // something moved while the queue was looked at
   std::vector<pollfd> fds;
   fds.push_back({display_.InputFd(), POLLIN, 0});
-  fds.push_back({vt::ClockWakeFd(), POLLIN, 0});
+  fds.push_back({wakeFd, POLLIN, 0});
   for (auto& w : watches_) fds.push_back({w.fd, POLLIN, 0});
   uint64_t deadline = NextDelayedTick();
   int timeout = deadline == UINT64_MAX ? -1 : vt::ClockMillisUntil(deadline);
   int n = poll(fds.data(), fds.size(), timeout);
+  vt::ClockWakeFdDisarm();
   if (n == 0) {
     if (deadline != UINT64_MAX) vt::ClockPollTimedOut(deadline);
     return;
@@ -147,13 +150,14 @@ void EventManager::WaitForSomething() {
 
 bool EventManager::Next(Event& out, bool wait) {
   for (;;) {
+    const uint64_t seen = vt::ClockNotifyCount();
     if (HasDue()) {
       out = queue_.front();
       queue_.pop_front();
       return true;
     }
     if (!wait) return false;
-    WaitForSomething();
+    WaitForSomething(seen);
   }
 }
 

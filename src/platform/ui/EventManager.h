@@ -3,8 +3,8 @@
 // Input from the display (keyboard, mouse) is appended at the tail as it arrives. Program
 // code posts command events at the head or the tail; a delayed event waits until a given
 // clock tick (vt::ClockMonoTicks) before it joins the tail. Next() blocks in poll() on the
-// display's input fd, vt::ClockWakeFd() and the fds registered with WatchFd, with a
-// timeout from the earliest delayed event: nothing spins.
+// display's input fd, the clock's wake fd (armed for the wait) and the fds registered with
+// WatchFd, with a timeout from the earliest delayed event: nothing spins.
 // Post* return false when the queue is full (the event is dropped).
 #pragma once
 
@@ -79,7 +79,7 @@ class EventManager {
   };
   void ReadDisplayInput();
   void MoveDueDelayed();
-  void WaitForSomething();
+  void WaitForSomething(uint64_t seen);
 
   Display& display_;
   std::deque<Event> queue_;
