@@ -15,10 +15,12 @@ work=$(mktemp -d)
 sock=vantrel-idle-$$
 trap 'tmux -L $sock kill-server 2>/dev/null || true; kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# Nanoseconds run and context switches, summed over the threads of a process.
+# Nanoseconds run and context switches, summed over the threads of a process; with
+# SKIP set, not those of the thread of that name (the simulated host's, in process).
 snapshot() {
   local ns=0 sw=0 t a v
   for t in /proc/"$1"/task/*; do
+    [ -n "${SKIP:-}" ] && [ "$(cat "$t/comm" 2>/dev/null)" = "$SKIP" ] && continue
     read -r a _ <"$t/schedstat" || continue
     v=$(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$t/status")
     ns=$((ns + a))
@@ -90,6 +92,7 @@ keys Enter
 wait_for "System Information"
 settle
 sample "vantrel: host main menu (DEMO)" "$(pane_pid)"
+SKIP=host sample "  the same without the host's thread" "$(pane_pid)"
 keys M-o
 sleep 0.5
 keys t
@@ -97,6 +100,7 @@ wait_for "Terminal Mode"
 wait_for "Command?"
 settle
 sample "vantrel: terminal, host silent" "$(pane_pid)"
+SKIP=host sample "  the same without the host's thread" "$(pane_pid)"
 fi
 [[ $only == *anchors* ]] || exit 0
 
