@@ -169,8 +169,9 @@ void TerminalWindow::Poll(bool continueChain) {
     stats_.bytesRead += n;
     WriteBlock(buffer, n);
     if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
-    TerminalRefresh();
+    RefreshReceived();
   }
+  if (drawOwed_) RefreshReceived();
   if (!ended_ && continueChain) PostPoll();
   if (HostSession.carrierNoticeOpen) {
     if (ui::Window* notice = WindowRegistry[kCarrierLostSlot];

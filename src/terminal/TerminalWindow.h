@@ -56,6 +56,8 @@ class TerminalWindow : public ui::Window {
 
   // Draws what the writer changed, in batches while bytes keep arriving.
   void TerminalRefresh();
+  // The same for what the host sent: at most once a clock tick.
+  void RefreshReceived();
 
  private:
   bool CheckCarrier();
@@ -76,4 +78,6 @@ class TerminalWindow : public ui::Window {
   bool ended_ = false;
   bool chainQueued_ = false;  // a repoll event is on its way
   TerminalDrawStats stats_;
+  uint64_t drawnTick_ = UINT64_MAX;  // the clock tick the view was last drawn in
+  bool drawOwed_ = false;            // changes came after that, in the same tick
 };
