@@ -1,6 +1,7 @@
-// vantrel-make-demo DIR: prepares a folder in which the program dials the simulated
-// host at once: a configuration on the virtual modem and a phone book whose entry DEMO
-// dials the built-in number DEMO with the demo user's name and password.
+// vantrel-make-demo DIR [NUMBER]: prepares a folder in which the program dials the
+// simulated host at once: a configuration on the virtual modem and a phone book whose
+// entry DEMO dials the built-in number DEMO (or NUMBER, e.g. a host:port the benchmarks
+// serve) with the demo user's name and password.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return Fail("usage: vantrel-make-demo DIR");
+  if (argc != 2 && argc != 3) return Fail("usage: vantrel-make-demo DIR [NUMBER]");
   std::string dir = argv[1];
   if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return Fail("cannot create " + dir);
   if (chdir(dir.c_str()) != 0) return Fail("cannot enter " + dir);
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   PhoneBookEntry& demo = book.entries[0];
   EntrySetDefaults(demo);
   Put(demo.bbsName, "Vantrel Demo BBS");
-  Put(demo.number, "DEMO");
+  Put(demo.number, argc == 3 ? argv[2] : "DEMO");
   Put(demo.userName, "DEMO USER");
   Put(demo.password, "DEMO");
   Put(demo.iconTitle, "DEMO");

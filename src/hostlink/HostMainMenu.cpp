@@ -111,7 +111,7 @@ class HostMainMenuWindow : public ui::Window {
         if (MayPoll()) {
           HostPostPoll(this, kHostPollEvent);
         } else {
-          PostAfter(kHostPollEvent, kIdleRecheck);
+          PostPoll(kHostPollEvent, kIdleRecheck, [this] { return MayPoll(); });
         }
       }
       return true;

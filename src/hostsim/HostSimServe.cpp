@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -173,6 +174,9 @@ int HostSimConnectInProcess() {
       std::fprintf(stderr, "VANTREL_HOSTSIM_FAULTS: %s\n", why.c_str());
   }
   int hostEnd = fds[1];
-  std::thread([hostEnd, options] { hostsim::HostSimServeFd(hostEnd, options); }).detach();
+  std::thread([hostEnd, options] {
+    pthread_setname_np(pthread_self(), "host");  // told apart in idle measurements
+    hostsim::HostSimServeFd(hostEnd, options);
+  }).detach();
   return fds[0];
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/clock/Clock.h"
+#include "platform/pc/Pc.h"
 #include "serial/Serial.h"
 
 namespace {
@@ -82,9 +83,11 @@ void SerialWriteString(const char* text, uint16_t pause) {
 }
 
 bool ModemCommand(const char* text) {
-  WaitTicks(kHalfSecondTicks);
+  // A real modem gets its settling time and a pause after each character.
+  const bool paced = !vt::PcLineIsVirtual();
+  if (paced) WaitTicks(kHalfSecondTicks);
   SerialFlushInput();
-  SerialWriteString(text, 2);
+  SerialWriteString(text, paced ? 2 : 0);
   TimerStart(kModemTimer, kFiveSecondsTicks);
   char reply[128];
   size_t length = 0;

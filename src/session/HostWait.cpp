@@ -190,13 +190,15 @@ void HostWait(uint64_t deadline, bool forByte) {
   // A pause (a hang-up's second of DTR low) ends early only for a stop; what calls
   // the waits off meanwhile holds for the waits after it.
   for (;;) {
+    // Taken before looking, so a byte or a tick that comes meanwhile ends the pump at once.
+    const uint64_t seen = vt::ClockNotifyCount();
     if (forByte ? CalledOff() : Stopping()) break;
     if (forByte && SerialRxPending() > 0) break;
     if (vt::ClockMonoTicks() >= deadline) break;
     if (SerialTxPending() > 0) SerialKick();
     int timeout = vt::ClockMillisUntil(deadline);
     if (!vt::ClockIsTest()) timeout = std::min(timeout, kLongestPollMillis);
-    const bool woke = events.Pump(timeout);
+    const bool woke = events.Pump(timeout, seen);
     NoteStop();
     if (!woke) vt::ClockPollTimedOut(deadline);
     // Whatever came (a resize, a key that stays for later) is drawn at once.

@@ -2,6 +2,7 @@
 // in batches while the host keeps sending.
 #include <cstring>
 
+#include "platform/clock/Clock.h"
 #include "serial/Serial.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalWindow.h"
@@ -81,6 +82,8 @@ void TerminalWindow::TerminalRefresh() {
   if (viewBack_ > 0) return;
   // The next poll draws: a fast stream is drawn in batches.
   if (SerialRxPending() != 0 && TheScreenWriter().ScrollCount() < kBatchScrollLines) return;
+  drawnTick_ = vt::ClockMonoTicks();
+  drawOwed_ = false;
   const int scrolled = TheScreenWriter().ScrollCount();
   if (scrolled >= 1 && scrolled < Rows()) {
     std::memmove(DirtyMap()[0], DirtyMap()[scrolled], sizeof(DirtyRow) * (Rows() - scrolled));
@@ -117,6 +120,16 @@ void TerminalWindow::TerminalRefresh() {
   }
   PaintOverlay();
   ShowWriterCursor();
+}
+
+// The host's bytes are drawn at most once a tick, as often as the display shows a frame:
+// what comes later in the tick is drawn by the next tick's poll.
+void TerminalWindow::RefreshReceived() {
+  if (vt::ClockMonoTicks() == drawnTick_) {
+    drawOwed_ = true;
+    return;
+  }
+  TerminalRefresh();
 }
 
 // After a door or chat end: draw what is still marked, whatever waits on the line.

@@ -221,8 +221,9 @@ void TerminalWindow::Poll(bool continueChain) {
     LeaveScrollback();  // new output shows the live screen
     WriteBlockUntilDoorEnds(buffer, n);
     if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
-    TerminalRefresh();
+    RefreshReceived();
   }
+  if (drawOwed_) RefreshReceived();
   if (!ended_ && continueChain) PostPoll();
   if (HostSession.carrierNoticeOpen) {
     if (ui::Window* notice = WindowRegistry[kCarrierLostSlot];

@@ -60,6 +60,8 @@ class TerminalWindow : public ui::Window {
 
   // Draws what the writer changed, in batches while bytes keep arriving.
   void TerminalRefresh();
+  // The same for what the host sent: at most once a clock tick.
+  void RefreshReceived();
 
   // Looking back: `lines` further into the scrollback (negative: towards the live screen,
   // which 0 lines back is). New output and any other key return to the live screen.
@@ -109,4 +111,6 @@ class TerminalWindow : public ui::Window {
   TerminalCapture capture_;
   int viewBack_ = 0;
   std::string hint_;
+  uint64_t drawnTick_ = UINT64_MAX;  // the clock tick the view was last drawn in
+  bool drawOwed_ = false;            // changes came after that, in the same tick
 };

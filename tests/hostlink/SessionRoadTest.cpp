@@ -162,6 +162,21 @@ TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
   HostSession.captureRunning = false;
 }
 
+TEST_F(SessionRoad, MenuBehindANoticePollsAgainAsSoonAsItIsInFront) {
+  // The notice opens with the menu's next poll a tick away; that poll finds the notice
+  // in front and looks again half a second later, at tick 10 and then 19.
+  Choose('D', 'O');  // a function that only says it is not available yet
+  screen->Run();
+  ASSERT_TRUE(screen->Find("is not available yet."));
+  screen->RunTicks(11);
+  const size_t before = SettledReceived(*host).size();
+  screen->Key(ui::key::kEsc);  // the notice goes
+  screen->Run();
+  ASSERT_EQ(Front(), Slot(kHostMainMenuSlot));
+  // No tick has passed, and the menu is back at the line with its keep-alive.
+  EXPECT_NE(SettledReceived(*host).substr(before).find('\xFF'), std::string::npos);
+}
+
 TEST_F(SessionRoad, ReadNewsFetchesTheNewsWhenNoFileIsKept) {
   ASSERT_EQ(std::remove("work/NEWS.$$$"), 0);
   Choose('O', 'R');

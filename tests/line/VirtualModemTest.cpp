@@ -177,6 +177,11 @@ TEST_F(VirtualModemTest, EndpointIsDialledByNameWithoutTelnet) {
   EXPECT_EQ(ReadBytes(far, 3), Bytes({'h', 0xFF, '\r'}));  // no offers, no doubling
   Send(far, Bytes({IAC, DO, 0}));
   EXPECT_EQ(Collect(modem, "", 200), Bytes({IAC, DO, 0}));
+  // A write the socket can take is on it when Write returns, not left for another thread.
+  Type(modem, "k");
+  char c = 0;
+  EXPECT_EQ(recv(far, &c, 1, MSG_DONTWAIT), 1);
+  EXPECT_EQ(c, 'k');
   VirtualModemRegisterEndpoint("TestPoint", nullptr);
 }
 

@@ -8,8 +8,9 @@ namespace {
 // ends with CR, sends its answer from the far end at once.
 class AnsweringModem : public vt::LineDevice {
  public:
-  AnsweringModem(vt::MemoryLinePair pair, std::string answer, bool echo = true)
-      : pair_(std::move(pair)), answer_(std::move(answer)), echo_(echo) {}
+  AnsweringModem(vt::MemoryLinePair pair, std::string answer, bool echo = true,
+                 bool isVirtual = false)
+      : pair_(std::move(pair)), answer_(std::move(answer)), echo_(echo), virtual_(isVirtual) {}
   int Fd() const override { return pair_.device->Fd(); }
   size_t Read(uint8_t* dst, size_t n) override { return pair_.device->Read(dst, n); }
   size_t Write(const uint8_t* src, size_t n) override {
@@ -27,6 +28,7 @@ class AnsweringModem : public vt::LineDevice {
   bool TakeBreak() override { return pair_.device->TakeBreak(); }
   void SetLine(const vt::LineSettings& s) override { pair_.device->SetLine(s); }
   std::string Describe() const override { return "answering modem"; }
+  bool IsVirtual() const override { return virtual_; }
   std::string Heard() {
     std::lock_guard lock(mutex_);
     return heard_;
@@ -36,14 +38,15 @@ class AnsweringModem : public vt::LineDevice {
   vt::MemoryLinePair pair_;
   std::string answer_;
   bool echo_;
+  bool virtual_;
   std::mutex mutex_;
   std::string heard_;
 };
 
 class ModemCommandTest : public SerialTest {
  protected:
-  void Answer(std::string answer, bool echo = true) {
-    modem = std::make_shared<AnsweringModem>(pair, std::move(answer), echo);
+  void Answer(std::string answer, bool echo = true, bool isVirtual = false) {
+    modem = std::make_shared<AnsweringModem>(pair, std::move(answer), echo, isVirtual);
     vt::LineUseDevice(modem);
     vt::ClockUseTestClock(50000);
     vt::ClockSetAutoAdvance(true);
@@ -56,6 +59,26 @@ TEST_F(ModemCommandTest, OkAnswerSucceeds) {
   Answer("\r\nOK\r\n");
   EXPECT_TRUE(ModemCommand("ATZ\r"));
   EXPECT_EQ(modem->Heard(), "ATZ\r");
+}
+
+// A real modem gets half a second to settle and 20 ms after each character (the clock
+// moves by whole ticks: 5 characters are 100 ms, one tick more); a modem in software
+// needs neither, and its answer comes with the clock unmoved.
+TEST_F(ModemCommandTest, OnlyARealModemIsGivenTimeToSettleAndPaced) {
+  for (bool isVirtual : {false, true}) {
+    SCOPED_TRACE(isVirtual ? "virtual" : "real");
+    Answer("\r\nOK\r\n", true, isVirtual);
+    const uint64_t start = vt::ClockMonoTicks();
+    EXPECT_TRUE(ModemCommand("ATZ\r"));
+    EXPECT_EQ(modem->Heard(), "ATZ\r");
+    const uint64_t took = vt::ClockMonoTicks() - start;
+    if (isVirtual) {
+      EXPECT_EQ(took, 0u);
+    } else {
+      EXPECT_GE(took, 9u + 1u);
+    }
+    SerialClose();
+  }
 }
 
 TEST_F(ModemCommandTest, ErrorFailsWithoutWaitingForTheTimeOut) {

@@ -34,6 +34,23 @@ TEST_F(TerminalWindowTest, BurstOfThirtyLinesIsOneFullRedrawThenCellByCell) {
   EXPECT_EQ(screen->Display().Cursor().row, 1 + 4);
 }
 
+TEST_F(TerminalWindowTest, HostBytesAreDrawnAtMostOnceATick) {
+  TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+  Tick();
+  HostSends("\x1b[1;1Hfirst");
+  screen->Run();  // the poll takes the bytes as they arrive, and draws them
+  ASSERT_EQ(AreaRow(0), "first");
+  const TerminalDrawStats drawn = w->Stats();
+  HostSends("\x1b[2;1Hsecond");
+  screen->Run();  // taken at once too, but in the same tick
+  EXPECT_EQ(SerialRxPending(), 0);
+  EXPECT_EQ(w->Stats().rowsDrawn, drawn.rowsDrawn);
+  EXPECT_EQ(w->Stats().cellsDrawn, drawn.cellsDrawn);
+  EXPECT_EQ(AreaRow(1), "");
+  Tick();  // the next tick's poll draws what was owed, though nothing more came
+  EXPECT_EQ(AreaRow(1), "second");
+}
+
 TEST_F(TerminalWindowTest, ClearedScreenShowsLaterTextAndKeepsItsBackground) {
   Open(TerminalMode::HostTerminalMode);
   HostSends("old text\x1b[0;44m\x1b[2J\x1b[10;20HX");

@@ -34,6 +34,8 @@ struct ClockState {
   Steady::time_point start = Steady::now();
   uint32_t realBase = 0;  // daily count at start
   int wakeFd = -1;
+  int wakeFdArmed = 0;        // loops sleeping on the fd now
+  bool wakeFdShared = false;  // handed out by ClockWakeFd: written at every notify
   std::map<int, std::function<bool()>> busySources;
   int nextBusyId = 1;
   std::optional<Steady::time_point> pollBusySince;
@@ -63,6 +65,7 @@ uint64_t MonoLocked(ClockState& s) {
 void SignalLocked(ClockState& s) {
   ++s.generation;
   s.changed.notify_all();
+  if (s.wakeFdArmed == 0 && !s.wakeFdShared) return;
   uint64_t one = 1;
   [[maybe_unused]] auto n = write(s.wakeFd, &one, sizeof one);
 }
@@ -237,7 +240,30 @@ void ClockNotify() {
 }
 
 int ClockWakeFd() {
-  return State().wakeFd;
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  s.wakeFdShared = true;
+  return s.wakeFd;
+}
+
+uint64_t ClockNotifyCount() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.generation;
+}
+
+int ClockWakeFdArm(uint64_t seen) {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  if (s.generation != seen) return -1;
+  ++s.wakeFdArmed;
+  return s.wakeFd;
+}
+
+void ClockWakeFdDisarm() {
+  auto& s = State();
+  std::lock_guard lock(s.mutex);
+  --s.wakeFdArmed;
 }
 
 void ClockDrainWakeFd() {

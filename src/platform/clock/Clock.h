@@ -35,10 +35,18 @@ void ClockSet(uint32_t ticksSinceMidnight);
 bool ClockWaitUntil(uint64_t deadline, const std::function<bool()>& pred);
 // Wakes every ClockWaitUntil and makes ClockWakeFd readable.
 void ClockNotify();
-// An fd (eventfd) that is readable after ClockNotify or a test clock change; the main
-// loop polls it together with its input fds. ClockDrainWakeFd resets it.
+// An fd (eventfd) that is readable after ClockNotify or a test clock change, for a
+// poller of its own. ClockDrainWakeFd resets it.
 int ClockWakeFd();
 void ClockDrainWakeFd();
+// The same fd for a loop that sleeps in poll() only now and then (the main loop): it
+// takes ClockNotifyCount before it looks at what it waits for, then arms the fd for one
+// poll. -1 when a notify came in between (look again instead of sleeping). While no such
+// loop sleeps and nobody took ClockWakeFd, a notify leaves the fd alone, so a thread
+// busy with the line or the loop's own notifies cost no write.
+uint64_t ClockNotifyCount();
+int ClockWakeFdArm(uint64_t seen);
+void ClockWakeFdDisarm();
 // Real milliseconds a poll() should wait for the given deadline: 0 when it has passed;
 // with the test clock, a short grace (after which auto-advance applies) or -1 (forever).
 int ClockMillisUntil(uint64_t deadline);

@@ -44,6 +44,9 @@ class LineDevice {
   virtual void SetLine(const LineSettings& settings) = 0;
   // One line for messages and the port window, e.g. "virtual modem" or "/dev/ttyS0".
   virtual std::string Describe() const = 0;
+  // A modem in software, ready at once: it needs no settling time before a command and
+  // no pause between a command's characters.
+  virtual bool IsVirtual() const { return false; }
 };
 
 }  // namespace vt

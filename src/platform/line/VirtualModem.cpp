@@ -149,6 +149,7 @@ struct VirtualModem::Core {
   void EndCallLocked(bool report);
   void TypeLocked(const uint8_t* src, size_t n);
   void ServiceSocketLocked(short revents);
+  void SendLocked();
   void Run();
 };
 
@@ -283,6 +284,11 @@ void VirtualModem::Core::ServiceSocketLocked(short revents) {
       return;
     }
   }
+  SendLocked();
+}
+
+// What is queued towards the network, as far as the socket takes it without waiting.
+void VirtualModem::Core::SendLocked() {
   while (sock >= 0 && !tx.empty()) {
     ssize_t put = send(sock, tx.data(), tx.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (put < 0 && errno == ENOTSOCK) put = write(sock, tx.data(), tx.size());
@@ -402,7 +408,10 @@ size_t VirtualModem::Write(const uint8_t* src, size_t n) {
   } else {
     c.tx.append(reinterpret_cast<const char*>(src), take);
   }
-  if (wasEmpty) Signal(c.controlFd);
+  // Sent from here while the socket takes it: the I/O thread is woken only to wait
+  // for room, so an idle keep-alive costs no second thread's wake-up.
+  if (wasEmpty) c.SendLocked();
+  if (wasEmpty && !c.tx.empty()) Signal(c.controlFd);
   c.UpdateLocked();
   return n;
 }

@@ -43,6 +43,7 @@ class VirtualModem : public LineDevice {
   bool TakeBreak() override;
   void SetLine(const LineSettings& settings) override;
   std::string Describe() const override;
+  bool IsVirtual() const override { return true; }
 
   struct Core;
 

@@ -684,6 +684,12 @@ uint64_t PcLineWakeups() {
   return M().wakeups.load();
 }
 
+bool PcLineIsVirtual() {
+  auto& m = M();
+  std::lock_guard lock(m.bus);
+  return m.device && m.device->IsVirtual();
+}
+
 std::string PcPortName(uint16_t base) {
   for (int i = 0; i < 4; ++i) {
     if (kStandardBases[i] == base) return "COM" + std::to_string(i + 1);

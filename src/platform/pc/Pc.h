@@ -87,6 +87,8 @@ struct PcLineEvent {
 void PcSetLineObserver(std::function<void(const PcLineEvent&)> observer);
 // How often the hardware thread has woken from its wait, for idle measurements.
 uint64_t PcLineWakeups();
+// Whether the plugged-in device is a modem in software (LineDevice::IsVirtual).
+bool PcLineIsVirtual();
 
 // "COM1" .. "COM4" for the standard addresses, otherwise the address in hex.
 std::string PcPortName(uint16_t base);

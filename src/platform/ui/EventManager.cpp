@@ -137,12 +137,15 @@ bool EventManager::HasDue() {
   return !queue_.empty();
 }
 
-int EventManager::PollOnce(int timeoutMillis) {
+int EventManager::PollOnce(int timeoutMillis, uint64_t seen) {
+  const int wakeFd = vt::ClockWakeFdArm(seen);
+  if (wakeFd < 0) return 1;  // something moved while the queue was looked at: look again
   std::vector<pollfd> fds;
   fds.push_back({display_.InputFd(), POLLIN, 0});
-  fds.push_back({vt::ClockWakeFd(), POLLIN, 0});
+  fds.push_back({wakeFd, POLLIN, 0});
   for (auto& w : watches_) fds.push_back({w.fd, POLLIN, 0});
   int n = poll(fds.data(), fds.size(), timeoutMillis);
+  vt::ClockWakeFdDisarm();
   if (n <= 0) return n;  // < 0: EINTR (a resize signal): the caller looks again
   if (fds[1].revents & POLLIN) vt::ClockDrainWakeFd();
   // Copy: a callback may change the watch list.
@@ -154,14 +157,14 @@ int EventManager::PollOnce(int timeoutMillis) {
   return n;
 }
 
-void EventManager::WaitForSomething() {
+void EventManager::WaitForSomething(uint64_t seen) {
   uint64_t deadline = NextDelayedTick();
   int timeout = deadline == UINT64_MAX ? -1 : vt::ClockMillisUntil(deadline);
-  if (PollOnce(timeout) == 0 && deadline != UINT64_MAX) vt::ClockPollTimedOut(deadline);
+  if (PollOnce(timeout, seen) == 0 && deadline != UINT64_MAX) vt::ClockPollTimedOut(deadline);
 }
 
-bool EventManager::Pump(int timeoutMillis) {
-  const int n = PollOnce(timeoutMillis);
+bool EventManager::Pump(int timeoutMillis, uint64_t seen) {
+  const int n = PollOnce(timeoutMillis, seen);
   ReadDisplayInput();
   return n != 0;
 }
@@ -173,13 +176,14 @@ bool EventManager::ReadInputNow() {
 bool EventManager::Next(Event& out, bool wait) {
   if (betweenEvents_) betweenEvents_();
   for (;;) {
+    const uint64_t seen = vt::ClockNotifyCount();
     if (HasDue()) {
       out = queue_.front();
       queue_.pop_front();
       return true;
     }
     if (!wait) return false;
-    WaitForSomething();
+    WaitForSomething(seen);
   }
 }
 

@@ -3,8 +3,8 @@
 // Input from the display (keyboard, mouse) is appended at the tail as it arrives. Program
 // code posts command events at the head or the tail; a delayed event waits until a given
 // clock tick (vt::ClockMonoTicks) before it joins the tail. Next() blocks in poll() on the
-// display's input fd, vt::ClockWakeFd() and the fds registered with WatchFd, with a
-// timeout from the earliest delayed event: nothing spins.
+// display's input fd, the clock's wake fd (armed for the wait) and the fds registered with
+// WatchFd, with a timeout from the earliest delayed event: nothing spins.
 // Post* return false when the queue is full (the event is dropped).
 // Keys and mouse input that arrive while input is off are held, in order, and join the
 // queue when it comes back on; a filter may take some of them meanwhile (a wait's Esc).
@@ -80,8 +80,10 @@ class EventManager {
   // input, the clock's wake fd and the watched fds for at most `timeoutMillis` (-1: no
   // limit), runs the watches that are ready and reads the display's input (which the
   // filter sees first, and which is held while input is off). Delayed events are left
-  // alone. False when the time ran out with nothing ready.
-  bool Pump(int timeoutMillis);
+  // alone. `seen` is ClockNotifyCount() taken before the caller looked at what it waits
+  // for, so a change in between ends the pump at once. False when the time ran out with
+  // nothing ready.
+  bool Pump(int timeoutMillis, uint64_t seen);
   // Reads the display's waiting input as Pump does, without blocking; true when any came.
   bool ReadInputNow();
 
@@ -101,10 +103,10 @@ class EventManager {
   // True when any event came from the display.
   bool ReadDisplayInput();
   // One poll() over the input, the clock's wake fd and the watches; runs the ready
-  // watches. Returns poll's result.
-  int PollOnce(int timeoutMillis);
+  // watches. Returns poll's result (1 without polling when the clock moved since `seen`).
+  int PollOnce(int timeoutMillis, uint64_t seen);
   void MoveDueDelayed();
-  void WaitForSomething();
+  void WaitForSomething(uint64_t seen);
 
   Display& display_;
   std::deque<Event> queue_;
