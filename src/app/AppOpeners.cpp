@@ -5,7 +5,10 @@
 #include "hostlink/LoginWindow.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/Openers.h"
+#include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
+#include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferWindow.h"
 
 namespace {
 
@@ -17,7 +20,8 @@ void TerminalOpen(int mode) {
 
 void OpenersInstall() {
   Openers = {
-      MainMenuWindowOpen, PhoneBookWindowOpen,   LoginWindowOpen,   ResyncWindowOpen,
-      TerminalOpen,       CarrierLostNoticeOpen, SystemInfoRefresh,
+      MainMenuWindowOpen, PhoneBookWindowOpen,         LoginWindowOpen,   ResyncWindowOpen,
+      TerminalOpen,       CarrierLostNoticeOpen,       SystemInfoRefresh, TransferDownloadOpen,
+      FileAllocationOpen, TerminalReturnAfterTransfer,
   };
 }

@@ -39,7 +39,12 @@ constexpr int kSorrySlot = 67;
 constexpr int kMessageInfoSlot = 25;
 
 // Transfers.
+constexpr int kTransferSlot = 28;
+constexpr int kFileAllocationSlot = 30;
 constexpr int kUploadListSlot = 33;
+constexpr int kUploadChoiceSlot = 34;
+constexpr int kUploadDescriptionSlot = 35;
+constexpr int kSelectProtocolSlot = 92;
 constexpr int kDownloadListSlot = 42;
 
 // The terminal.
@@ -47,13 +52,16 @@ constexpr int kTerminalSlot = 52;
 constexpr int kPressOkSlot = 82;
 
 namespace window_slots_detail {
-constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,      kPortSlot,
-                        kDirectorySlot,     kErrorSlot,          kMainMenuSlot,   kNoMouseSlot,
-                        kAlternatePortSlot, kPhoneBookSlot,      kLoginSlot,      kResyncSlot,
-                        kLoginNewsSlot,     kHostMainMenuSlot,   kSystemInfoSlot, kHangUpSlot,
-                        kNewsCaptureSlot,   kNoNewsSlot,         kWarningSlot,    kCarrierLostSlot,
-                        kNewsViewerSlot,    kCaptureSlotDefault, kSorrySlot,      kMessageInfoSlot,
-                        kUploadListSlot,    kDownloadListSlot,   kTerminalSlot,   kPressOkSlot};
+constexpr int kAll[] = {
+    kAboutSlot,         kConfigureSlot,      kModemSlot,        kPortSlot,
+    kDirectorySlot,     kErrorSlot,          kMainMenuSlot,     kNoMouseSlot,
+    kAlternatePortSlot, kPhoneBookSlot,      kLoginSlot,        kResyncSlot,
+    kLoginNewsSlot,     kHostMainMenuSlot,   kSystemInfoSlot,   kHangUpSlot,
+    kNewsCaptureSlot,   kNoNewsSlot,         kWarningSlot,      kCarrierLostSlot,
+    kNewsViewerSlot,    kCaptureSlotDefault, kSorrySlot,        kMessageInfoSlot,
+    kUploadListSlot,    kDownloadListSlot,   kTerminalSlot,     kPressOkSlot,
+    kTransferSlot,      kFileAllocationSlot, kUploadChoiceSlot, kUploadDescriptionSlot,
+    kSelectProtocolSlot};
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(
     [] {

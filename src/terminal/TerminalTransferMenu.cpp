@@ -5,13 +5,12 @@
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "services/Dialogs.h"
+#include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostLink.h"
 #include "terminal/TerminalWindow.h"
 
 bool TerminalReturnRequested = false;
-void (*TerminalUploadAction)() = nullptr;
-void (*TerminalDownloadAction)() = nullptr;
 
 namespace {
 
@@ -52,9 +51,9 @@ TerminalTransferMenu::TerminalTransferMenu(bool withClose)
   // With four buttons they move closer together.
   const int step = withClose ? 10 : 0;
   auto* upload = Add<ui::Button>(2, row, 8, "~Upload",
-                                 [] { RunOrExplain(TerminalUploadAction, "Uploading"); });
+                                 [] { RunOrExplain(Openers.transferUploadOpen, "Uploading"); });
   Add<ui::Button>(withClose ? 12 : 14, row, 10, "~Download",
-                  [] { RunOrExplain(TerminalDownloadAction, "Downloading"); });
+                  [] { RunOrExplain(Openers.transferDownloadOpen, "Downloading"); });
   Add<ui::Button>(withClose ? 24 : 28, row, 8, "~Hangup", [this] { HangUp(); });
   if (withClose) {
     Add<ui::Button>(24 + step, row, 8, "~Close", [] {
@@ -62,6 +61,18 @@ TerminalTransferMenu::TerminalTransferMenu(bool withClose)
     });
   }
   SetDefaultControl(upload);
+}
+
+void TerminalReturnAfterTransfer() {
+  TerminalReturnRequested = true;
+  auto* terminal = dynamic_cast<TerminalWindow*>(WindowRegistry[kTerminalSlot]);
+  ui::Window* menu = terminal ? terminal->TransferMenu() : nullptr;
+  if (menu && ui::Windows().Contains(menu)) {
+    ui::Events().Post(kHostPollEvent, menu, ui::QueueEnd::Tail);
+  } else {
+    TerminalReturnRequested = false;
+    ShowTerminal();
+  }
 }
 
 void TerminalTransferMenu::HangUp() {
