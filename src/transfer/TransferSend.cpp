@@ -57,6 +57,17 @@ bool ModesFor(int kind, int byte, StartMode* mode) {
   return true;
 }
 
+// A 1K kind whose receiver asks for the other answer mode: streaming to a receiver that
+// answers every block reads its first ACK as a cancel, and waiting for answers that a
+// streaming receiver never sends ends in ten refusals. The receiver's byte decides.
+int KindAskedFor(int kind, int byte) {
+  const bool streaming = byte == 'G';
+  if (!streaming && byte != 'C' && byte != 'U') return kind;
+  if (kind == 4 || kind == 5) return streaming ? 5 : 4;
+  if (kind == 6 || kind == 7) return streaming ? 7 : 6;
+  return kind;
+}
+
 }  // namespace
 
 void TransferEngine::Send(const char* given, int requested) {
@@ -105,6 +116,7 @@ bool TransferEngine::WaitForReceiver() {
     view_.TransferQueue(XFER_SEND_ABORT);
     return false;
   }
+  kind = static_cast<int16_t>(KindAskedFor(kind, byte));
   StartMode mode{};
   if (ModesFor(kind, byte, &mode)) {
     checkMode = mode.check;
