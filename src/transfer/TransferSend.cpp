@@ -289,13 +289,29 @@ void TransferEngine::BlockNaked() {
 void TransferEngine::SendEot() {
   ShowStatus("File sent - sending EOT");
   SerialDrain();
-  // Receivers may refuse the first EOT to be sure of it: send it again on a NAK.
+  // A streaming receiver says nothing unless something went wrong: a byte now is its
+  // complaint about a block already sent.
+  if (ackMode == 0 && SerialRxPending() > 0) {
+    CloseFile();
+    view_.TransferQueue(XFER_SEND_ABORT);
+    return;
+  }
+  // Receivers may refuse the first EOT to be sure of it: send it again on a NAK. Two CAN
+  // in a row end the transfer here as in every other wait.
   bool acked = false;
-  for (int tries = 0; tries < kEotTries && !acked; ++tries) {
+  bool cancelled = false;
+  for (int tries = 0; tries < kEotTries && !acked && !cancelled; ++tries) {
     TimerStart(kTransferTimer, kEotAckTicks);
     SerialPutChar(kXferEot);
     SerialDrain();
+    sawCan = false;
     for (int c; (c = TransferNextByte()) >= 0;) {
+      if (c == kXferCan && sawCan) {
+        ShowStatus("Have cancel!");
+        cancelled = true;
+        break;
+      }
+      sawCan = c == kXferCan;
       if (c == kXferAck) {
         acked = true;
         break;
@@ -303,6 +319,11 @@ void TransferEngine::SendEot() {
       if (c == kXferNak) break;
     }
     if (!SerialCarrier()) break;
+  }
+  if (cancelled) {
+    CloseFile();
+    view_.TransferQueue(XFER_SEND_ABORT);
+    return;
   }
   CloseFile();
   if (!acked) {

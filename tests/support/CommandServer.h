@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -87,6 +88,7 @@ class CommandServer {
       close(fd);
       return -1;
     }
+    NoDelay(fd);
     return fd;
   }
 
@@ -97,11 +99,19 @@ class CommandServer {
   }
 
  private:
+  // As the modem's own dialling does: a block's last bytes must not wait for the
+  // answer to its first ones.
+  static void NoDelay(int fd) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+
   void Loop() {
     while (!stop_) {
       pollfd p{listener_, POLLIN, 0};
       if (poll(&p, 1, 20) == 1) {
         const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) NoDelay(fd);
         if (fd >= 0) Start(fd);
       }
       Reap();

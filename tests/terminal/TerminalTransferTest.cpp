@@ -47,6 +47,7 @@ TEST_F(TerminalTransferTest, DownloadReceivesTheBatchAndGivesTheTerminalBack) {
   EXPECT_EQ(WindowRegistry[kTransferSlot], nullptr);
   EXPECT_TRUE(w->IsFront());
   EXPECT_TRUE(TerminalModeActive);
+  host->Stop();  // before the peer it reads into goes
 }
 
 TEST_F(TerminalTransferTest, UploadAsksForTheFileAndSendsIt) {
@@ -74,6 +75,7 @@ TEST_F(TerminalTransferTest, UploadAsksForTheFileAndSendsIt) {
   EXPECT_EQ(WindowRegistry[kFileAllocationSlot], nullptr);
   EXPECT_EQ(WindowRegistry[kTransferSlot], nullptr);
   EXPECT_TRUE(w->IsFront());
+  host->Stop();
 }
 
 }  // namespace

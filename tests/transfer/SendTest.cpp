@@ -150,3 +150,22 @@ TEST_F(TransferTest, ReceiversStartByteChoosesAnsweredOrStreamedBlocks) {
     TransferPurge(false);
   }
 }
+
+// A receiver that cancels while the end of the file waits for its answer ends the send:
+// it never reports a file complete that the receiver threw away.
+TEST_F(TransferTest, CancelAnsweringTheEotAbortsTheSend) {
+  TempDir::Write(dir_.Path() + "/E.BIN", Random(3000, 13));
+  peer::Receiver receiver('C');
+  host_->Start([&](const std::string& all, size_t fresh) {
+    if (all.back() == '\x04') return std::string("\x18\x18");
+    return receiver.Feed(all.substr(all.size() - fresh));
+  });
+  StartOnFirstWait(receiver.Begin());
+  TransferEngine engine(view_);
+  engine.Send((dir_.Path() + "/E.BIN").c_str(), 6);
+  Run(engine);
+  EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "Have cancel!"),
+            view_.statuses.end());
+  EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
+  host_->Stop();  // before the receiver it reads into goes
+}

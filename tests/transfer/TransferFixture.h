@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryLink.h"
 #include "RecordingView.h"
 #include "YmodemPeer.h"
 #include "platform/clock/Clock.h"
@@ -27,15 +28,7 @@
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vt::ClockUseTestClock(0);
-    vt::ClockSetAutoAdvance(true);
-    vt::PcReset();
-    pair_ = vt::MemoryLinePair::Create();
-    vt::LineUseDevice(pair_.device);
-    DelayCalibrate();
-    pair_.far->SetDcd(true);
-    pair_.far->SetCts(true);
-    SerialOpen(4, 0x3F8, 115200, 8);
+    pair_ = MemoryLinkOpen();
     ASSERT_TRUE(SerialIsOpen());
     Config = {};
     std::snprintf(Config.downloadDir, sizeof Config.downloadDir, "%s/", dir_.Path().c_str());
@@ -44,11 +37,7 @@ class TransferTest : public ::testing::Test {
   void TearDown() override {
     if (startSource_ != 0) vt::ClockRemoveBusySource(startSource_);
     host_.reset();
-    SerialClose();
-    vt::LineUseDevice(nullptr);
-    vt::PcReset();
-    vt::ClockSetAutoAdvance(false);
-    vt::ClockUseRealClock();
+    MemoryLinkClose();
   }
 
   // Runs the queued steps until the window closes or nothing is left.

@@ -95,6 +95,7 @@ TEST_F(TransferWindowTest, DownloadShowsItsFieldsAndEndsBackInTheTerminal) {
   EXPECT_EQ(terminalReturns, 1);
   EXPECT_EQ(Downloaded("ONE.TXT"), Random(3000, 4));
   EXPECT_EQ(Downloaded("TWO.TXT"), "second");
+  host_->Stop();  // before the peer it reads into goes
 }
 
 TEST_F(TransferWindowTest, CancelMidReceiveAbortsAndDeletesThePartialFile) {
@@ -106,6 +107,7 @@ TEST_F(TransferWindowTest, CancelMidReceiveAbortsAndDeletesThePartialFile) {
   EXPECT_FALSE(Exists(dir_.Path() + "/BIG.BIN"));
   EXPECT_NE(host_->Received().find(std::string(8, '\x18')), std::string::npos);
   EXPECT_EQ(terminalReturns, 1);
+  host_->Stop();  // before the peer it reads into goes
 }
 
 TEST_F(TransferWindowTest, ClosingEveryWindowMidReceiveLeavesNoPartialFile) {
@@ -114,6 +116,7 @@ TEST_F(TransferWindowTest, ClosingEveryWindowMidReceiveLeavesNoPartialFile) {
   WindowRegistryCloseAll();
   screen_->Run();
   EXPECT_FALSE(Exists(dir_.Path() + "/BIG.BIN"));
+  host_->Stop();  // before the peer it reads into goes
 }
 
 TEST_F(TransferWindowTest, FileAllocationRefusesAllButOrdinaryFiles) {
@@ -168,6 +171,7 @@ TEST_F(TransferWindowTest, UploadFromFileAllocationClosesBothWindowsInTerminalMo
   EXPECT_EQ(receiver.files[0].data, data);
   EXPECT_TRUE(receiver.done);
   EXPECT_EQ(terminalReturns, 1);
+  host_->Stop();  // before the peer it reads into goes
 }
 
 TEST_F(TransferWindowTest, OutsideTerminalModeTheTerminalIsNotAskedBack) {
@@ -182,6 +186,7 @@ TEST_F(TransferWindowTest, OutsideTerminalModeTheTerminalIsNotAskedBack) {
   EXPECT_EQ(Window(), nullptr);
   EXPECT_EQ(terminalReturns, 0);
   EXPECT_EQ(Downloaded("A.TXT"), "abc");
+  host_->Stop();  // before the peer it reads into goes
 }
 
 }  // namespace
