@@ -116,7 +116,8 @@ struct Run {
         const std::string start = receiver.Begin();
         (void)!write(fd, start.data(), start.size());
         char buf[65536];
-        for (ssize_t n; !receiver.done && (n = read(fd, buf, sizeof buf)) > 0;) {
+        for (ssize_t n;
+             !receiver.done && !receiver.gaveUp && (n = read(fd, buf, sizeof buf)) > 0;) {
           const std::string answer = receiver.Feed(std::string(buf, static_cast<size_t>(n)));
           if (!answer.empty()) (void)!write(fd, answer.data(), answer.size());
         }
@@ -133,11 +134,16 @@ struct Run {
     RunSteps(engine, view);
     const double seconds = std::chrono::duration<double>(Clock::now() - view.started).count();
     const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    link.HangUp(100);  // the far thread's read ends with the call
     if (far.joinable()) far.join();
-    link.HangUp(100);
     link.wrap = nullptr;
     const bool whole = receiver.files.size() == 1 && receiver.files[0].data == data;
     Report(what, data.size(), seconds, cpu, whole);
+    if (!whole) {
+      std::printf("  the receiver %s after %d refused blocks\n",
+                  receiver.gaveUp ? "gave up" : "kept no file", receiver.naks);
+      Explain(view, "");
+    }
   }
 
   // lrzsz against itself: sb and rb joined by a socket pair.

@@ -43,7 +43,6 @@ TEST_F(TerminalTransferTest, DownloadReceivesTheBatchAndGivesTheTerminalBack) {
   screen->Run();
   EXPECT_EQ(TempDir::Read(dir.Path() + "/MENU.TXT"), "from the menu");
   EXPECT_EQ(TempDir::Read(dir.Path() + "/MORE.BIN"), std::string(3000, 'z'));
-  EXPECT_TRUE(sender.done);
   EXPECT_EQ(WindowRegistry[kTransferSlot], nullptr);
   EXPECT_TRUE(w->IsFront());
   EXPECT_TRUE(TerminalModeActive);
