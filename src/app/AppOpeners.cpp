@@ -7,7 +7,10 @@
 #include "phonebook/PhoneBookWindow.h"
 #include "services/DownloadMarks.h"
 #include "services/Openers.h"
+#include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
+#include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferWindow.h"
 
 namespace {
 
@@ -35,4 +38,7 @@ void OpenersInstall() {
   Openers.newsOpen = NewsReaderOpen;
   Openers.newsViewerOpen = NewsViewerOpen;
   Openers.newsCaptureOpen = NewsCaptureOpen;
+  Openers.transferDownloadOpen = TransferDownloadOpen;
+  Openers.transferUploadOpen = FileAllocationOpen;
+  Openers.terminalReturn = TerminalReturnAfterTransfer;
 }

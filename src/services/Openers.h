@@ -1,5 +1,6 @@
 // The windows of upper layers that lower ones open (the main menu after a hang-up, the
-// login after a connect, the terminal after a door), reached through one table that the
+// login after a connect, the terminal after a door), and those one subsystem's window
+// opens of a peer's (the terminal's transfers), reached through one table that the
 // application fills at start-up, so that no layer includes one above it. Tests may
 // replace entries to see which window was asked for.
 #pragma once
@@ -27,6 +28,9 @@ struct OpenerTable {
   void (*newsOpen)();                     // " ~Read news ": the disk copy or a new one
   void (*newsViewerOpen)(long size);      // "System News" over "NEWS.$$$"
   void (*newsCaptureOpen)();              // the news fetched from the host again
+  void (*transferDownloadOpen)();                   // the terminal's "Download" window
+  void (*transferUploadOpen)();                     // the "File allocation" dialog
+  void (*terminalReturn)();                         // the terminal back after a transfer
 };
 
 // Empty until the application installs its openers.

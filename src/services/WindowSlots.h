@@ -62,7 +62,12 @@ constexpr int kFileErrorSlot = 76;
 constexpr int kMessageInfoSlot = 25;
 
 // Transfers.
+constexpr int kTransferSlot = 28;
+constexpr int kFileAllocationSlot = 30;
 constexpr int kUploadListSlot = 33;
+constexpr int kUploadChoiceSlot = 34;
+constexpr int kUploadDescriptionSlot = 35;
+constexpr int kSelectProtocolSlot = 92;
 constexpr int kDownloadListSlot = 42;
 
 // The terminal.
@@ -84,7 +89,8 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kFileDirectoriesSlot, kTextSearchSlot, kLocateSlot, kMenuViewerSlot,
                         kNewsFoundSlot,     kFileCaptureSlot,    kNewFilesSlot,
                         kBulletinCaptureSlot, kMenuListingSlot, kBulletinErrorSlot,
-                        kFileErrorSlot};
+                        kFileErrorSlot,     kTransferSlot,       kFileAllocationSlot,
+                        kUploadChoiceSlot,  kUploadDescriptionSlot, kSelectProtocolSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

@@ -5,13 +5,12 @@
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "services/Dialogs.h"
+#include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostLink.h"
 #include "terminal/TerminalWindow.h"
 
 bool TerminalReturnRequested = false;
-void (*TerminalUploadAction)() = nullptr;
-void (*TerminalDownloadAction)() = nullptr;
 
 namespace {
 
@@ -60,9 +59,9 @@ TerminalTransferMenu::TerminalTransferMenu(bool withClose)
   // With "~Close" the buttons move closer together.
   const int step = withClose ? 1 : 0;
   auto* upload = Add<ui::Button>(2, row, 8, "~Upload",
-                                 [] { RunOrExplain(TerminalUploadAction, "Uploading"); });
+                                 [] { RunOrExplain(Openers.transferUploadOpen, "Uploading"); });
   Add<ui::Button>(12 - step, row, 10, "~Download",
-                  [] { RunOrExplain(TerminalDownloadAction, "Downloading"); });
+                  [] { RunOrExplain(Openers.transferDownloadOpen, "Downloading"); });
   Add<ui::Button>(24 - 2 * step, row, 8, "~Hangup", [this] { HangUp(); });
   if (withClose) {
     Add<ui::Button>(31, row, 8, "~Close", [] {
@@ -76,6 +75,18 @@ TerminalTransferMenu::TerminalTransferMenu(bool withClose)
     if (TerminalWindow* t = FrontTerminal()) t->ScrollView(kTerminalRows - 1);
   });
   SetDefaultControl(upload);
+}
+
+void TerminalReturnAfterTransfer() {
+  TerminalReturnRequested = true;
+  auto* terminal = dynamic_cast<TerminalWindow*>(WindowRegistry[kTerminalSlot]);
+  ui::Window* menu = terminal ? terminal->TransferMenu() : nullptr;
+  if (menu && ui::Windows().Contains(menu)) {
+    ui::Events().Post(kHostPollEvent, menu, ui::QueueEnd::Tail);
+  } else {
+    TerminalReturnRequested = false;
+    ShowTerminal();
+  }
 }
 
 void TerminalTransferMenu::HangUp() {

@@ -8,14 +8,13 @@
 
 #include "platform/ui/Ui.h"
 
-// Set by a transfer window that closes in terminal mode, together with a poll event to
+// Set when a transfer window closes in terminal mode, together with a poll event to
 // this menu: the menu then brings the terminal window back to the front.
 extern bool TerminalReturnRequested;
 
-// What "~Upload" and "~Download" start; the transfer subsystem installs them. Unset, the
-// buttons say that transfers are not available yet.
-extern void (*TerminalUploadAction)();
-extern void (*TerminalDownloadAction)();
+// What a transfer window that closes in terminal mode calls (through the openers table):
+// sets the flag and posts the poll to the menu.
+void TerminalReturnAfterTransfer();
 
 class TerminalTransferMenu : public ui::Window {
  public:

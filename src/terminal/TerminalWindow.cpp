@@ -238,6 +238,10 @@ void TerminalWindow::PostPoll() {
   chainQueued_ = HostPostPoll(this, kTerminalRepollEvent);
 }
 
+ui::Window* TerminalWindow::TransferMenu() const {
+  return transferMenu_;
+}
+
 void TerminalWindow::ShowTransferMenu() {
   if (transferMenu_ && ui::Windows().Contains(transferMenu_))
     ui::Windows().BringToFront(transferMenu_);

@@ -55,6 +55,7 @@ class TerminalWindow : public ui::Window {
   const TerminalDrawStats& Stats() const { return stats_; }
   ui::CellView* View() const { return view_; }
   void SetTransferMenu(TerminalTransferMenu* menu) { transferMenu_ = menu; }
+  ui::Window* TransferMenu() const;
   // Brings the transfer menu (if any) in front of the terminal.
   void ShowTransferMenu();
 

@@ -58,6 +58,13 @@ void TransferPurge(bool pause) {
 }
 
 TransferEngine::~TransferEngine() {
+  // A window closed in the middle of a receive (every window closed at once, the program
+  // ending) leaves no partial file behind.
+  if (fileOpen_ && createdFile) {
+    FileAbandon(&file_);
+    fileOpen_ = false;
+    FileDelete(path.c_str());
+  }
   CloseFile();
 }
 

@@ -104,9 +104,11 @@ class TransferEngine {
   CheckMode checkMode = CheckMode::Crc;
   int16_t ackMode = 1;
   int16_t blockSize = 1024;
-  int16_t blockNumber = 0;
-  int16_t blockCount = 0;
-  int16_t tailStartBlock = -1;
+  // 32 bits: a file of more than 65535 blocks (8 MiB in 128-byte blocks) would wrap a
+  // 16-bit count back to the header's number.
+  int32_t blockNumber = 0;
+  int32_t blockCount = 0;
+  int32_t tailStartBlock = -1;
   int64_t bytesDone = 0;
   int64_t totalBytes = 0;
   int16_t totalErrors = 0;

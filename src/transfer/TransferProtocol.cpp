@@ -1,7 +1,9 @@
 #include "transfer/TransferProtocol.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +15,21 @@ constexpr TransferKind kKinds[] = {
     {5, "Xmodem-1K-G", 'G', CheckMode::Crc, 0}, {6, "Ymodem", 'U', CheckMode::Crc, 1},
     {7, "Ymodem-G", 'G', CheckMode::Crc, 0},
 };
+
+// The CRC register's change for each value of its top byte XORed with a data byte: the
+// bit-serial polynomial 0x1021 run eight bits at once.
+constexpr auto kCrcTable = [] {
+  std::array<uint16_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    uint16_t crc = static_cast<uint16_t>(v << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
+                           : static_cast<uint16_t>(crc << 1);
+    }
+    table[static_cast<size_t>(v)] = crc;
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -29,23 +46,21 @@ BlockChecks BlockCheck(const uint8_t* bytes, size_t length) {
   uint16_t crc = 0;
   for (size_t i = 0; i < length; ++i) {
     sum = static_cast<uint8_t>(sum + bytes[i]);
-    crc ^= static_cast<uint16_t>(bytes[i]) << 8;
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
-                           : static_cast<uint16_t>(crc << 1);
-    }
+    crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ bytes[i]) & 0xFF]);
   }
   return {sum, crc};
 }
 
 BlockCountResult CountBlocks(int64_t size, int blockSize) {
   if (blockSize <= 0 || size <= 0) return {0, -1};
+  // A header may claim any size: the count stops at what 32 bits hold.
+  auto count = [](int64_t n) { return static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX)); };
   const int64_t n = (size + blockSize - 1) / blockSize;
   if (blockSize == 1024 && size % 1024 != 0) {
     const int64_t tail = (size - (n - 1) * 1024 + 127) / 128;
-    return {static_cast<int16_t>(n - 1 + tail), static_cast<int16_t>(n)};
+    return {count(n - 1 + tail), count(n)};
   }
-  return {static_cast<int16_t>(n), -1};
+  return {count(n), -1};
 }
 
 void BuildHeaderFrame(const char* name, int64_t size, uint8_t* frame) {

@@ -45,8 +45,8 @@ struct BlockChecks {
 BlockChecks BlockCheck(const uint8_t* bytes, size_t length);
 
 struct BlockCountResult {
-  int16_t blockCount;
-  int16_t tailStartBlock;  // -1: no 128-byte tail
+  int32_t blockCount;
+  int32_t tailStartBlock;  // -1: no 128-byte tail
 };
 // Data blocks of a file of `size` bytes sent with `blockSize`: a 1024-byte file's last
 // part goes in 128-byte blocks.

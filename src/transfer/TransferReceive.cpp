@@ -193,7 +193,10 @@ void TransferEngine::HeaderReceived() {
 }
 
 void TransferEngine::DataBlockReceived() {
-  const bool paused = !SerialRtsDropped();
+  // Only the hardware lines may hold the sender around the write: in-band pause bytes
+  // reach the sender as answers (a bad ACK to an acknowledged sender, a cancel to a
+  // streaming one).
+  const bool paused = Config.useCtsRts && !SerialRtsDropped();
   if (paused) HostPauseOutput();
   // A known size bounds what is written, whichever block carries its end.
   int64_t take = blockSize;

@@ -57,6 +57,17 @@ bool ModesFor(int kind, int byte, StartMode* mode) {
   return true;
 }
 
+// A 1K kind whose receiver asks for the other answer mode: streaming to a receiver that
+// answers every block reads its first ACK as a cancel, and waiting for answers that a
+// streaming receiver never sends ends in ten refusals. The receiver's byte decides.
+int KindAskedFor(int kind, int byte) {
+  const bool streaming = byte == 'G';
+  if (!streaming && byte != 'C' && byte != 'U') return kind;
+  if (kind == 4 || kind == 5) return streaming ? 5 : 4;
+  if (kind == 6 || kind == 7) return streaming ? 7 : 6;
+  return kind;
+}
+
 }  // namespace
 
 void TransferEngine::Send(const char* given, int requested) {
@@ -105,6 +116,7 @@ bool TransferEngine::WaitForReceiver() {
     view_.TransferQueue(XFER_SEND_ABORT);
     return false;
   }
+  kind = static_cast<int16_t>(KindAskedFor(kind, byte));
   StartMode mode{};
   if (ModesFor(kind, byte, &mode)) {
     checkMode = mode.check;
@@ -277,13 +289,29 @@ void TransferEngine::BlockNaked() {
 void TransferEngine::SendEot() {
   ShowStatus("File sent - sending EOT");
   SerialDrain();
-  // Receivers may refuse the first EOT to be sure of it: send it again on a NAK.
+  // A streaming receiver says nothing unless something went wrong: a byte now is its
+  // complaint about a block already sent.
+  if (ackMode == 0 && SerialRxPending() > 0) {
+    CloseFile();
+    view_.TransferQueue(XFER_SEND_ABORT);
+    return;
+  }
+  // Receivers may refuse the first EOT to be sure of it: send it again on a NAK. Two CAN
+  // in a row end the transfer here as in every other wait.
   bool acked = false;
-  for (int tries = 0; tries < kEotTries && !acked; ++tries) {
+  bool cancelled = false;
+  for (int tries = 0; tries < kEotTries && !acked && !cancelled; ++tries) {
     TimerStart(kTransferTimer, kEotAckTicks);
     SerialPutChar(kXferEot);
     SerialDrain();
+    sawCan = false;
     for (int c; (c = TransferNextByte()) >= 0;) {
+      if (c == kXferCan && sawCan) {
+        ShowStatus("Have cancel!");
+        cancelled = true;
+        break;
+      }
+      sawCan = c == kXferCan;
       if (c == kXferAck) {
         acked = true;
         break;
@@ -291,6 +319,11 @@ void TransferEngine::SendEot() {
       if (c == kXferNak) break;
     }
     if (!SerialCarrier()) break;
+  }
+  if (cancelled) {
+    CloseFile();
+    view_.TransferQueue(XFER_SEND_ABORT);
+    return;
   }
   CloseFile();
   if (!acked) {

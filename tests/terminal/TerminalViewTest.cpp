@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "TerminalFixture.h"
+#include "app/AppOpeners.h"
+#include "services/Openers.h"
 #include "platform/ui/Keys.h"
 #include "support/TempDir.h"
 #include "terminal/TerminalTransferMenu.h"
@@ -144,8 +146,7 @@ class SmallTerminalViewTest : public TerminalWindowTest {
     ScreenMetricsCompute();
   }
   void TearDown() override {
-    TerminalUploadAction = nullptr;
-    TerminalDownloadAction = nullptr;
+    OpenersInstall();
     TerminalWindowTest::TearDown();
   }
   // No frame here: the screen area is the whole screen.
@@ -174,8 +175,8 @@ TEST_F(SmallTerminalViewTest, KeysHintShowsForAWhileThenTheHostsRowComesBack) {
 TEST_F(SmallTerminalViewTest, AltLettersPressTheTransferMenusButtons) {
   static int uploads, downloads;
   uploads = downloads = 0;
-  TerminalUploadAction = [] { ++uploads; };
-  TerminalDownloadAction = [] { ++downloads; };
+  Openers.transferUploadOpen = [] { ++uploads; };
+  Openers.transferDownloadOpen = [] { ++downloads; };
   TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
   screen->Alt('U');
   screen->Alt('D');

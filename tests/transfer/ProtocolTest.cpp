@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 
 #include <cstring>
 
@@ -19,14 +20,22 @@ TEST(BlockCheck, CrcIsXmodemAndZeroOverItsOwnBytes) {
 struct CountCase {
   int64_t size;
   int blockSize;
-  int16_t count;
-  int16_t tail;
+  int32_t count;
+  int32_t tail;
 };
 
 TEST(CountBlocks, TailOf128ByteBlocks) {
-  const CountCase cases[] = {{2500, 1024, 6, 3}, {2048, 1024, 2, -1}, {0, 1024, 0, -1},
-                             {1, 1024, 1, 1},    {1025, 1024, 2, 2},  {300, 128, 3, -1},
-                             {1024, 1024, 1, -1}};
+  const CountCase cases[] = {{2500, 1024, 6, 3},
+                             {2048, 1024, 2, -1},
+                             {0, 1024, 0, -1},
+                             {1, 1024, 1, 1},
+                             {1025, 1024, 2, 2},
+                             {300, 128, 3, -1},
+                             {1024, 1024, 1, -1},
+                             // Beyond 16 bits: 64 MiB and a byte, 8 MiB in 128-byte blocks.
+                             {(64 << 20) + 1, 1024, 65537, 65537},
+                             {8 << 20, 128, 65536, -1},
+                             {(int64_t{1} << 62) + 1, 1024, INT32_MAX, INT32_MAX}};
   for (const CountCase& c : cases) {
     const BlockCountResult r = CountBlocks(c.size, c.blockSize);
     EXPECT_EQ(r.blockCount, c.count) << c.size;

@@ -185,3 +185,18 @@ TEST_F(TransferTest, CpsAfterOneTickAndBeyond32Bits) {
   engine.Step(XFER_SHOW_STATS);
   EXPECT_EQ(view_.fields[TransferField::Cps], std::to_string(200LL * 1024 * 1024 / 10));
 }
+
+// Without hardware flow control nothing but the protocol's answers goes to the sender
+// around a block's write: an in-band pause byte would read as a bad answer.
+TEST_F(TransferTest, BlockWritesSendNoInBandPause) {
+  peer::Sender sender({{"q.bin", Random(4000, 12)}});
+  Play(sender);
+  Config.useCtsRts = 0;
+  TransferEngine engine(view_);
+  engine.Receive(nullptr, 6);
+  Run(engine);
+  EXPECT_EQ(Downloaded("Q.BIN"), Random(4000, 12));
+  for (const char c : host_->Received()) {
+    EXPECT_TRUE(c == 'U' || c == 'C' || c == '\x06' || c == '\r') << static_cast<int>(c);
+  }
+}

@@ -121,3 +121,51 @@ TEST_F(TransferTest, SilentReceiverIsNotReady) {
             view_.statuses.end());
   EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
 }
+
+// The receiver's start byte decides between answered and streamed blocks, whichever 1K
+// kind was asked for: streaming to a receiver that answers every block, or waiting for
+// answers a streaming receiver never sends, would fail every time.
+TEST_F(TransferTest, ReceiversStartByteChoosesAnsweredOrStreamedBlocks) {
+  struct Case {
+    int kind;
+    char start;
+    const char* label;
+  };
+  for (const Case c : {Case{7, 'C', "Ymodem"}, Case{6, 'G', "Ymodem-G"}}) {
+    SCOPED_TRACE(c.kind);
+    view_ = {};
+    host_ = std::make_unique<PlayedHost>(pair_.far);
+    const std::string data = Random(5000, 11);
+    TempDir::Write(dir_.Path() + "/M.BIN", data);
+    peer::Receiver receiver(c.start);
+    Play(receiver);
+    TransferEngine engine(view_);
+    engine.Send((dir_.Path() + "/M.BIN").c_str(), c.kind);
+    Run(engine);
+    EXPECT_EQ(view_.fields[TransferField::Protocol], c.label);
+    EXPECT_EQ(view_.statuses.back(), "Transfer completed!");
+    ASSERT_EQ(receiver.files.size(), 1u);
+    EXPECT_EQ(receiver.files[0].data, data);
+    host_->Stop();
+    TransferPurge(false);
+  }
+}
+
+// A receiver that cancels while the end of the file waits for its answer ends the send:
+// it never reports a file complete that the receiver threw away.
+TEST_F(TransferTest, CancelAnsweringTheEotAbortsTheSend) {
+  TempDir::Write(dir_.Path() + "/E.BIN", Random(3000, 13));
+  peer::Receiver receiver('C');
+  host_->Start([&](const std::string& all, size_t fresh) {
+    if (all.back() == '\x04') return std::string("\x18\x18");
+    return receiver.Feed(all.substr(all.size() - fresh));
+  });
+  StartOnFirstWait(receiver.Begin());
+  TransferEngine engine(view_);
+  engine.Send((dir_.Path() + "/E.BIN").c_str(), 6);
+  Run(engine);
+  EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "Have cancel!"),
+            view_.statuses.end());
+  EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
+  host_->Stop();  // before the receiver it reads into goes
+}

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "MemoryLink.h"
+#include "RecordingView.h"
 #include "YmodemPeer.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
@@ -23,57 +25,10 @@
 #include "support/TempDir.h"
 #include "transfer/TransferEngine.h"
 
-class RecordingView : public TransferView {
- public:
-  void TransferQueue(int event, bool atHead) override {
-    if (atHead) {
-      queue.push_front(event);
-    } else {
-      queue.push_back(event);
-    }
-  }
-  void TransferShow(TransferField field, const std::string& text) override {
-    fields[field] = text;
-    if (field == TransferField::Status && !text.empty()) statuses.push_back(text);
-  }
-  void TransferCloseWindow(bool) override { closed = true; }
-  void TransferCloseWindowBelow(bool) override { belowClosed = true; }
-  bool TransferTerminalMode() const override { return terminal; }
-  bool TransferFirstUpload(std::string* entry) override {
-    if (uploads.empty()) return false;
-    *entry = uploads.front();
-    return true;
-  }
-  bool TransferNextUpload(std::string* entry) override {
-    if (!uploads.empty()) uploads.erase(uploads.begin());
-    return TransferFirstUpload(entry);
-  }
-  void TransferDownloadDone(const std::string& name) override { downloaded.push_back(name); }
-  void TransferOpenDescription(bool) override { description = true; }
-
-  std::deque<int> queue;
-  std::map<TransferField, std::string> fields;
-  std::vector<std::string> statuses;
-  std::vector<std::string> uploads;
-  std::vector<std::string> downloaded;
-  bool closed = false;
-  bool belowClosed = false;
-  bool terminal = true;
-  bool description = false;
-};
-
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vt::ClockUseTestClock(0);
-    vt::ClockSetAutoAdvance(true);
-    vt::PcReset();
-    pair_ = vt::MemoryLinePair::Create();
-    vt::LineUseDevice(pair_.device);
-    DelayCalibrate();
-    pair_.far->SetDcd(true);
-    pair_.far->SetCts(true);
-    SerialOpen(4, 0x3F8, 115200, 8);
+    pair_ = MemoryLinkOpen();
     ASSERT_TRUE(SerialIsOpen());
     Config = {};
     std::snprintf(Config.downloadDir, sizeof Config.downloadDir, "%s/", dir_.Path().c_str());
@@ -82,21 +37,11 @@ class TransferTest : public ::testing::Test {
   void TearDown() override {
     if (startSource_ != 0) vt::ClockRemoveBusySource(startSource_);
     host_.reset();
-    SerialClose();
-    vt::LineUseDevice(nullptr);
-    vt::PcReset();
-    vt::ClockSetAutoAdvance(false);
-    vt::ClockUseRealClock();
+    MemoryLinkClose();
   }
 
   // Runs the queued steps until the window closes or nothing is left.
-  void Run(TransferEngine& engine, size_t limit = 1000000) {
-    for (size_t n = 0; n < limit && !view_.queue.empty() && !view_.closed; ++n) {
-      const int event = view_.queue.front();
-      view_.queue.pop_front();
-      engine.Step(event);
-    }
-  }
+  void Run(TransferEngine& engine, size_t limit = 1000000) { RunSteps(engine, view_, limit); }
 
   void Play(peer::Sender& s) {
     host_->Start([&s](const std::string& all, size_t fresh) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -55,9 +56,11 @@ class Receiver {
   bool nakFirstEot = false;
   std::vector<File> files;
   bool done = false;
+  bool gaveUp = false;  // a streamed block was bad: cancelled, nothing more is read
   int naks = 0;
 
   std::string Feed(const std::string& fresh) {
+    if (gaveUp) return {};
     buffer_ += fresh;
     std::string out;
     while (!buffer_.empty()) {
@@ -70,7 +73,8 @@ class Receiver {
           continue;
         }
         sawEot_ = false;
-        files.push_back(current_);
+        // A file whose blocks did not add up to its size is not kept.
+        if (static_cast<long>(current_.data.size()) == size_) files.push_back(current_);
         out += '\x06';
         out += start_;
         inFile_ = false;
@@ -90,6 +94,12 @@ class Receiver {
       const int number = static_cast<uint8_t>(frame[1]);
       if (!good) {
         ++naks;
+        // A streaming receiver cannot have the block again: it gives up, as it must.
+        if (start_ == 'G' && inFile_) {
+          gaveUp = true;
+          buffer_.clear();
+          return out + "\x18\x18";
+        }
         out += '\x15';
         continue;
       }
@@ -100,8 +110,12 @@ class Receiver {
           out += '\x06';
           continue;
         }
+        if (number != 0) {
+          out += '\x15';
+          continue;
+        }
         current_ = {std::string(data.c_str()), {}};
-        size_ = std::stol(std::string(data.c_str() + current_.name.size() + 1));
+        size_ = std::strtol(data.c_str() + current_.name.size() + 1, nullptr, 10);
         expected_ = 1;
         inFile_ = true;
         out += '\x06';
@@ -112,7 +126,7 @@ class Receiver {
         if (start_ != 'G') out += '\x06';
         continue;
       }
-      if (nakOnce.erase(expected_) > 0) {
+      if (number != (expected_ & 0xFF) || nakOnce.erase(expected_) > 0) {
         ++naks;
         out += '\x15';
         continue;

@@ -1,0 +1,218 @@
+// Transfer speed over a socket link through the program's serial path (virtual modem,
+// UART model, rings): Ymodem-G and Ymodem downloads from lrzsz's sb and uploads to its
+// rb (a streaming receiver of our own for Ymodem-G uploads, which rb does not offer),
+// next to lrzsz's sb and rb joined by a socket pair. A random file of 64 MiB by default.
+//
+//   run_transfer_speed [MiB=64] [rows=gyuwl: G and Y downloads, Y and G uploads, lrzsz]
+// Prints MB/s (10^6 bytes a second, from the file's start to the end of the transfer)
+// and CPU seconds per MiB (this process, or both lrzsz processes for their own row).
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "services/Configuration.h"
+#include "support/TempDir.h"
+#include "transfer/CommandLink.h"
+#include "transfer/RecordingView.h"
+#include "transfer/YmodemPeer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Notes when the first file starts, so the receiver's start-up tries are not timed.
+class TimedView : public RecordingView {
+ public:
+  void TransferShow(TransferField field, const std::string& text) override {
+    if (field == TransferField::FileNumber && text == "1") started = Clock::now();
+    RecordingView::TransferShow(field, text);
+  }
+  Clock::time_point started = Clock::now();
+};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Report(const char* what, size_t bytes, double seconds, double cpu, bool whole) {
+  const double mib = static_cast<double>(bytes) / (1 << 20);
+  std::printf("%-44s %8.2f MB/s %8.4f CPU s/MiB  %s\n", what, bytes / seconds / 1e6, cpu / mib,
+              whole ? "identical" : "DIFFERENT");
+  std::fflush(stdout);
+}
+
+// What the engine said, and where the file went wrong.
+void Explain(const RecordingView& view, const std::string& got) {
+  std::printf("  %zu bytes arrived; the engine said", got.size());
+  const size_t from = view.statuses.size() > 6 ? view.statuses.size() - 6 : 0;
+  for (size_t i = from; i < view.statuses.size(); ++i) {
+    std::printf(" [%s]", view.statuses[i].c_str());
+  }
+  std::printf("\n");
+}
+
+struct Run {
+  CommandLink& link;
+  std::string far, near, data;
+
+  void Download(int kind, const char* what) {
+    std::filesystem::remove(near + "/BIG.BIN");
+    link.server.Next({"sb", "-k", "-q", "big.bin"}, far, 900);
+    if (!link.Dial()) return (void)std::printf("%s: no connection\n", what);
+    TimedView view;
+    TransferEngine engine(view);
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    engine.Receive(nullptr, kind);
+    RunSteps(engine, view);
+    const double seconds = std::chrono::duration<double>(Clock::now() - view.started).count();
+    const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    link.HangUp();
+    const std::string got = Read(near + "/BIG.BIN");
+    Report(what, data.size(), seconds, cpu, got == data);
+    if (got != data) Explain(view, got);
+  }
+
+  void Upload(int kind, const char* what) {
+    std::filesystem::remove(far + "/big.bin");
+    link.server.Next({"rb", "-q"}, far, 900);
+    if (!link.Dial()) return (void)std::printf("%s: no connection\n", what);
+    TimedView view;
+    TransferEngine engine(view);
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    engine.Send((near + "/big.bin").c_str(), kind);
+    RunSteps(engine, view);
+    const double seconds = std::chrono::duration<double>(Clock::now() - view.started).count();
+    const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    link.HangUp();
+    Report(what, data.size(), seconds, cpu, Read(far + "/big.bin") == data);
+  }
+
+  // A streaming receiver on the far end of a socket pair, fed by a thread.
+  void UploadStreaming(const char* what) {
+    peer::Receiver receiver('G');
+    std::thread far;
+    link.wrap = [&](int serverFd) {
+      close(serverFd);  // this call does not use the command server
+      int sv[2];
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
+      far = std::thread([&receiver, fd = sv[1]] {
+        const std::string start = receiver.Begin();
+        (void)!write(fd, start.data(), start.size());
+        char buf[65536];
+        for (ssize_t n;
+             !receiver.done && !receiver.gaveUp && (n = read(fd, buf, sizeof buf)) > 0;) {
+          const std::string answer = receiver.Feed(std::string(buf, static_cast<size_t>(n)));
+          if (!answer.empty()) (void)!write(fd, answer.data(), answer.size());
+        }
+        close(fd);
+      });
+      return sv[0];
+    };
+    link.server.Next({"true"}, this->far, 5);
+    if (!link.Dial()) return (void)std::printf("%s: no connection\n", what);
+    TimedView view;
+    TransferEngine engine(view);
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    engine.Send((near + "/big.bin").c_str(), 7);
+    RunSteps(engine, view);
+    const double seconds = std::chrono::duration<double>(Clock::now() - view.started).count();
+    const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    link.HangUp(100);  // the far thread's read ends with the call
+    if (far.joinable()) far.join();
+    link.wrap = nullptr;
+    const bool whole = receiver.files.size() == 1 && receiver.files[0].data == data;
+    Report(what, data.size(), seconds, cpu, whole);
+    if (!whole) {
+      std::printf("  the receiver %s after %d refused blocks\n",
+                  receiver.gaveUp ? "gave up" : "kept no file", receiver.naks);
+      Explain(view, "");
+    }
+  }
+
+  // lrzsz against itself: sb and rb joined by a socket pair.
+  void LrzszPair(const char* what) {
+    std::filesystem::remove_all(near + "/pair");
+    std::filesystem::create_directories(near + "/pair");
+    int sv[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
+    const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
+    const auto t0 = Clock::now();
+    const std::string pairDir = near + "/pair";
+    const pid_t sender = fork();
+    if (sender == 0) {
+      if (chdir(far.c_str()) != 0) _exit(126);
+      dup2(sv[0], 0);
+      dup2(sv[0], 1);
+      close(sv[1]);
+      execlp("sb", "sb", "-k", "-q", "big.bin", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const pid_t receiver = fork();
+    if (receiver == 0) {
+      if (chdir(pairDir.c_str()) != 0) _exit(126);
+      dup2(sv[1], 0);
+      dup2(sv[1], 1);
+      close(sv[0]);
+      execlp("rb", "rb", "-q", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(sv[0]);
+    close(sv[1]);
+    waitpid(sender, nullptr, 0);
+    waitpid(receiver, nullptr, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    Report(what, data.size(), seconds, CpuSeconds(RUSAGE_CHILDREN) - cpu0,
+           Read(near + "/pair/big.bin") == data);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t mib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 64;
+  TempDir dir;
+  const std::string far = dir.Path() + "/far", near = dir.Path() + "/near";
+  std::filesystem::create_directories(far);
+  std::filesystem::create_directories(near);
+  std::string data(mib << 20, '\0');
+  uint64_t x = 88172645463325252ull;
+  for (char& c : data) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    c = static_cast<char>(x);
+  }
+  std::ofstream(far + "/big.bin", std::ios::binary) << data;
+  std::ofstream(near + "/big.bin", std::ios::binary) << data;
+  Config = {};
+  std::snprintf(Config.downloadDir, sizeof Config.downloadDir, "%s/", near.c_str());
+
+  std::printf("%zu MiB of random data\n", mib);
+  CommandLink link;
+  Run run{link, far, near, data};
+  const std::string rows = argc > 2 ? argv[2] : "gyuwl";
+  if (rows.find('g') != std::string::npos) run.Download(7, "download Ymodem-G from sb");
+  if (rows.find('y') != std::string::npos) run.Download(6, "download Ymodem from sb");
+  if (rows.find('u') != std::string::npos) run.Upload(6, "upload Ymodem to rb");
+  if (rows.find('w') != std::string::npos)
+    run.UploadStreaming("upload Ymodem-G to a streaming receiver");
+  if (rows.find('l') != std::string::npos) run.LrzszPair("lrzsz sb to rb (Ymodem, socket pair)");
+  return 0;
+}

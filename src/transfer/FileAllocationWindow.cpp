@@ -1,0 +1,49 @@
+#include "transfer/FileAllocationWindow.h"
+
+#include "platform/dos/Dos.h"
+#include "services/Configuration.h"
+#include "services/Dialogs.h"
+#include "services/Globals.h"
+#include "services/WindowRegistry.h"
+#include "transfer/TransferWindow.h"
+
+bool FileAllocationValid(const std::string& name) {
+  if (name.empty() || name.find_first_of("*?") != std::string::npos) return false;
+  vt::DosFindData found;
+  const uint8_t any =
+      vt::DosAttrReadOnly | vt::DosAttrHidden | vt::DosAttrDirectory | vt::DosAttrArchive;
+  if (vt::DosFindFirst(name.c_str(), any, &found) != 0) return false;
+  // Only a regular file carries the archive bit alone; devices and pipes carry none,
+  // and reading one would never end.
+  const bool ordinary = found.attributes == vt::DosAttrArchive;
+  vt::DosFindClose(&found);
+  return ordinary;
+}
+
+FileAllocationWindow::FileAllocationWindow()
+    : Window(CentreColumn - 30, CentreRow - 5, 61, 11, "File allocation",
+             ui::kBorder | ui::kSystemButton) {
+  Add<ui::Label>(1, 1, "File name to send:");
+  name_ = Add<ui::InputLine>(20, 1, 36, 66);
+  Add<ui::Button>(17, 4, 7, "~Ok", [this] { Accept(); });
+  auto* cancel = Add<ui::Button>(36, 4, 9, "~Cancel", [this] { Close(); });
+  cancel->SetSkipsLeaveCheck(true);
+  SetDefaultControl(name_);
+}
+
+void FileAllocationWindow::Accept() {
+  const std::string name = name_->Text();
+  if (!FileAllocationValid(name)) {
+    ShowNotice(40, "Invalid filename", "That file does not exist on your disk.",
+               "Please enter correct filename.");
+    return;
+  }
+  // The dialog stays below the transfer, whose end may close it.
+  if (TransferWindow* w = TransferWindowOpen("Upload", this)) {
+    w->Engine().Send(name.c_str(), Config.transferType);
+  }
+}
+
+void FileAllocationOpen() {
+  WindowRegistryOpen<FileAllocationWindow>(kFileAllocationSlot, SlotTaken::BringForward);
+}

@@ -1,0 +1,146 @@
+#include "transfer/TransferWindow.h"
+
+#include "services/BusyPointer.h"
+#include "services/Configuration.h"
+#include "services/Globals.h"
+#include "services/Openers.h"
+#include "services/WindowRegistry.h"
+
+namespace {
+
+struct FieldPlace {
+  TransferField field;
+  int col, row, width;
+  const char* initial;
+};
+
+constexpr FieldPlace kFields[] = {
+    {TransferField::FileName, 18, 0, 40, ""},
+    {TransferField::FileNumber, 18, 1, 4, "0"},
+    {TransferField::FileNumberOf, 33, 1, 15, "0"},
+    {TransferField::Protocol, 18, 2, 13, ""},
+    {TransferField::BlockNumber, 18, 3, 6, "0"},
+    {TransferField::BlockNumberOf, 33, 3, 6, "0"},
+    {TransferField::BytesCompleted, 18, 4, 9, "0"},
+    {TransferField::BytesCompletedOf, 33, 4, 9, "0"},
+    {TransferField::Total, 61, 4, 9, "0"},
+    {TransferField::TotalErrors, 18, 7, 4, "0"},
+    {TransferField::CurrentErrors, 48, 7, 4, "0"},
+    {TransferField::Cps, 59, 7, 8, "0"},
+    {TransferField::Status, 18, 8, 31, "None"},
+};
+
+struct LabelPlace {
+  int col, row;
+  const char* text;
+};
+
+constexpr LabelPlace kLabels[] = {
+    {1, 0, "File name       :"},
+    {1, 1, "File number     :"},
+    {30, 1, "of"},
+    {1, 2, "Protocol        :"},
+    {1, 3, "Block number    :"},
+    {30, 3, "of"},
+    {1, 4, "Bytes Completed :"},
+    {30, 4, "of"},
+    {53, 4, "Total  :"},
+    {1, 7, "Total Errors    :"},
+    {30, 7, "Current Errors  :"},
+    {53, 7, "CPS:  "},
+    {1, 8, "Status Messages :"},
+};
+
+// Long enough for any path or figure the engine shows; the field shows its start.
+constexpr int kFieldTextMax = 255;
+
+}  // namespace
+
+TransferWindow::TransferWindow(const char* title, ui::Window* below)
+    : Window(CentreColumn - 35, CentreRow - 8, kTransferWindowWidth, kTransferWindowHeight, title,
+             ui::kBorder | ui::kMinimizeButton | ui::kMaximizeButton),
+      below_(below),
+      engine_(*this) {
+  for (const LabelPlace& l : kLabels) {
+    Add<ui::StaticText>(l.col, l.row, static_cast<int>(std::string(l.text).size()), l.text);
+  }
+  for (const FieldPlace& f : kFields) {
+    auto* line = Add<ui::InputLine>(f.col, f.row, f.width, kFieldTextMax, ui::kReadOnly);
+    line->SetText(f.initial);
+    fields_[static_cast<int>(f.field)] = line;
+  }
+  auto* cancel = Add<ui::Button>(27, 10, 7, "~Cancel", [this] { engine_.Cancel(); });
+  SetDefaultControl(cancel);
+}
+
+TransferWindow::~TransferWindow() = default;
+
+const std::string& TransferWindow::FieldText(TransferField field) const {
+  return fields_[static_cast<int>(field)]->Text();
+}
+
+bool TransferWindow::HandleEvent(const ui::Event& ev) {
+  if (ev.kind == ui::EventKind::Command && engine_.Step(ev.code)) return true;
+  return Window::HandleEvent(ev);
+}
+
+void TransferWindow::OnDestroyed() {
+  SetBusyPointer(false);
+  if (ui::Windows().ShuttingDown()) return;
+  if (TerminalModeActive && Openers.terminalReturn) Openers.terminalReturn();
+}
+
+void TransferWindow::TransferQueue(int event, bool atHead) {
+  Post(event, atHead ? ui::QueueEnd::Head : ui::QueueEnd::Tail);
+}
+
+void TransferWindow::TransferShow(TransferField field, const std::string& text) {
+  fields_[static_cast<int>(field)]->SetText(text);
+}
+
+void TransferWindow::TransferCloseWindow(bool atHead) {
+  Post(ui::CloseEvent, atHead ? ui::QueueEnd::Head : ui::QueueEnd::Tail);
+}
+
+void TransferWindow::TransferCloseWindowBelow(bool atHead) {
+  if (!below_ || !ui::Windows().Contains(below_)) return;
+  ui::Events().Post(ui::CloseEvent, below_, atHead ? ui::QueueEnd::Head : ui::QueueEnd::Tail);
+}
+
+bool TransferWindow::TransferTerminalMode() const {
+  return TerminalModeActive;
+}
+
+// There is no upload list yet: a batch upload finds no entry and ends with "File not found!".
+bool TransferWindow::TransferFirstUpload(std::string*) {
+  return false;
+}
+
+bool TransferWindow::TransferNextUpload(std::string*) {
+  return false;
+}
+
+// There is no download list yet: a received file has no entry to leave.
+void TransferWindow::TransferDownloadDone(const std::string&) {}
+
+// There is no description window yet: the window and the one below close as they would
+// once the description had been given.
+void TransferWindow::TransferOpenDescription(bool) {
+  TransferCloseWindow(false);
+  TransferCloseWindowBelow(false);
+}
+
+TransferWindow* TransferWindowOpen(const char* title, ui::Window* below) {
+  // One line, one transfer: a second request brings the running one forward.
+  auto* w = WindowRegistryOpen<TransferWindow>(kTransferSlot, SlotTaken::BringForward, title,
+                                               below);
+  if (!w) return nullptr;
+  ui::Refresh();
+  return w;
+}
+
+void TransferDownloadOpen() {
+  if (TransferWindow* w = TransferWindowOpen("Download", nullptr)) {
+    w->Engine().Receive(nullptr, Config.transferType);
+  }
+}

@@ -1,0 +1,55 @@
+// The transfer window: the status of one transfer ("Download" or "Upload") and the engine
+// that runs it. The engine's steps are events the window queues to itself; the window
+// runs one step per event, so redraws and "~Cancel" are served between steps.
+//
+// The window below is the one that started the transfer (the "File allocation" dialog),
+// or none; the engine's end steps may close it too. Closing the window in terminal mode
+// brings the terminal back.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Ui.h"
+#include "transfer/TransferEngine.h"
+
+class TransferWindow : public ui::Window, public TransferView {
+ public:
+  // title "Download" or "Upload"; below: the window that started it, or nullptr.
+  TransferWindow(const char* title, ui::Window* below);
+  ~TransferWindow() override;
+
+  TransferEngine& Engine() { return engine_; }
+  const std::string& FieldText(TransferField field) const;
+
+  bool HandleEvent(const ui::Event& ev) override;
+  void OnDestroyed() override;
+
+  // TransferView.
+  void TransferQueue(int event, bool atHead) override;
+  void TransferShow(TransferField field, const std::string& text) override;
+  void TransferCloseWindow(bool atHead) override;
+  void TransferCloseWindowBelow(bool atHead) override;
+  bool TransferTerminalMode() const override;
+  bool TransferFirstUpload(std::string* entry) override;
+  bool TransferNextUpload(std::string* entry) override;
+  void TransferDownloadDone(const std::string& name) override;
+  void TransferOpenDescription(bool nextField) override;
+
+ private:
+  ui::InputLine* fields_[static_cast<int>(TransferField::Status) + 1] = {};
+  ui::Window* below_;
+  TransferEngine engine_;
+};
+
+// The window's outer size. On the cell display the "Total" field goes one column right,
+// clear of its label's colon, and then needs 70 columns inside the border.
+constexpr int kTransferWindowWidth = 72;
+constexpr int kTransferWindowHeight = 16;
+
+// Creates a transfer window, stores it in its slot and shows it (drawn at once, since the
+// first step may wait before the loop draws again).
+TransferWindow* TransferWindowOpen(const char* title, ui::Window* below);
+
+// The terminal's "~Download": a "Download" window receiving a batch with the configured
+// protocol.
+void TransferDownloadOpen();

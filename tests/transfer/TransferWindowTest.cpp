@@ -1,0 +1,192 @@
+// The transfer window and the "File allocation" dialog on a headless screen, driving the
+// engine against the Ymodem peer on the memory line pair.
+#include <sys/stat.h>
+
+#include "TransferFixture.h"
+#include "platform/ui/TestScreen.h"
+#include "services/Globals.h"
+#include "services/Openers.h"
+#include "services/WindowRegistry.h"
+#include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferWindow.h"
+
+namespace {
+
+int terminalReturns = 0;
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+class TransferWindowTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    screen_ = std::make_unique<ui::TestScreen>(80, 25);
+    ScreenMetricsCompute();
+    WindowRegistryClear();
+    Openers = {};
+    Openers.terminalReturn = [] { ++terminalReturns; };
+    terminalReturns = 0;
+    TerminalModeActive = true;
+    Config.transferType = 6;
+  }
+  void TearDown() override {
+    screen_.reset();
+    TerminalModeActive = false;
+    Openers = {};
+    TransferTest::TearDown();
+  }
+  TransferWindow* Window() { return dynamic_cast<TransferWindow*>(WindowRegistry[kTransferSlot]); }
+
+  // Starts a download of a large file and runs it up to data block `blocks`.
+  void DownloadUpTo(peer::Sender& sender, int blocks) {
+    Play(sender);
+    TransferDownloadOpen();
+    TransferWindow* w = Window();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 5000 && w->Engine().blockNumber < blocks; ++i) screen_->Run(1);
+    ASSERT_GE(w->Engine().blockNumber, blocks);
+    ASSERT_TRUE(Exists(dir_.Path() + "/BIG.BIN"));
+  }
+
+  std::unique_ptr<ui::TestScreen> screen_;
+};
+
+TEST_F(TransferWindowTest, DownloadShowsItsFieldsAndEndsBackInTheTerminal) {
+  peer::Sender sender({{"one.txt", Random(3000, 4)}, {"two.txt", "second"}});
+  Play(sender);
+
+  TransferDownloadOpen();
+  TransferWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  ui::Refresh();
+  EXPECT_EQ(w->Bounds().col, 5);
+  EXPECT_EQ(w->Bounds().row, 4);
+  EXPECT_EQ(screen_->Text(w->Bounds()),
+            "╔══════════════════════════════ Download ════════════════════════[↓][↑]╗\n"
+            "║ File name       :From Orvalis                                        ║\n"
+            "║ File number     :0           of 0                                    ║\n"
+            "║ Protocol        :Ymodem                                              ║\n"
+            "║ Block number    :0           of 0                                    ║\n"
+            "║ Bytes Completed :0           of 0                   Total  :0        ║\n"
+            "║                                                                      ║\n"
+            "║                                                                      ║\n"
+            "║ Total Errors    :0           Current Errors  : 0    CPS:  0          ║\n"
+            "║ Status Messages :None                                                ║\n"
+            "║                                                                      ║\n"
+            "║                           Cancel                                     ║\n"
+            "║                                                                      ║\n"
+            "║                                                                      ║\n"
+            "║                                                                      ║\n"
+            "╚══════════════════════════════════════════════════════════════════════╝\n");
+
+  // Run the steps up to the start of the first file.
+  for (int i = 0; i < 200 && w->FieldText(TransferField::FileNumber) == "0"; ++i) screen_->Run(1);
+  EXPECT_EQ(w->FieldText(TransferField::FileNumber), "1");
+  EXPECT_EQ(w->FieldText(TransferField::FileNumberOf), "(unknown)");
+  EXPECT_EQ(w->FieldText(TransferField::BlockNumberOf), "10");  // 2 x 1024, 8 x 128
+  EXPECT_EQ(w->FieldText(TransferField::BytesCompletedOf), "3000");
+  EXPECT_NE(w->FieldText(TransferField::FileName).find("ONE.TXT"), std::string::npos);
+
+  screen_->Run();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(terminalReturns, 1);
+  EXPECT_EQ(Downloaded("ONE.TXT"), Random(3000, 4));
+  EXPECT_EQ(Downloaded("TWO.TXT"), "second");
+  host_->Stop();  // before the peer it reads into goes
+}
+
+TEST_F(TransferWindowTest, CancelMidReceiveAbortsAndDeletesThePartialFile) {
+  peer::Sender sender({{"big.bin", Random(200000, 5)}});
+  DownloadUpTo(sender, 20);
+  screen_->Alt('C');
+  screen_->Run();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_FALSE(Exists(dir_.Path() + "/BIG.BIN"));
+  EXPECT_NE(host_->Received().find(std::string(8, '\x18')), std::string::npos);
+  EXPECT_EQ(terminalReturns, 1);
+  host_->Stop();  // before the peer it reads into goes
+}
+
+TEST_F(TransferWindowTest, ClosingEveryWindowMidReceiveLeavesNoPartialFile) {
+  peer::Sender sender({{"big.bin", Random(200000, 6)}});
+  DownloadUpTo(sender, 10);
+  WindowRegistryCloseAll();
+  screen_->Run();
+  EXPECT_FALSE(Exists(dir_.Path() + "/BIG.BIN"));
+  host_->Stop();  // before the peer it reads into goes
+}
+
+TEST_F(TransferWindowTest, FileAllocationRefusesAllButOrdinaryFiles) {
+  TempDir::Write("plain.bin", "x");
+  TempDir::Write("locked.bin", "x");
+  chmod("locked.bin", 0444);
+  TempDir::Write(".hidden", "x");
+  mkdir("folder", 0755);
+  const bool root = geteuid() == 0;  // root may write anything: nothing is read-only
+  struct Case {
+    const char* name;
+    bool valid;
+  };
+  const Case cases[] = {{"plain.bin", true}, {"missing.bin", false}, {"folder", false},
+                        {".hidden", false},  {"*.bin", false},       {"", false},
+                        {"locked.bin", root}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileAllocationValid(c.name), c.valid);
+  }
+
+  FileAllocationOpen();
+  auto* dialog = dynamic_cast<FileAllocationWindow*>(WindowRegistry[kFileAllocationSlot]);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->Bounds().col, 10);
+  EXPECT_EQ(dialog->Bounds().row, 7);
+  EXPECT_EQ(dialog->Bounds().width, 61);
+  EXPECT_EQ(dialog->Bounds().height, 11);
+  screen_->Type("folder");
+  screen_->Alt('O');
+  screen_->Run();
+  EXPECT_TRUE(screen_->Find("Invalid filename"));
+  EXPECT_TRUE(screen_->Find("That file does not exist on your disk."));
+  EXPECT_TRUE(screen_->Find("Please enter correct filename."));
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(WindowRegistry[kFileAllocationSlot], dialog);
+}
+
+TEST_F(TransferWindowTest, UploadFromFileAllocationClosesBothWindowsInTerminalMode) {
+  const std::string data = Random(5000, 8);
+  TempDir::Write("send.bin", data);
+  peer::Receiver receiver('C');
+  Play(receiver);
+  FileAllocationOpen();
+  screen_->Type("send.bin");
+  screen_->Alt('O');
+  screen_->Run();
+  EXPECT_EQ(WindowRegistry[kTransferSlot], nullptr);
+  EXPECT_EQ(WindowRegistry[kFileAllocationSlot], nullptr);
+  ASSERT_EQ(receiver.files.size(), 1u);
+  EXPECT_EQ(receiver.files[0].name, "send.bin");
+  EXPECT_EQ(receiver.files[0].data, data);
+  EXPECT_TRUE(receiver.done);
+  EXPECT_EQ(terminalReturns, 1);
+  host_->Stop();  // before the peer it reads into goes
+}
+
+TEST_F(TransferWindowTest, OutsideTerminalModeTheTerminalIsNotAskedBack) {
+  TerminalModeActive = false;
+  peer::Sender sender({{"a.txt", "abc"}});
+  Play(sender);
+  // The host's prompts after the batch never come: the reads give up with their default.
+  TransferWindow* w = TransferWindowOpen("Download", nullptr);
+  ASSERT_NE(w, nullptr);
+  w->Engine().Receive("a.txt", 6);
+  screen_->Run();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(terminalReturns, 0);
+  EXPECT_EQ(Downloaded("A.TXT"), "abc");
+  host_->Stop();  // before the peer it reads into goes
+}
+
+}  // namespace
