@@ -28,9 +28,9 @@ struct OpenerTable {
   void (*newsOpen)();                     // " ~Read news ": the disk copy or a new one
   void (*newsViewerOpen)(long size);      // "System News" over "NEWS.$$$"
   void (*newsCaptureOpen)();              // the news fetched from the host again
-  void (*transferDownloadOpen)();                   // the terminal's "Download" window
-  void (*transferUploadOpen)();                     // the "File allocation" dialog
-  void (*terminalReturn)();                         // the terminal back after a transfer
+  void (*transferDownloadOpen)();         // the terminal's "Download" window
+  void (*transferUploadOpen)();           // the "File allocation" dialog
+  void (*terminalReturn)();               // the terminal back after a transfer
 };
 
 // Empty until the application installs its openers.

@@ -31,10 +31,10 @@ constexpr int kTerminalHintEndEvent = 10207;
 constexpr int kFileRetrySecondEvent = 10290;
 
 namespace program_events_detail {
-constexpr int kAll[] = {kHostPollEvent,       kHostSilentEvent,         kSorryClosedEvent,
-                        kNoAnswerClosedEvent, kNoticeAcknowledgedEvent, kLoginStartEvent,
-                        kDialerCycleEvent,    kDialerDialEvent,         kDialerPollEvent,
-                        kPhoneBookAddEvent,   kIconListReopenEvent,     kTerminalEndedEvent,
-                        kTerminalCloseEvent,  kTerminalRepollEvent,     kTerminalHintEndEvent,    kFileRetrySecondEvent};
+constexpr int kAll[] = {
+    kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
+    kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
+    kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
+    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent};
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

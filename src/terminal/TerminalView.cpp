@@ -11,7 +11,9 @@
 namespace {
 
 // The rows the host screen has (24 or 25: as many as the terminal shows).
-int Rows() { return TheScreenWriter().Rows(); }
+int Rows() {
+  return TheScreenWriter().Rows();
+}
 constexpr int kColumns = kScreenWriterColumns;
 constexpr int kWheelLines = 3;
 constexpr uint8_t kStatusAttribute = 0x70;  // black on grey, as a status line

@@ -132,8 +132,8 @@ void TransferWindow::TransferOpenDescription(bool) {
 
 TransferWindow* TransferWindowOpen(const char* title, ui::Window* below) {
   // One line, one transfer: a second request brings the running one forward.
-  auto* w = WindowRegistryOpen<TransferWindow>(kTransferSlot, SlotTaken::BringForward, title,
-                                               below);
+  auto* w =
+      WindowRegistryOpen<TransferWindow>(kTransferSlot, SlotTaken::BringForward, title, below);
   if (!w) return nullptr;
   ui::Refresh();
   return w;

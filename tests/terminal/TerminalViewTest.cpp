@@ -4,8 +4,8 @@
 
 #include "TerminalFixture.h"
 #include "app/AppOpeners.h"
-#include "services/Openers.h"
 #include "platform/ui/Keys.h"
+#include "services/Openers.h"
 #include "support/TempDir.h"
 #include "terminal/TerminalTransferMenu.h"
 

@@ -80,8 +80,8 @@
 // keeps the last size that fitted, so windows come back exactly where they were.
 //
 // Busy: ui::SetBusy(true) shows a busy indicator and holds keys and mouse input back until
-// ui::SetBusy(false), which hands them on in order; it repaints at once. Before a long blocking step inside a handler,
-// ui::Refresh() shows what was opened so far.
+// ui::SetBusy(false), which hands them on in order; it repaints at once. Before a long blocking
+// step inside a handler, ui::Refresh() shows what was opened so far.
 //
 // Start-up and the main loop:
 //   auto display = ui::TerminalDisplay::Open(&why);       // or a HeadlessDisplay
