@@ -19,8 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "services/Configuration.h"
-#include "support/TempDir.h"
+#include "TransferFiles.h"
 #include "transfer/CommandLink.h"
 #include "transfer/RecordingView.h"
 #include "transfer/YmodemPeer.h"
@@ -45,11 +44,6 @@ class TimedView : public RecordingView {
   }
   Clock::time_point started = Clock::now();
 };
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void Report(const char* what, size_t bytes, double seconds, double cpu, bool whole) {
   const double mib = static_cast<double>(bytes) / (1 << 20);
@@ -84,7 +78,7 @@ struct Run {
     const double seconds = std::chrono::duration<double>(Clock::now() - view.started).count();
     const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     link.HangUp();
-    const std::string got = Read(near + "/BIG.BIN");
+    const std::string got = ReadWhole(near + "/BIG.BIN");
     Report(what, data.size(), seconds, cpu, got == data);
     if (got != data) Explain(view, got);
   }
@@ -101,7 +95,7 @@ struct Run {
     const double seconds = std::chrono::duration<double>(Clock::now() - view.started).count();
     const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
     link.HangUp();
-    Report(what, data.size(), seconds, cpu, Read(far + "/big.bin") == data);
+    Report(what, data.size(), seconds, cpu, ReadWhole(far + "/big.bin") == data);
   }
 
   // A streaming receiver on the far end of a socket pair, fed by a thread.
@@ -179,7 +173,7 @@ struct Run {
     waitpid(receiver, nullptr, 0);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     Report(what, data.size(), seconds, CpuSeconds(RUSAGE_CHILDREN) - cpu0,
-           Read(near + "/pair/big.bin") == data);
+           ReadWhole(near + "/pair/big.bin") == data);
   }
 };
 
@@ -187,26 +181,10 @@ struct Run {
 
 int main(int argc, char** argv) {
   const size_t mib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 64;
-  TempDir dir;
-  const std::string far = dir.Path() + "/far", near = dir.Path() + "/near";
-  std::filesystem::create_directories(far);
-  std::filesystem::create_directories(near);
-  std::string data(mib << 20, '\0');
-  uint64_t x = 88172645463325252ull;
-  for (char& c : data) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    c = static_cast<char>(x);
-  }
-  std::ofstream(far + "/big.bin", std::ios::binary) << data;
-  std::ofstream(near + "/big.bin", std::ios::binary) << data;
-  Config = {};
-  std::snprintf(Config.downloadDir, sizeof Config.downloadDir, "%s/", near.c_str());
-
+  const TransferFiles files(mib << 20);
   std::printf("%zu MiB of random data\n", mib);
   CommandLink link;
-  Run run{link, far, near, data};
+  Run run{link, files.far, files.near, files.data};
   const std::string rows = argc > 2 ? argv[2] : "gyuwl";
   if (rows.find('g') != std::string::npos) run.Download(7, "download Ymodem-G from sb");
   if (rows.find('y') != std::string::npos) run.Download(6, "download Ymodem from sb");

@@ -1,0 +1,319 @@
+// Transfer efficiency on a slow line: the same rows as the speed run (Ymodem-G and Ymodem
+// downloads from lrzsz's sb, uploads to its rb and to a streaming receiver of our own, and
+// sb to rb), with a relay that paces each direction at a line rate, byte by byte, as a
+// serial line of that speed would. A random file of 128 KiB by default (1 MiB would take
+// over 90 s a row at 115200 bit/s).
+//
+//   run_transfer_paced [KiB=128] [bit/s=115200] [rows=gyuwl]
+// Efficiency is file bytes / (line time x bytes a second of the line), at 10 bits a byte.
+// Line time runs from the first byte the sender puts on the line (the header block) to
+// the last byte delivered in either direction (the receiver's last answer). Silent is the
+// part of it with nothing on the line either way for over 0.1 s, and "without" the share
+// once that is taken out.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "TransferFiles.h"
+#include "transfer/CommandLink.h"
+#include "transfer/RecordingView.h"
+#include "transfer/YmodemPeer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Shuttles bytes between two sockets; each byte arrives one byte time after the line is
+// free and it was read. The queue in each direction is kept small so a fast sender is held
+// back by the socket as a UART holds it back, not buffered without end.
+class PacedRelay {
+ public:
+  // source: which of the two ends sends the file (0 or 1); the line time starts at its
+  // first byte.
+  PacedRelay(int a, int b, double bytesPerSecond, int source)
+      : byteTime_(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / bytesPerSecond))),
+        source_(source),
+        stop_(eventfd(0, EFD_CLOEXEC)) {
+    fd_[0] = a;
+    fd_[1] = b;
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~PacedRelay() {
+    const uint64_t one = 1;
+    (void)!write(stop_, &one, sizeof one);
+    thread_.join();
+    close(stop_);
+    close(fd_[0]);
+    close(fd_[1]);
+  }
+  PacedRelay(const PacedRelay&) = delete;
+  PacedRelay& operator=(const PacedRelay&) = delete;
+
+  // Seconds from the sender's first byte to the last byte delivered so far.
+  double LineSeconds() {
+    std::lock_guard lock(mutex_);
+    return std::chrono::duration<double>(last_ - first_).count();
+  }
+  // Of those, the seconds the line stood silent both ways for longer than kSilence: an end
+  // waiting on a timer of its own rather than on the line.
+  double SilentSeconds() {
+    std::lock_guard lock(mutex_);
+    return std::chrono::duration<double>(silent_).count();
+  }
+  static constexpr Clock::duration kSilence = std::chrono::milliseconds(100);
+
+ private:
+  struct Direction {
+    std::deque<std::pair<Clock::time_point, char>> queue;  // with the time each byte is in
+    Clock::time_point lineFree{};
+    bool ended = false;  // the reading end closed
+  };
+  static constexpr size_t kQueueLimit = 1024;
+
+  void Loop() {
+    char buf[4096];
+    for (;;) {
+      const Clock::time_point now = Clock::now();
+      for (int d = 0; d < 2; ++d) Deliver(d, now);
+      // Once an end has closed and what it sent is through, the call is over.
+      if ((dir_[0].ended && dir_[0].queue.empty()) || (dir_[1].ended && dir_[1].queue.empty())) {
+        shutdown(fd_[0], SHUT_RDWR);
+        shutdown(fd_[1], SHUT_RDWR);
+        return;
+      }
+      pollfd p[3] = {{stop_, POLLIN, 0}, {fd_[0], 0, 0}, {fd_[1], 0, 0}};
+      Clock::time_point wake = Clock::time_point::max();
+      for (int d = 0; d < 2; ++d) {
+        if (!dir_[d].ended && dir_[d].queue.size() < kQueueLimit) p[1 + d].events = POLLIN;
+        if (!dir_[d].queue.empty()) wake = std::min(wake, dir_[d].queue.front().first);
+      }
+      timespec ts{}, *timeout = nullptr;
+      if (wake != Clock::time_point::max()) {
+        const auto ns = std::max<int64_t>(
+            0, std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count());
+        ts = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        timeout = &ts;
+      }
+      if (ppoll(p, 3, timeout, nullptr) < 0) continue;
+      if (p[0].revents) return;
+      for (int d = 0; d < 2; ++d) {
+        if (!(p[1 + d].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const size_t room = kQueueLimit - dir_[d].queue.size();
+        const ssize_t n = read(fd_[d], buf, std::min(room, sizeof buf));
+        if (n <= 0) {
+          dir_[d].ended = true;
+          continue;
+        }
+        Take(d, buf, static_cast<size_t>(n));
+      }
+    }
+  }
+
+  void Take(int d, const char* bytes, size_t n) {
+    Direction& dir = dir_[d];
+    const Clock::time_point now = Clock::now();
+    if (d == source_ && !started_) {
+      started_ = true;
+      std::lock_guard lock(mutex_);
+      first_ = last_ = now;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      dir.lineFree = std::max(dir.lineFree, now) + byteTime_;
+      dir.queue.emplace_back(dir.lineFree, bytes[i]);
+    }
+  }
+
+  void Deliver(int d, Clock::time_point now) {
+    Direction& dir = dir_[d];
+    std::string out;
+    while (!dir.queue.empty() && dir.queue.front().first <= now) {
+      out.push_back(dir.queue.front().second);
+      dir.queue.pop_front();
+    }
+    if (out.empty()) return;
+    // The other end may be gone; what it would have read no longer matters.
+    (void)!send(fd_[1 - d], out.data(), out.size(), MSG_NOSIGNAL);
+    std::lock_guard lock(mutex_);
+    const Clock::time_point t = Clock::now();
+    if (started_ && t - last_ > kSilence) silent_ += t - last_;
+    last_ = t;
+  }
+
+  Clock::duration byteTime_;
+  int source_;
+  int stop_;
+  int fd_[2]{};
+  Direction dir_[2];
+  bool started_ = false;
+  std::mutex mutex_;
+  Clock::time_point first_{}, last_{};
+  Clock::duration silent_{};
+  std::thread thread_;
+};
+
+struct Run {
+  CommandLink& link;
+  std::string far, near, data;
+  double bytesPerSecond;
+  std::unique_ptr<PacedRelay> relay;
+
+  void Report(const char* what, bool whole) {
+    const double seconds = relay->LineSeconds(), silent = relay->SilentSeconds();
+    const double bytes = static_cast<double>(data.size());
+    std::printf("%-42s %7.2f s %6.2f %%   %5.2f s %6.2f %%  %s\n", what, seconds,
+                100.0 * bytes / (seconds * bytesPerSecond), silent,
+                100.0 * bytes / ((seconds - silent) * bytesPerSecond),
+                whole ? "identical" : "DIFFERENT");
+    std::fflush(stdout);
+  }
+
+  // The relay sits between the modem and the far end; `source` is 1 when the far end sends.
+  void Pace(int source) {
+    link.wrap = [this, source](int farFd) {
+      int sv[2];
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
+      relay = std::make_unique<PacedRelay>(sv[1], farFd, bytesPerSecond, source);
+      return sv[0];
+    };
+  }
+
+  void Download(int kind, const char* what) {
+    std::filesystem::remove(near + "/BIG.BIN");
+    Pace(1);
+    link.server.Next({"sb", "-k", "-q", "big.bin"}, far, 900);
+    if (!link.Dial()) return (void)std::printf("%s: no connection\n", what);
+    RecordingView view;
+    TransferEngine engine(view);
+    engine.Receive(nullptr, kind);
+    RunSteps(engine, view);
+    Report(what, ReadWhole(near + "/BIG.BIN") == data);
+    link.HangUp();
+    relay.reset();
+  }
+
+  void Upload(int kind, const char* what) {
+    std::filesystem::remove(far + "/big.bin");
+    Pace(0);
+    link.server.Next({"rb", "-q"}, far, 900);
+    if (!link.Dial()) return (void)std::printf("%s: no connection\n", what);
+    RecordingView view;
+    TransferEngine engine(view);
+    engine.Send((near + "/big.bin").c_str(), kind);
+    RunSteps(engine, view);
+    link.HangUp();  // rb writes the file's end when it exits
+    Report(what, ReadWhole(far + "/big.bin") == data);
+    relay.reset();
+  }
+
+  // A streaming receiver on the far side of the relay, fed by a thread.
+  void UploadStreaming(const char* what) {
+    peer::Receiver receiver('G');
+    std::thread farThread;
+    link.wrap = [&](int serverFd) {
+      close(serverFd);  // this call does not use the command server
+      int inner[2], outer[2];
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inner);
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, outer);
+      relay = std::make_unique<PacedRelay>(inner[1], outer[0], bytesPerSecond, 0);
+      farThread = std::thread([&receiver, fd = outer[1]] {
+        // Asks again each second until the sender answers, as a receiver on a real line
+        // would: the first ask can reach the modem while it is still talking to us.
+        const std::string start = receiver.Begin();
+        pollfd p{fd, POLLIN, 0};
+        do {
+          (void)!write(fd, start.data(), start.size());
+        } while (poll(&p, 1, 1000) == 0);
+        char buf[65536];
+        for (ssize_t n;
+             !receiver.done && !receiver.gaveUp && (n = read(fd, buf, sizeof buf)) > 0;) {
+          const std::string answer = receiver.Feed(std::string(buf, static_cast<size_t>(n)));
+          if (!answer.empty()) (void)!write(fd, answer.data(), answer.size());
+        }
+        // Lingers until the last answer is through the relay, which then ends the call.
+        while (read(fd, buf, sizeof buf) > 0) {
+        }
+        close(fd);
+      });
+      return inner[0];
+    };
+    link.server.Next({"true"}, far, 5);
+    if (!link.Dial()) return (void)std::printf("%s: no connection\n", what);
+    RecordingView view;
+    TransferEngine engine(view);
+    engine.Send((near + "/big.bin").c_str(), 7);
+    RunSteps(engine, view);
+    Report(what, receiver.files.size() == 1 && receiver.files[0].data == data);
+    relay.reset();  // ends the far thread's read
+    if (farThread.joinable()) farThread.join();
+    link.HangUp(100);
+    link.wrap = nullptr;
+  }
+
+  // lrzsz against itself: sb and rb, each on a socket pair, with the relay between.
+  void LrzszPair(const char* what) {
+    const std::string pairDir = near + "/pair";
+    std::filesystem::remove_all(pairDir);
+    std::filesystem::create_directories(pairDir);
+    int s[2], r[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s);
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, r);
+    const auto start = [](const std::string& dir, int fd, const char* const* argv) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        dup2(fd, 0);
+        dup2(fd, 1);
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+      }
+      return pid;
+    };
+    const char* const sbArgs[] = {"sb", "-k", "-q", "big.bin", nullptr};
+    const char* const rbArgs[] = {"rb", "-q", nullptr};
+    const pid_t sender = start(far, s[0], sbArgs);
+    const pid_t receiver = start(pairDir, r[0], rbArgs);
+    close(s[0]);
+    close(r[0]);
+    relay = std::make_unique<PacedRelay>(s[1], r[1], bytesPerSecond, 0);
+    waitpid(sender, nullptr, 0);
+    waitpid(receiver, nullptr, 0);
+    Report(what, ReadWhole(pairDir + "/big.bin") == data);
+    relay.reset();
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t kib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 128;
+  const double bitsPerSecond = argc > 2 ? std::atof(argv[2]) : 115200;
+  const TransferFiles files(kib << 10);
+  std::printf("%zu KiB of random data, each direction paced at %.0f bytes a second\n", kib,
+              bitsPerSecond / 10);
+  std::printf("%-42s %9s %8s   %7s %8s\n", "", "line", "share", "silent", "without");
+  CommandLink link;
+  Run run{link, files.far, files.near, files.data, bitsPerSecond / 10, nullptr};
+  const std::string rows = argc > 3 ? argv[3] : "gyuwl";
+  if (rows.find('g') != std::string::npos) run.Download(7, "download Ymodem-G from sb");
+  if (rows.find('y') != std::string::npos) run.Download(6, "download Ymodem from sb");
+  if (rows.find('u') != std::string::npos) run.Upload(6, "upload Ymodem to rb");
+  if (rows.find('w') != std::string::npos)
+    run.UploadStreaming("upload Ymodem-G to a streaming receiver");
+  if (rows.find('l') != std::string::npos) run.LrzszPair("lrzsz sb to rb (Ymodem)");
+  return 0;
+}
