@@ -73,7 +73,7 @@ class CaptureEngine {
   void Open();
   // One poll: the command the first time, then one block of the listing. Silent: the
   // host said nothing for 5 s (only with silenceRequest); call Silence then. `unknown`
-  // (may be empty) is told of prompts the table does not list, when the spec says so.
+  // (may be empty) is told of prompts the table does not list, when noticeUnknown is set.
   State Poll(const std::function<void(int)>& unknown);
   // The re-request after 5 s of silence.
   void Silence();
