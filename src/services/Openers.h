@@ -31,6 +31,10 @@ struct OpenerTable {
   void (*transferDownloadOpen)();         // the terminal's "Download" window
   void (*transferUploadOpen)();           // the "File allocation" dialog
   void (*terminalReturn)();               // the terminal back after a transfer
+  // The messages: "Read Messages", and "Enter message" in a mode (0 a new message, 1 a
+  // comment to the sysop, 2 a reply, which knows the From and Subj it answers).
+  void (*messageReadOpen)();
+  void (*messageEnterOpen)(int mode, const char* replyFrom, const char* replySubject);
 };
 
 // Empty until the application installs its openers.
