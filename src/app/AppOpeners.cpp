@@ -41,4 +41,6 @@ void OpenersInstall() {
   Openers.transferDownloadOpen = TransferDownloadOpen;
   Openers.transferUploadOpen = FileAllocationOpen;
   Openers.terminalReturn = TerminalReturnAfterTransfer;
+  Openers.hostMenuOpen = HostMenuOpen;
+  Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
 }

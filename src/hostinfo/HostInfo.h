@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "services/Openers.h"
+
 // 'F' the directory choice, 'Z' the text search, 'L' the locate dialog, 'N' the new
 // files scan; each leads to "File Directories" and the listing.
 void FileListingOpen(char command);
@@ -20,11 +22,7 @@ void FileListingCaptureOpen(const std::string& command);
 void BulletinCaptureOpen(const std::string& command);
 
 // The host's menus behind the entry dialogs' "~Menu" button, each kept as a work file
-// for the session.
-constexpr int kConferenceMenu = 0;
-constexpr int kDirectoryMenu = 1;
-constexpr int kBulletinMenu = 2;
-constexpr int kDoorMenu = 3;
+// for the session (the kinds are in services/Openers.h).
 // Shows the menu of `type` (fetched from the host the first time); a word picked in it
 // goes to `pick`, which returns what the viewer's status line says.
 void HostMenuOpen(int type, std::function<std::string(const std::string& word)> pick);

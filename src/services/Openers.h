@@ -5,6 +5,9 @@
 // replace entries to see which window was asked for.
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace ui {
 class Window;
 }
@@ -34,8 +37,18 @@ struct OpenerTable {
   // The messages: "Read Messages", and "Enter message" in a mode (0 a new message, 1 a
   // comment to the sysop, 2 a reply, which knows the From and Subj it answers).
   void (*messageReadOpen)();
+  // The host's menu of a kind (kConferenceMenu...) for an entry dialog's "~Menu"; a word
+  // picked in it goes to `pick`, which returns what the viewer's status line says.
+  void (*hostMenuOpen)(int type, std::function<std::string(const std::string& word)> pick);
+  void (*hostMenusDropConferenceOnes)();  // a conference change: fetch those menus again
   void (*messageEnterOpen)(int mode, const char* replyFrom, const char* replySubject);
 };
+
+// The kinds of the host's menus, each kept as a work file for the session.
+constexpr int kConferenceMenu = 0;
+constexpr int kDirectoryMenu = 1;
+constexpr int kBulletinMenu = 2;
+constexpr int kDoorMenu = 3;
 
 // Empty until the application installs its openers.
 extern OpenerTable Openers;
