@@ -2,8 +2,10 @@
 
 #include "app/MainMenuWindow.h"
 #include "hostinfo/HostInfo.h"
+#include "hostlink/HostCapture.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
+#include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/DownloadMarks.h"
 #include "services/Openers.h"
@@ -11,6 +13,7 @@
 #include "terminal/TerminalWindow.h"
 #include "transfer/FileAllocationWindow.h"
 #include "transfer/TransferWindow.h"
+#include "users/Users.h"
 
 namespace {
 
@@ -43,4 +46,10 @@ void OpenersInstall() {
   Openers.terminalReturn = TerminalReturnAfterTransfer;
   Openers.hostMenuOpen = HostMenuOpen;
   Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
+  Openers.usersListOpen = UsersListOpen;
+  Openers.userSettingsOpen = UserSettingsOpen;
+  Openers.scriptSelectionOpen = ScriptSelectionOpen;
+  Openers.hostCaptureOpen = HostCapture;
+  Openers.noAnswerOpen = NoAnswerOfferOpen;
+  Openers.phoneBookUpdatePassword = PhoneBookUpdatePassword;
 }

@@ -154,10 +154,10 @@ class HostMainMenuWindow : public ui::Window {
                               {" ~Internode Chat ", [] { InternodeChat(); }},
                               {" ~Read news ", [] { Openers.newsOpen(); }},
                               Later(" ~Page sysop ", "Paging the sysop"),
-                              Later(" ~Script questionnaire ", "The script questionnaire"),
-                              Later(" ~Users list ", "The users list"),
+                              {" ~Script questionnaire ", [] { Openers.scriptSelectionOpen(); }},
+                              {" ~Users list ", [] { Openers.usersListOpen(); }},
                               Later(" ~View Settings ", "The user statistics"),
-                              Later(" ~Write user info ", "The user settings editor"),
+                              {" ~Write user info ", [] { Openers.userSettingsOpen(); }},
                               Later(" ~Other users online ", "Who's online"),
                               {" ~Terminal Mode ", [] { TerminalMode(); }}});
     bar->AddMenu(" ~Goodbye ", {{" ~Hang up ", [] { HostHangUpStart(); }}});

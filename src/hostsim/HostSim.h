@@ -8,6 +8,7 @@
 // protocol, so a misreading on one side shows up against the other.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -104,6 +105,8 @@ class HostSim {
   const std::vector<BbsMessage>& Messages() const { return messages_; }
   // Prompt() while the host's own line editor waits (its prompts are never framed).
   static constexpr int kEditorPrompt = 10000;
+  // Prompt() while a script's question waits (its frame is "\x01TXT0\x02").
+  static constexpr int kScriptQuestionPrompt = 10001;
 
  private:
   using LineHandler = void (HostSim::*)(const std::string& line);
@@ -261,6 +264,27 @@ class HostSim {
   void CheckTime();
   std::string ConferenceName() const;
 
+  // The user list, the settings ("W") and their requests (HostSimUsers.cpp).
+  void CmdUsers(const std::vector<std::string>& args);
+  void OnUsersText(const std::string& line);
+  void ListUsers(const std::string& text);
+  void CmdWrite(const std::vector<std::string>& args);
+  void OnNewPassword(const std::string& line);
+  void OnSettingsChoice(const std::string& line);
+  void AskSetting();
+  void OnSetting(const std::string& line);
+  void SaveSettings();
+  std::string SettingsRecord();
+  std::string PromptWording(int number) const;
+  std::string UserPassword() const;
+  std::array<std::string, 4> UserSettings() const;
+  // Script questionnaires (HostSimScripts.cpp).
+  void CmdScripts(const std::vector<std::string>& args);
+  void OnScriptNumber(const std::string& line);
+  void OnScriptConfirm(const std::string& line);
+  void AskScriptQuestion(const std::string& before);
+  void OnScriptAnswer(const std::string& line);
+
   struct Chunk {
     uint64_t due;
     std::string bytes;
@@ -343,6 +367,14 @@ class HostSim {
   std::map<int, int> lastRead_;  // conference -> highest number read in this call
   std::set<size_t> received_;    // messages their receiver has read
   Draft draft_;
+
+  // The settings dialogue and the script being filled out.
+  std::string newPassword_;
+  std::array<std::string, 4> newSettings_;
+  size_t settingAt_ = 0;
+  int settingsRecords_ = 0;
+  const BbsScript* script_ = nullptr;
+  size_t scriptAt_ = 0;
 
   std::vector<std::string> lines_;
   std::vector<std::string> requests_;

@@ -35,6 +35,9 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"E", 20, &HostSim::CmdEnter},
     {"ENTER", 20, &HostSim::CmdEnter},
     {"C", 0, &HostSim::CmdComment},
+    {"USERS", 0, &HostSim::CmdUsers},
+    {"W", 20, &HostSim::CmdWrite},
+    {"S", 20, &HostSim::CmdScripts},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 

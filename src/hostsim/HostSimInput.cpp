@@ -1,6 +1,7 @@
 // The caller's bytes: escape requests, flow control, line editing with echo.
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "hostsim/HostSim.h"
 
@@ -126,9 +127,13 @@ void HostSim::Request(const std::string& params, char final) {
     Emit(std::to_string(data_->conferences.empty() ? 1 : data_->conferences.size()));
   } else if (params == "5") {
     Emit(StatusRecord());
+  } else if (params == "3") {
+    Emit(SettingsRecord());
+  } else if (params.size() > 1 && params.back() == ';') {
+    Emit(PromptWording(std::atoi(params.c_str())) + "\r\n");
   }
-  // Other requests (settings record, prompt texts, conference records) belong to
-  // dialogues the host does not offer yet; they stay unanswered.
+  // Other requests (conference records) belong to dialogues the host does not offer
+  // yet; they stay unanswered.
 }
 
 std::string HostSim::StatusRecord() const {

@@ -59,6 +59,8 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "passwordTries") return ParseInt(v, &m->passwordTries) && m->passwordTries > 0;
   if (key == "byeDropTicks") return ParseInt(v, &m->byeDropTicks) && m->byeDropTicks >= 0;
   if (key == "enforceTimeLimit") return ParseFlag(v, &m->enforceTimeLimit);
+  if (key == "settingsBadChecks")
+    return ParseInt(v, &m->settingsBadChecks) && m->settingsBadChecks >= 0;
   return false;
 }
 

@@ -50,6 +50,7 @@ struct Misbehaviour {
   int passwordTries = 4;         // wrong passwords before the host logs the caller off
   int byeDropTicks = 18;         // from the goodbye prompt to the dropped line
   bool enforceTimeLimit = true;  // warn at 5 minutes left, drop the line at 0
+  int settingsBadChecks = 0;     // the first settings records of the call have a wrong sum
 };
 
 // Reads "key=value,key=value" (the keys are the field names above; steps by name,

@@ -27,6 +27,13 @@ constexpr int kTerminalCloseEvent = 10205;
 constexpr int kTerminalRepollEvent = 10206;
 constexpr int kTerminalHintEndEvent = 10207;
 
+// The users' windows: each starts its talk with the host, reads on, and takes its
+// "~Ok" and "~Cancel" (the user settings, the script questionnaires).
+constexpr int kUsersStartEvent = 11600;
+constexpr int kUsersReadEvent = 11601;
+constexpr int kUsersOkEvent = 11602;
+constexpr int kUsersCancelEvent = 11603;
+
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
 
@@ -35,6 +42,7 @@ constexpr int kAll[] = {
     kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
     kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
     kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
-    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent};
+    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent,
+    kUsersStartEvent,         kUsersReadEvent,      kUsersOkEvent,         kUsersCancelEvent};
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

@@ -70,6 +70,15 @@ constexpr int kUploadDescriptionSlot = 35;
 constexpr int kSelectProtocolSlot = 92;
 constexpr int kDownloadListSlot = 42;
 
+// Users: the users list, the user settings and the script questionnaires.
+constexpr int kFindUsersSlot = 12;
+constexpr int kUsersViewerSlot = 61;
+constexpr int kUsersCaptureSlot = 62;
+constexpr int kUserSettingsSlot = 66;
+constexpr int kVerifyScriptSlot = 80;
+constexpr int kProcessScriptSlot = 81;
+constexpr int kScriptSelectionSlot = 83;
+
 // The terminal.
 constexpr int kTerminalSlot = 52;
 constexpr int kPressOkSlot = 82;
@@ -90,7 +99,10 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kNewsFoundSlot,     kFileCaptureSlot,    kNewFilesSlot,
                         kBulletinCaptureSlot, kMenuListingSlot, kBulletinErrorSlot,
                         kFileErrorSlot,     kTransferSlot,       kFileAllocationSlot,
-                        kUploadChoiceSlot,  kUploadDescriptionSlot, kSelectProtocolSlot};
+                        kUploadChoiceSlot,  kUploadDescriptionSlot, kSelectProtocolSlot,
+                        kFindUsersSlot,     kUsersViewerSlot,    kUsersCaptureSlot,
+                        kUserSettingsSlot,  kVerifyScriptSlot,   kProcessScriptSlot,
+                        kScriptSelectionSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

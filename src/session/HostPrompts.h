@@ -71,6 +71,20 @@ constexpr uint16_t kMenuNotFoundPrompt = 326;       // the host cannot find a me
 constexpr uint16_t kDirectoryListEndPrompt = 585;   // text: the directories; a listing ended
 constexpr uint16_t kBulletinListEndPrompt = 611;    // text: the bulletins; a listing ended
 
+// The users list, the user settings and the script questionnaires.
+constexpr uint16_t kUserListHeaderPrompt = 558;  // the list's header line: ours replaces it
+constexpr uint16_t kUserListAskPrompt = 559;     // a question within the list: CR
+constexpr uint16_t kSettingsOpenPrompt = 273;    // "W": the host lets the settings change
+// The four settings questions, in the order the host asks them ("text": their wording
+// comes from the host on request).
+constexpr uint16_t kSettingsQuestion1Prompt = 265;
+constexpr uint16_t kSettingsQuestion2Prompt = 113;
+constexpr uint16_t kSettingsQuestion3Prompt = 114;
+constexpr uint16_t kSettingsQuestion4Prompt = 2;
+constexpr uint16_t kScriptNumberPrompt = 67;       // which script? (the list before it)
+constexpr uint16_t kScriptConfirmPrompt = 84;      // fill out this script?
+constexpr uint16_t kResponseRequiredPrompt = 117;  // the script's question needs an answer
+
 namespace host_prompts_detail {
 constexpr int kAll[] = {kMorePrompt,
                         kMainPrompt,
@@ -122,6 +136,16 @@ constexpr int kAll[] = {kMorePrompt,
                         kDirectoryInvalidPrompt,
                         kMenuNotFoundPrompt,
                         kDirectoryListEndPrompt,
-                        kBulletinListEndPrompt};
+                        kBulletinListEndPrompt,
+                        kUserListHeaderPrompt,
+                        kUserListAskPrompt,
+                        kSettingsOpenPrompt,
+                        kSettingsQuestion1Prompt,
+                        kSettingsQuestion2Prompt,
+                        kSettingsQuestion3Prompt,
+                        kSettingsQuestion4Prompt,
+                        kScriptNumberPrompt,
+                        kScriptConfirmPrompt,
+                        kResponseRequiredPrompt};
 static_assert(IdsDistinct(kAll), "two names for one prompt");
 }  // namespace host_prompts_detail
