@@ -270,7 +270,7 @@ class HostSim {
   void ListUsers(const std::string& text);
   void CmdWrite(const std::vector<std::string>& args);
   void OnNewPassword(const std::string& line);
-  void OnSettingsChoice(const std::string& line);
+  void OnPasswordNote(const std::string& line);
   void AskSetting();
   void OnSetting(const std::string& line);
   void SaveSettings();

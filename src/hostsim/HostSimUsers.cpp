@@ -14,7 +14,7 @@ constexpr int kSettingsPrompts[4] = {265, 113, 114, 2};
 constexpr size_t kSettingsWidths[4] = {24, 13, 13, 30};
 constexpr size_t kPasswordMax = 12;
 constexpr int kNewPasswordPrompt = 271;
-constexpr int kOtherSettingsPrompt = 272;
+constexpr int kPasswordNotePrompt = 272;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -113,15 +113,17 @@ void HostSim::OnNewPassword(const std::string& line) {
     return;
   }
   newPassword_ = answer.substr(0, kPasswordMax);
-  Ask(kOtherSettingsPrompt, "\r\nChange your other settings (Enter)=yes, (N)o? ",
-      &HostSim::OnSettingsChoice, Step::Command);
+  if (user_->fixedSettings) settingAt_ = newSettings_.size();
+  if (newPassword_.empty()) {
+    AskSetting();
+    return;
+  }
+  Ask(kPasswordNotePrompt,
+      "\r\nThe new password counts from your next call.  Press (Enter) to continue? ",
+      &HostSim::OnPasswordNote, Step::Command);
 }
 
-void HostSim::OnSettingsChoice(const std::string& line) {
-  const std::string answer = Upper(Trimmed(line));
-  if (user_->fixedSettings || (!answer.empty() && answer[0] == 'N')) {
-    settingAt_ = newSettings_.size();
-  }
+void HostSim::OnPasswordNote(const std::string&) {
   AskSetting();
 }
 
