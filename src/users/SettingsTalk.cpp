@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kAccessReads = 6;       // frames without 273 before the host counts as silent
-constexpr int kBackToMainRounds = 6;  // prompt requests to get the host back to 396
+constexpr int kBackToMainRounds = 4;  // prompt requests to get the host back to 396
 constexpr int kRecordTries = 4;
 constexpr size_t kReplyMax = 80;
 constexpr size_t kReplyTail = 10;
@@ -24,6 +24,12 @@ constexpr const char kRequestPromptAgain[] = "\033[2t";
 // The next byte while timer 1 runs (a host that floods cannot hold the read).
 int NextByte() {
   return TimerLeft(kSettingsTimer) > 0 ? HostNextByte(kSettingsTimer) : -1;
+}
+
+// A request, gone from the port before its reply is timed.
+void SendRequest(const char* request) {
+  HostSendRaw(request);
+  SerialDrain();
 }
 
 // Drops what the host sends until timer 1 runs out; up to `most` bytes.
@@ -73,7 +79,7 @@ std::string SettingsLearnQuestion(uint16_t n) {
   std::string text;
   for (int attempt = 0; attempt < 4 && text.empty() && HostLineUp(); ++attempt) {
     HostDiscardInput();
-    HostSendRaw(request);
+    SendRequest(request);
     std::string reply;
     TimerStart(kSettingsTimer, kThreeSecondsTicks);
     while (reply.size() < kReplyMax && reply.find("\r\n") == std::string::npos) {
@@ -86,7 +92,7 @@ std::string SettingsLearnQuestion(uint16_t n) {
     DropUntilTimer(kReplyTail);
   }
   for (int round = 0; round < kBackToMainRounds && HostLineUp(); ++round) {
-    HostSendRaw(kRequestPromptAgain);
+    SendRequest(kRequestPromptAgain);
     const int frame = SettingsReadFrame();
     if (frame == kMainPrompt) break;
     if (frame >= 0) {
@@ -101,7 +107,7 @@ SettingsFetch SettingsFetchRecord(std::string* record) {
   for (int attempt = 0; attempt < kRecordTries && HostLineUp(); ++attempt) {
     SerialFlushInput();
     HostDiscardInput();
-    HostSendRaw(kRequestSettings);
+    SendRequest(kRequestSettings);
     TimerStart(kSettingsTimer, kTenSecondsTicks);
     record->clear();
     while (record->size() < kSettingsRecordSize) {

@@ -27,13 +27,14 @@ std::string UsersPath() {
   return std::string(Config.workDir) + kUsersFile;
 }
 
-void UsersViewerOpen(uint16_t bytes) {
-  if (bytes == 0) return;  // refused: the "Sorry!" notice says so
+// The whole file, not the capture's byte total: that 16-bit count wraps on a list of
+// 64 KB.
+void UsersViewerOpen(uint16_t) {
   ListingViewerSpec spec;
+  spec.text = ListingReadFile(UsersPath(), kListingViewerMaxBytes, &spec.cut);
+  if (spec.text.empty()) return;  // refused: the "Sorry!" notice says so
   spec.slot = kUsersViewerSlot;
   spec.title = "Users List";
-  // The whole file: the capture's 16-bit byte total wraps on a list of 64 KB.
-  spec.text = ListingReadFile(UsersPath(), kListingViewerMaxBytes, &spec.cut);
   spec.onPoll = HostViewerPoll;
   spec.onClosed = [] { WindowRegistryClose(kUsersCaptureSlot); };
   ListingViewerOpen(std::move(spec));

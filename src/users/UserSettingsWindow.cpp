@@ -29,6 +29,7 @@
 namespace {
 
 constexpr const char kPromptFile[] = "WRPROMPT.$$$";
+constexpr const char kNoSettings[] = "Unable to get user settings.";
 constexpr std::array<uint16_t, kSettingsQuestionCount> kQuestions = {
     kSettingsQuestion1Prompt, kSettingsQuestion2Prompt, kSettingsQuestion3Prompt,
     kSettingsQuestion4Prompt};
@@ -123,13 +124,9 @@ class UserSettingsWindow : public ui::Window {
         case SettingsAccess::Granted:
           break;
         case SettingsAccess::Refused:
-          Disable();
-          ShowNotice(30, "Option Not Available", "Cannot change settings.");
-          return Outcome::Done;
+          return Fail(30, "Option Not Available", "Cannot change settings.");
         case SettingsAccess::NoAnswer:
-          Disable();
-          ShowNotice(34, "Time Out Error", "Unable to get user settings.");
-          return Outcome::Done;
+          return Fail(34, "Time Out Error", kNoSettings);
         case SettingsAccess::LineLost:
           return Outcome::Left;
       }
@@ -153,16 +150,19 @@ class UserSettingsWindow : public ui::Window {
         Fill(SettingsRecordFields(record));
         return Outcome::Done;
       case SettingsFetch::Invalid:
-        Disable();
-        ShowNotice(34, "Invalid Settings", "Unable to get user settings.");
-        return Outcome::Done;
+        return Fail(34, "Invalid Settings", kNoSettings);
       case SettingsFetch::NoAnswer:
-        Disable();
-        ShowNotice(34, "Time Out Error", "Unable to get user settings.");
-        return Outcome::Done;
+        return Fail(34, "Time Out Error", kNoSettings);
       case SettingsFetch::LineLost:
         return Outcome::Left;
     }
+    return Outcome::Done;
+  }
+
+  // The fields stay read-only and the notice says why; its "~Ok" makes the window leave.
+  Outcome Fail(int width, const char* title, const char* line) {
+    Disable();
+    ShowNotice(width, title, line);
     return Outcome::Done;
   }
 

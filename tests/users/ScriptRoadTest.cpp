@@ -85,8 +85,10 @@ TEST_F(ScriptRoad, FillOutAScriptWithARequiredAnswer) {
   EXPECT_EQ(host->Prompt(), kMainPrompt);
   screen->Alt('O');  // the notice; its acknowledgement closes the window
   ASSERT_TRUE(RunUntil([&] { return Slot(kProcessScriptSlot) == nullptr; }));
-  ASSERT_TRUE(AtMainPrompt());
+  // The CR that answers the main prompt once the window is gone.
+  ASSERT_TRUE(RunUntil([&] { return LinesFrom("S").size() == 8; }));
   EXPECT_THAT(LinesFrom("S"), ElementsAre("S", "1", "Y", "a friend", "", "V.34", "More doors", ""));
+  ASSERT_TRUE(AtMainPrompt());
   EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
 }
 
@@ -101,8 +103,9 @@ TEST_F(ScriptRoad, ANumberTheHostDoesNotKnow) {
   screen->Alt('O');  // the notice: the verification closes and answers the host
   ASSERT_TRUE(RunUntil([&] { return Slot(kVerifyScriptSlot) == nullptr; }));
   EXPECT_EQ(Slot(kProcessScriptSlot), nullptr);
-  ASSERT_TRUE(AtMainPrompt());
+  ASSERT_TRUE(RunUntil([&] { return LinesFrom("S").size() == 3; }));
   EXPECT_THAT(LinesFrom("S"), ElementsAre("S", "99", ""));
+  ASSERT_TRUE(AtMainPrompt());
 }
 
 TEST_F(ScriptRoad, DecliningTheScriptAnswersTheHost) {
@@ -114,8 +117,9 @@ TEST_F(ScriptRoad, DecliningTheScriptAnswersTheHost) {
   screen->Alt('N');
   ASSERT_TRUE(RunUntil([&] { return Slot(kVerifyScriptSlot) == nullptr; }));
   EXPECT_EQ(Slot(kProcessScriptSlot), nullptr);
-  ASSERT_TRUE(AtMainPrompt());
+  ASSERT_TRUE(RunUntil([&] { return LinesFrom("S").size() == 3; }));
   EXPECT_THAT(LinesFrom("S"), ElementsAre("S", "2", ""));
+  ASSERT_TRUE(AtMainPrompt());
 }
 
 struct Refusal {
