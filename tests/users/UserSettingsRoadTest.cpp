@@ -221,6 +221,15 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"settingsBadChecks=4", false, "Invalid Settings", "Unable to get user settings."},
         Failure{"silentAt=command", false, "Time Out Error", "Unable to get user settings."}));
 
+TEST_F(SettingsRoad, TheCarrierLostDuringTheChecksTakesTheWindowAway) {
+  Start(nullptr, "dropAt=command");
+  Pick('O', 'W');
+  ASSERT_NO_FATAL_FAILURE(CarrierLossNoticedOnce());
+  EXPECT_EQ(Slot(kUserSettingsSlot), nullptr);
+  EXPECT_FALSE(ui::Windows().Busy());
+  ASSERT_NO_FATAL_FAILURE(OkToMainMenu());
+}
+
 TEST_F(SettingsRoad, ABadRecordIsAskedForAgain) {
   Start(nullptr, "settingsBadChecks=3");
   ASSERT_NE(Open(), nullptr);
