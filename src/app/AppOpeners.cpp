@@ -4,6 +4,7 @@
 #include "hostinfo/HostInfo.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
+#include "messages/MessageEnter.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/DownloadMarks.h"
 #include "services/Openers.h"
@@ -43,4 +44,5 @@ void OpenersInstall() {
   Openers.terminalReturn = TerminalReturnAfterTransfer;
   Openers.hostMenuOpen = HostMenuOpen;
   Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
+  Openers.messageEnterOpen = MessageEnterOpen;
 }

@@ -71,6 +71,21 @@ constexpr uint16_t kMenuNotFoundPrompt = 326;       // the host cannot find a me
 constexpr uint16_t kDirectoryListEndPrompt = 585;   // text: the directories; a listing ended
 constexpr uint16_t kBulletinListEndPrompt = 611;    // text: the bulletins; a listing ended
 
+// Message entry: the host's questions while a message, comment or reply is written.
+constexpr uint16_t kCommentConfirmPrompt = 1;     // leave a comment for the sysop?
+constexpr uint16_t kGroupConfirmPrompt = 15;      // protect the message with a password?
+constexpr uint16_t kMessagePasswordPrompt = 21;   // the message's password
+constexpr uint16_t kMessageSecurityPrompt = 194;  // which message security
+constexpr uint16_t kRecipientPrompt = 199;        // to whom
+constexpr uint16_t kSubjectPrompt = 200;          // the subject
+constexpr uint16_t kEchoPrompt = 221;             // send the message to other systems?
+constexpr uint16_t kAbortConfirmPrompt = 403;     // the host's editor: abort the message?
+constexpr uint16_t kEditorChoicePrompt = 498;     // use the host's full-screen editor?
+constexpr uint16_t kEntryEscapePrompt1 = 542;     // answered with ESC: the entry goes on
+constexpr uint16_t kEntryEscapePrompt2 = 543;
+constexpr uint16_t kEntryEscapePrompt3 = 544;
+constexpr uint16_t kUnknownRecipientPrompt = 610;  // no user of that name: re-enter?
+
 namespace host_prompts_detail {
 constexpr int kAll[] = {kMorePrompt,
                         kMainPrompt,
@@ -122,6 +137,19 @@ constexpr int kAll[] = {kMorePrompt,
                         kDirectoryInvalidPrompt,
                         kMenuNotFoundPrompt,
                         kDirectoryListEndPrompt,
-                        kBulletinListEndPrompt};
+                        kBulletinListEndPrompt,
+                        kCommentConfirmPrompt,
+                        kGroupConfirmPrompt,
+                        kMessagePasswordPrompt,
+                        kMessageSecurityPrompt,
+                        kRecipientPrompt,
+                        kSubjectPrompt,
+                        kEchoPrompt,
+                        kAbortConfirmPrompt,
+                        kEditorChoicePrompt,
+                        kEntryEscapePrompt1,
+                        kEntryEscapePrompt2,
+                        kEntryEscapePrompt3,
+                        kUnknownRecipientPrompt};
 static_assert(IdsDistinct(kAll), "two names for one prompt");
 }  // namespace host_prompts_detail
