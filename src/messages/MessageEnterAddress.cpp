@@ -74,7 +74,11 @@ class EnterNameWindow : public EntryDialog {
         break;
       case kRecipientPrompt:
         PollDone();
-        if (unknownName_) InvalidNameOpen();
+        if (unknownName_) {
+          // The name is typed anew over the one refused.
+          Focus(name_, false);
+          InvalidNameOpen();
+        }
         unknownName_ = false;
         break;
       case kSubjectPrompt:

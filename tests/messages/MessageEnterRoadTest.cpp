@@ -42,6 +42,16 @@ class MessageEnterRoad : public RoadTest {
     ToHostMainMenu();
     messagesBefore = host->Messages().size();
   }
+  // The demo board changed by `change` (its conferences, its users).
+  void StartOn(const std::function<void(hostsim::BbsData&)>& change) {
+    auto data = std::make_shared<hostsim::BbsData>(*hostsim::BbsDataShared());
+    change(*data);
+    hostsim::HostSimLine::Options o;
+    o.data = data;
+    Call(o);
+    ToHostMainMenu();
+    messagesBefore = host->Messages().size();
+  }
   // The dialogue window in `slot` is in front and waits for the user.
   bool Waiting(int slot) {
     return RunUntil([&] { return Slot(slot) && Front() == Slot(slot) && !ui::Windows().Busy(); });
@@ -86,6 +96,8 @@ class MessageEnterRoad : public RoadTest {
     messages = host->Messages();
     return messages.back();
   }
+
+  void SaveWithoutTheHostsEditor(const std::string& faults, int requests);
 
   size_t messagesBefore = 0;
   std::vector<hostsim::BbsMessage> messages;
@@ -226,6 +238,103 @@ TEST_F(MessageEnterRoad, ACommentToTheSysopNeedsNoAddressing) {
   EXPECT_THAT(host->Lines(), Contains("C"));
 }
 
+TEST_F(MessageEnterRoad, AGroupPasswordAndTheEchoQuestionAreAnswered) {
+  StartOn([](hostsim::BbsData& d) { d.conferences[0].echo = true; });
+  NewMessageTo("", "Members only");
+  screen->Alt('G');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kMessagePasswordSlot) && !ui::Windows().Busy(); }));
+  EXPECT_EQ(Place(Slot(kMessagePasswordSlot)), "20,8 40x9");
+  EXPECT_THAT(Shown(Slot(kMessagePasswordSlot)),
+              HasSubstr("Enter password needed to read message."));
+  screen->Type("club");
+  screen->Run();
+  EXPECT_THAT(Shown(Slot(kMessagePasswordSlot)), HasSubstr("****"));
+  screen->Alt('O');
+  ASSERT_TRUE(Waiting(kMessageEchoSlot));
+  EXPECT_THAT(Shown(Slot(kMessageEchoSlot)),
+              HasSubstr("to or not, it would probably be wise to select NO."));
+  screen->Alt('Y');
+  ASSERT_TRUE(Writing());
+  for (int slot :
+       {kMessageSubjectSlot, kMessageSecuritySlot, kMessagePasswordSlot, kMessageEchoSlot})
+    EXPECT_EQ(Slot(slot), nullptr) << slot;
+  EXPECT_EQ(Field(2), "MEMBERS ONLY" + std::string(13, ' '));
+  screen->Type("For members.");
+  screen->Alt('S');
+  ASSERT_TRUE(BackAtMainMenu());
+  const hostsim::BbsMessage& m = Saved();
+  EXPECT_EQ(m.security, 'G');
+  EXPECT_EQ(m.password, "club");
+  EXPECT_EQ(m.text.substr(0, 14), "For members.\r\n");
+  EXPECT_THAT(host->Lines(), Contains("G"));
+}
+
+TEST_F(MessageEnterRoad, ANameTheHostDoesNotKnowIsAskedForAgain) {
+  Start();
+  Choose('M', 'E');
+  ASSERT_TRUE(Waiting(kEnterNameSlot));
+  screen->Type("NOBODY KNOWN");
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kInvalidNameSlot) && !ui::Windows().Busy(); }));
+  EXPECT_TRUE(screen->Find("You have entered an invalid name!"));
+  EXPECT_EQ(host->Prompt(), kRecipientPrompt);
+  screen->Alt('O');
+  screen->Run();
+  ASSERT_EQ(Front(), Slot(kEnterNameSlot));
+  screen->Type("SYSOP");
+  screen->Alt('O');
+  ASSERT_TRUE(Waiting(kMessageSubjectSlot));
+  EXPECT_EQ(Field(0), "SYSOP" + std::string(20, ' '));
+  // Cancel: the host is sent an empty subject and leaves message entry.
+  screen->Alt('C');
+  ASSERT_TRUE(RunUntil([&] { return !Slot(kMessageSubjectSlot) && !ui::Windows().Busy(); }));
+  EXPECT_EQ(host->Prompt(), kMainPrompt);
+}
+
+TEST_F(MessageEnterRoad, AHostThatRefusesMessagesEndsTheEntry) {
+  StartOn([](hostsim::BbsData& d) { d.users[0].security = 10; });
+  Choose('M', 'E');
+  ASSERT_TRUE(RunUntilShown("This BBS will not allow you to perform"));
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([&] { return !Slot(kMessageEnterSlot) && !Slot(kEnterNameSlot); }));
+  EXPECT_EQ(host->Prompt(), kMainPrompt);
+}
+
+TEST_F(MessageEnterRoad, ATextFileIsAppendedUpToTheLimit) {
+  Start();
+  Choose('M', 'C');
+  ASSERT_TRUE(Writing());
+  screen->Type("Ahead.");
+  // Unix line ends become the editor's; the file is longer than what fits.
+  std::string file;
+  for (int i = 0; i < 1000; ++i) file += "line " + std::to_string(i % 10) + "\n";
+  TempDir::Write("NOTES.txt", file);
+  screen->Alt('L');
+  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kImportTextSlot); }));
+  EXPECT_EQ(Place(Slot(kImportTextSlot)), "10,7 60x10");
+  // The file selector puts the folder and the name into the field.
+  screen->Alt('L');
+  ASSERT_TRUE(RunUntilShown("Files List"));
+  screen->Type("NOTES.txt");
+  screen->Alt('A');
+  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kImportTextSlot); }));
+  EXPECT_THAT(Shown(Slot(kImportTextSlot)), HasSubstr("NOTES.txt"));
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([&] { return !Slot(kImportTextSlot); }));
+  const std::string& text = Editor()->Text();
+  ASSERT_EQ(text.size(), 7000u);
+  EXPECT_EQ(text.substr(0, 16), "Ahead.line 0\r\nli");
+  EXPECT_TRUE(Editor()->Refused());
+  EXPECT_TRUE(screen->Find("0 characters left"));
+  // A name that is no file just closes the window.
+  screen->Alt('L');
+  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kImportTextSlot); }));
+  screen->Type("MISSING.TXT");
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([&] { return !Slot(kImportTextSlot); }));
+  EXPECT_EQ(Editor()->Text().size(), 7000u);
+}
+
 TEST_F(MessageEnterRoad, AbortLeavesTheHostWithNothingSaved) {
   Start();
   NewMessageTo("JOHN SMITH", "Never mind");
@@ -241,26 +350,42 @@ TEST_F(MessageEnterRoad, AbortLeavesTheHostWithNothingSaved) {
   EXPECT_THAT(host->Lines(), Contains("Y"));
 }
 
-TEST_F(MessageEnterRoad, AHostThatDoesNotShowItsEditorCannotTakeTheMessage) {
-  // The host never repeats its prompt: the editor's question does not come.
-  Start("ignoreRequests=2");
+// The host's editor is left behind the window's back (as a host's own time-out would):
+// Save finds no editor to take the text, and the text stays for another try.
+void MessageEnterRoad::SaveWithoutTheHostsEditor(const std::string& faults, int requests) {
+  Start(faults);
   NewMessageTo("", "Lost");
   screen->Alt('N');
   ASSERT_TRUE(Writing());
   screen->Type("Still here.");
+  screen->Run();
+  HostSendCommand("A");
+  HostSendCr();
+  ASSERT_EQ(HostReadPrompt(0), kAbortConfirmPrompt);
+  HostSendCommand("Y");
+  HostSendCr();
+  ASSERT_EQ(HostReadPrompt(0), kMainPrompt);
   screen->Alt('S');
   ASSERT_TRUE(RunUntilShown("Vantrel is unable to save your message"));
   EXPECT_TRUE(screen->Find("Cannot save message"));
   EXPECT_TRUE(screen->Find("right now.  Please try again."));
-  int requests = 0;
-  for (const std::string& r : host->Requests()) requests += r == "2t";
-  EXPECT_EQ(requests, 3);
+  int asked = 0;
+  for (const std::string& r : host->Requests()) asked += r == "2t";
+  EXPECT_EQ(asked, requests);
   screen->Alt('O');
   screen->Run();
-  // The text stays for another try.
   ASSERT_TRUE(Slot(kMessageEnterSlot));
   EXPECT_EQ(Editor()->Text(), "Still here.");
   EXPECT_EQ(host->Messages().size(), messagesBefore);
+  EXPECT_THAT(host->Lines(), Not(Contains("U")));
+}
+
+TEST_F(MessageEnterRoad, AFramedPromptInsteadOfTheEditorGivesUpAtOnce) {
+  SaveWithoutTheHostsEditor("", 1);
+}
+
+TEST_F(MessageEnterRoad, AHostSilentToTheRequestIsAskedThreeTimes) {
+  SaveWithoutTheHostsEditor("ignoreRequests=2", 3);
 }
 
 TEST_F(MessageEnterRoad, ASilentHostIsAskedFourTimesThenTheWindowStopsWaiting) {
