@@ -343,6 +343,13 @@ TEST_F(MessageEnterRoad, AbortLeavesTheHostWithNothingSaved) {
   ASSERT_TRUE(Writing());
   EXPECT_EQ(Field(0), "JOHN SMITH" + std::string(15, ' '));
   screen->Type("Not to be sent.");
+  // Esc asks first: the host's editor still holds the message.
+  screen->Key(ui::key::kEsc);
+  ASSERT_TRUE(RunUntilShown("Are you sure?"));
+  screen->Alt('N');
+  screen->Run();
+  ASSERT_EQ(Front(), Slot(kMessageEnterSlot));
+  EXPECT_EQ(Editor()->Text(), "Not to be sent.");
   screen->Alt('A');
   ASSERT_TRUE(BackAtMainMenu());
   EXPECT_EQ(host->Messages().size(), messagesBefore);
