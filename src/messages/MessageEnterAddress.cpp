@@ -17,11 +17,6 @@
 
 namespace {
 
-bool IsAll(const std::string& name) {
-  return name.size() == 3 && (name[0] | 0x20) == 'a' && (name[1] | 0x20) == 'l' &&
-         (name[2] | 0x20) == 'l';
-}
-
 class EnterNameWindow : public EntryDialog {
  public:
   EnterNameWindow() : EntryDialog(CentreColumn - 30, CentreRow - 4, 60, 8, "Enter name") {
@@ -41,7 +36,7 @@ class EnterNameWindow : public EntryDialog {
   void OnDestroyed() override {
     EntryDialog::OnDestroyed();
     if (!accepted_ || !HostLineUp()) return;
-    EnterMessageSetTo(typed_, IsAll(typed_));
+    EnterMessageSetTo(typed_, MessageIsToAll(typed_));
     MessageSubjectOpen("");
   }
 

@@ -118,6 +118,14 @@ std::string MessageFitField(std::string_view hostText, size_t length) {
   return out;
 }
 
+bool MessageIsToAll(std::string_view name) {
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+  return name.size() == 3 && (name[0] | 0x20) == 'a' && (name[1] | 0x20) == 'l' &&
+         (name[2] | 0x20) == 'l';
+}
+
 EntryLineReader::Result EntryLineReader::Feed(uint8_t b) {
   if (b == kBackspace) {
     if (!line_.empty()) line_.pop_back();

@@ -49,6 +49,9 @@ std::string MessageCleanText(std::string_view bytes);
 // without control characters, cut to the length.
 std::string MessageFitField(std::string_view hostText, size_t length);
 
+// Whether a recipient is everyone: "ALL" in any case, blanks around it aside.
+bool MessageIsToAll(std::string_view name);
+
 // The entry dialogue's reader of the host's bytes: a backspace takes back the last
 // byte of the line, form feeds are not kept; a line ends at 79 bytes, at a line feed or
 // at an STX. A line holding SOH is a prompt frame (its number the digits after SOH and

@@ -1,6 +1,5 @@
 // "Enter message": the local editor with the message's addressing, and its buttons.
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <string>
 
@@ -32,16 +31,6 @@ constexpr uint32_t kKeepAliveTicks = 18;
 // The quoted message: the reader's capture, read whole up to the reader's own limit.
 constexpr size_t kCaptureLimit = 65534;
 constexpr const char kCaptureFile[] = "MSG.$$$";
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return i == a.size() && b[i] == 0;
-}
 
 std::string ReadCapture() {
   std::ifstream in(std::string(Config.workDir) + kCaptureFile, std::ios::binary);
@@ -131,8 +120,9 @@ class EnterMessageWindow : public ui::Window {
   }
 
  private:
-  // One backspace to the host per event while the user writes; never while a window of
-  // the dialogue is open, whose typed answer it would take back.
+  // One backspace to the host per event while the user writes here; never while the
+  // dialogue's windows are in front or a host step runs, whose typed answer it would
+  // take back.
   void KeepAlive() {
     if (!IsFront() || ui::Windows().Busy()) return;
     SerialPutChar(kBs);
@@ -253,7 +243,7 @@ void MessageEnterOpen(int mode, const char* replyFrom, const char* replySubject)
     const std::string from = replyFrom ? replyFrom : "";
     EnterMessageWindow* w = OpenWindow(kEnterReply, from);
     if (!w) return;
-    w->SetTo(from, SameIgnoringCase(MessageFitField(from, kEntryFieldLength), "ALL"));
+    w->SetTo(from, MessageIsToAll(MessageFitField(from, kEntryFieldLength)));
     MessageSubjectOpen(MessageFitField(replySubject ? replySubject : "", kEntryFieldLength));
     return;
   }

@@ -118,6 +118,11 @@ TEST(MessageFields, HostTextsAreCutToTheirFieldsAsText) {
   EXPECT_EQ(MessageCleanText("a\r\nb\rc\nd\x1a"), "a\r\nb\r\nc\r\nd");
 }
 
+TEST(MessageRecipient, AllInAnyCaseIsEveryone) {
+  for (const char* all : {"ALL", "all", " All  "}) EXPECT_TRUE(MessageIsToAll(all)) << all;
+  for (const char* one : {"", "ALLEN", "AL L", "   "}) EXPECT_FALSE(MessageIsToAll(one)) << one;
+}
+
 std::vector<std::string> Feed(EntryLineReader& reader, const std::string& bytes) {
   std::vector<std::string> seen;
   for (char c : bytes) {
