@@ -269,6 +269,26 @@ TEST_F(MessageEnterRoad, AGroupPasswordAndTheEchoQuestionAreAnswered) {
   EXPECT_THAT(host->Lines(), Contains("G"));
 }
 
+TEST_F(MessageEnterRoad, CancelAtThePasswordGivesUpTheWholeMessage) {
+  Start();
+  NewMessageTo("", "Kill me not");
+  screen->Alt('S');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kMessagePasswordSlot) && !ui::Windows().Busy(); }));
+  EXPECT_THAT(Shown(Slot(kMessagePasswordSlot)),
+              HasSubstr("Enter password needed to kill message."));
+  screen->Alt('C');
+  ASSERT_TRUE(RunUntil([&] { return !Slot(kMessageEnterSlot); }));
+  for (int slot : {kMessageSubjectSlot, kMessageSecuritySlot, kMessagePasswordSlot})
+    EXPECT_EQ(Slot(slot), nullptr) << slot;
+  // The password question, the host's editor and its abort question, answered blind.
+  ASSERT_TRUE(RunUntil([&] {
+    return host->Received().find(
+               "\r\r\r\x1b"
+               "A\rY\r") != std::string::npos;
+  }));
+  EXPECT_EQ(host->Messages().size(), messagesBefore);
+}
+
 TEST_F(MessageEnterRoad, ANameTheHostDoesNotKnowIsAskedForAgain) {
   Start();
   Choose('M', 'E');
