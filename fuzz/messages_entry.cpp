@@ -17,14 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : m.text) {
     if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n') __builtin_trap();
   }
-  // No line of the upload is empty or longer than the host's editor takes.
+  // No line of the upload is empty or holds more of the text than the host's editor
+  // takes (the blank that ends a line of the text comes on top).
   const std::string sent = MessageEncodeUpload(m.text);
   size_t line = 0;
   for (char c : sent) {
     if (c == '\r') {
       if (line == 0) __builtin_trap();
       line = 0;
-    } else if (++line > kHostLineWidth) {
+    } else if (++line > kHostLineWidth + 1) {
       __builtin_trap();
     }
   }

@@ -18,7 +18,8 @@ constexpr size_t kHostLineWidth = 72;
 // or a lone CR or LF) goes as a blank and a CR, so that no line the host receives is
 // empty (an empty one would end the upload); a line longer than kHostLineWidth is
 // broken with a CR after its last blank within the width (or at the width when it has
-// none), as often as it takes, so that no line the host receives is longer.
+// none), as often as it takes, so that no line the host receives holds more of the
+// text than that.
 std::string MessageEncodeUpload(std::string_view text);
 
 // What follows the text: two lines holding a blank, "---", the tag line and the empty

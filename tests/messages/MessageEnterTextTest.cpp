@@ -72,6 +72,8 @@ TEST(MessageUpload, LinesReachTheHostEndedByABlankAndNeverLonger) {
       {"two empty lines hold a blank each", "A\r\n\r\n\r\nB", "A \r \r \rB"},
       {"a lone CR or LF is a break too", "A\rB\nC", "A \rB \rC"},
       {"72 characters fit", std::string(72, 'w'), std::string(72, 'w')},
+      {"the blank of a break comes on top", std::string(72, 'w') + "\r\nB",
+       std::string(72, 'w') + " \rB"},
       {"100 characters without a blank: 72 and 28", a100,
        a100.substr(0, 72) + "\r" + a100.substr(72)},
       {"200 characters: 72, 72 and 56", a200,
