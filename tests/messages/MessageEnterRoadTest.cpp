@@ -229,8 +229,16 @@ TEST_F(MessageEnterRoad, ACommentToTheSysopNeedsNoAddressing) {
   EXPECT_EQ(Field(2), "Comment" + std::string(18, ' '));
   EXPECT_THAT(Shown(Slot(kMessageEnterSlot)), Not(HasSubstr("Include Original")));
   screen->Paste("Thanks for the board!\r\nIt works.");
+  const auto statusRequests = [&] {
+    int n = 0;
+    for (const std::string& r : host->Requests()) n += r == "5t" || r == "1t";
+    return n;
+  };
+  const int before = statusRequests();
   screen->Alt('S');
   ASSERT_TRUE(BackAtMainMenu());
+  // The host main menu's conference and time left are asked for again.
+  EXPECT_TRUE(RunUntil([&] { return statusRequests() == before + 2; }));
   const hostsim::BbsMessage& m = Saved();
   EXPECT_EQ(m.to, "SYSOP");
   EXPECT_EQ(m.subject, "Comment");
@@ -309,6 +317,18 @@ TEST_F(MessageEnterRoad, ANameTheHostDoesNotKnowIsAskedForAgain) {
   screen->Alt('C');
   ASSERT_TRUE(RunUntil([&] { return !Slot(kMessageSubjectSlot) && !ui::Windows().Busy(); }));
   EXPECT_EQ(host->Prompt(), kMainPrompt);
+}
+
+TEST_F(MessageEnterRoad, AnUnexpectedPromptIsShownAndTheDialogueGoesOn) {
+  Start("unexpectedPrompt=777,unexpectedAt=command");
+  Choose('M', 'E');
+  ASSERT_TRUE(RunUntilShown("Vantrel has run into an unexpected prompt 777."));
+  ASSERT_TRUE(RunUntil([&] { return !ui::Windows().Busy(); }));
+  EXPECT_EQ(host->Prompt(), kRecipientPrompt);
+  screen->Alt('O');
+  ASSERT_TRUE(Waiting(kEnterNameSlot));
+  screen->Alt('O');
+  EXPECT_TRUE(Waiting(kMessageSubjectSlot));
 }
 
 TEST_F(MessageEnterRoad, AHostThatRefusesMessagesEndsTheEntry) {
