@@ -331,6 +331,16 @@ TEST_F(MessageEnterRoad, AnUnexpectedPromptIsShownAndTheDialogueGoesOn) {
   EXPECT_TRUE(Waiting(kMessageSubjectSlot));
 }
 
+TEST_F(MessageEnterRoad, CancelAtTheRecipientLeavesMessageEntry) {
+  Start();
+  Choose('M', 'E');
+  ASSERT_TRUE(Waiting(kEnterNameSlot));
+  screen->Alt('C');
+  ASSERT_TRUE(BackAtMainMenu());
+  EXPECT_EQ(Slot(kEnterNameSlot), nullptr);
+  EXPECT_EQ(host->Messages().size(), messagesBefore);
+}
+
 TEST_F(MessageEnterRoad, AHostThatRefusesMessagesEndsTheEntry) {
   StartOn([](hostsim::BbsData& d) { d.users[0].security = 10; });
   Choose('M', 'E');
