@@ -5,6 +5,7 @@
 #include "hostlink/HostCapture.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
+#include "messages/MessageEnter.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/DownloadMarks.h"
@@ -52,4 +53,5 @@ void OpenersInstall() {
   Openers.hostCaptureOpen = HostCapture;
   Openers.noAnswerOpen = NoAnswerOfferOpen;
   Openers.phoneBookUpdatePassword = PhoneBookUpdatePassword;
+  Openers.messageEnterOpen = MessageEnterOpen;
 }

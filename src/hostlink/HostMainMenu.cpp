@@ -131,6 +131,11 @@ class HostMainMenuWindow : public ui::Window {
     return {text, [command] { Openers.fileListingOpen(command); }};
   }
 
+  // "Enter message" in a mode: 0 a new message, 1 a comment to the sysop.
+  static ui::MenuItem Writing(const char* text, int mode) {
+    return {text, [mode] { Openers.messageEnterOpen(mode, nullptr, nullptr); }};
+  }
+
   static ui::MenuItem Later(const char* text, const char* what) {
     return {text, [what] { HostNotAvailableNotice(what); }};
   }
@@ -143,9 +148,8 @@ class HostMainMenuWindow : public ui::Window {
                   Later(" ~Download a file ", "Downloading"), Later(" ~Upload files ", "Uploading"),
                   Later(" ~Choose upload files", "The upload list"),
                   Later(" ~Select transfer type", "The protocol selection")});
-    bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"),
-                             Later(" ~Enter message ", "Entering a message"),
-                             Later(" ~Comment to Sysop ", "A comment to the sysop"),
+    bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"), Writing(" ~Enter message ", 0),
+                             Writing(" ~Comment to Sysop ", 1),
                              Later(" ~Join a conference ", "Joining a conference"),
                              Later(" ~Abandon conference ", "Abandoning a conference"),
                              Later(" ~Select conferences ", "Selecting conferences")});

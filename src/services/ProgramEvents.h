@@ -33,6 +33,15 @@ constexpr int kUsersStartEvent = 11600;
 constexpr int kUsersReadEvent = 11601;
 constexpr int kUsersOkEvent = 11602;
 constexpr int kUsersCancelEvent = 11603;
+// Message entry: the host dialogue's poll, its silence and close; the keep-alives of
+// the editor window and of "Import text"; a reply's editor window has closed (posted to
+// the message reader, which reads on).
+constexpr int kEntryPollEvent = 11300;
+constexpr int kEntrySilentEvent = 11301;
+constexpr int kEntryCloseEvent = 11302;
+constexpr int kEnterKeepAliveEvent = 11303;
+constexpr int kImportKeepAliveEvent = 11304;
+constexpr int kReplyEndedEvent = 11310;
 
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
@@ -43,6 +52,8 @@ constexpr int kAll[] = {
     kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
     kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
     kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent,
-    kUsersStartEvent,         kUsersReadEvent,      kUsersOkEvent,         kUsersCancelEvent};
+    kUsersStartEvent,         kUsersReadEvent,      kUsersOkEvent,         kUsersCancelEvent,
+    kEntryPollEvent,          kEntrySilentEvent,    kEntryCloseEvent,      kEnterKeepAliveEvent,
+    kImportKeepAliveEvent,    kReplyEndedEvent};
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

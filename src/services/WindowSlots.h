@@ -60,6 +60,15 @@ constexpr int kFileErrorSlot = 76;
 
 // Messages.
 constexpr int kMessageInfoSlot = 25;
+// Message entry: the editor window and the host dialogue's windows.
+constexpr int kMessageEnterSlot = 60;
+constexpr int kEnterNameSlot = 61;
+constexpr int kMessageSubjectSlot = 62;
+constexpr int kMessageSecuritySlot = 63;
+constexpr int kMessagePasswordSlot = 64;
+constexpr int kMessageEchoSlot = 65;
+constexpr int kImportTextSlot = 66;
+constexpr int kInvalidNameSlot = 68;  // "Ooops!"
 
 // Transfers.
 constexpr int kTransferSlot = 28;
@@ -102,7 +111,10 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kUploadChoiceSlot,  kUploadDescriptionSlot, kSelectProtocolSlot,
                         kFindUsersSlot,     kUsersViewerSlot,    kUsersCaptureSlot,
                         kUserSettingsSlot,  kVerifyScriptSlot,   kProcessScriptSlot,
-                        kScriptSelectionSlot};
+                        kScriptSelectionSlot,
+                        kMessageEnterSlot,  kEnterNameSlot,      kMessageSubjectSlot,
+                        kMessageSecuritySlot, kMessagePasswordSlot, kMessageEchoSlot,
+                        kImportTextSlot,    kInvalidNameSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

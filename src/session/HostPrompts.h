@@ -84,6 +84,20 @@ constexpr uint16_t kSettingsQuestion4Prompt = 2;
 constexpr uint16_t kScriptNumberPrompt = 67;       // which script? (the list before it)
 constexpr uint16_t kScriptConfirmPrompt = 84;      // fill out this script?
 constexpr uint16_t kResponseRequiredPrompt = 117;  // the script's question needs an answer
+// Message entry: the host's questions while a message, comment or reply is written.
+constexpr uint16_t kCommentConfirmPrompt = 1;     // leave a comment for the sysop?
+constexpr uint16_t kGroupConfirmPrompt = 15;      // protect the message with a password?
+constexpr uint16_t kMessagePasswordPrompt = 21;   // the message's password
+constexpr uint16_t kMessageSecurityPrompt = 194;  // which message security
+constexpr uint16_t kRecipientPrompt = 199;        // to whom
+constexpr uint16_t kSubjectPrompt = 200;          // the subject
+constexpr uint16_t kEchoPrompt = 221;             // send the message to other systems?
+constexpr uint16_t kAbortConfirmPrompt = 403;     // the host's editor: abort the message?
+constexpr uint16_t kEditorChoicePrompt = 498;     // use the host's full-screen editor?
+constexpr uint16_t kEntryEscapePrompt1 = 542;     // answered with ESC: the entry goes on
+constexpr uint16_t kEntryEscapePrompt2 = 543;
+constexpr uint16_t kEntryEscapePrompt3 = 544;
+constexpr uint16_t kUnknownRecipientPrompt = 610;  // no user of that name: re-enter?
 
 namespace host_prompts_detail {
 constexpr int kAll[] = {kMorePrompt,
@@ -146,6 +160,19 @@ constexpr int kAll[] = {kMorePrompt,
                         kSettingsQuestion4Prompt,
                         kScriptNumberPrompt,
                         kScriptConfirmPrompt,
-                        kResponseRequiredPrompt};
+                        kResponseRequiredPrompt,
+                        kCommentConfirmPrompt,
+                        kGroupConfirmPrompt,
+                        kMessagePasswordPrompt,
+                        kMessageSecurityPrompt,
+                        kRecipientPrompt,
+                        kSubjectPrompt,
+                        kEchoPrompt,
+                        kAbortConfirmPrompt,
+                        kEditorChoicePrompt,
+                        kEntryEscapePrompt1,
+                        kEntryEscapePrompt2,
+                        kEntryEscapePrompt3,
+                        kUnknownRecipientPrompt};
 static_assert(IdsDistinct(kAll), "two names for one prompt");
 }  // namespace host_prompts_detail
