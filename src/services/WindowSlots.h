@@ -62,13 +62,13 @@ constexpr int kFileErrorSlot = 76;
 constexpr int kMessageInfoSlot = 25;
 // Message entry: the editor window and the host dialogue's windows.
 constexpr int kMessageEnterSlot = 60;
-constexpr int kEnterNameSlot = 61;
-constexpr int kMessageSubjectSlot = 62;
+constexpr int kEnterNameSlot = 72;
+constexpr int kMessageSubjectSlot = 73;
 constexpr int kMessageSecuritySlot = 63;
-constexpr int kMessagePasswordSlot = 64;
+constexpr int kMessagePasswordSlot = 74;
 constexpr int kMessageEchoSlot = 65;
-constexpr int kImportTextSlot = 66;
-constexpr int kInvalidNameSlot = 68;  // "Ooops!"
+constexpr int kImportTextSlot = 75;
+constexpr int kInvalidNameSlot = 78;  // "Ooops!"
 
 // Transfers.
 constexpr int kTransferSlot = 28;
