@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "hostlink/Conference.h"
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginWindow.h"
 #include "hostlink/SystemInfoWindow.h"
@@ -146,9 +147,9 @@ class HostMainMenuWindow : public ui::Window {
     bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"),
                              Later(" ~Enter message ", "Entering a message"),
                              Later(" ~Comment to Sysop ", "A comment to the sysop"),
-                             Later(" ~Join a conference ", "Joining a conference"),
-                             Later(" ~Abandon conference ", "Abandoning a conference"),
-                             Later(" ~Select conferences ", "Selecting conferences")});
+                             {" ~Join a conference ", [] { ConferenceJoinOpen(false); }},
+                             {" ~Abandon conference ", [] { ConferenceJoinOpen(true); }},
+                             {" ~Select conferences ", [] { ConferenceSelectOpen(); }}});
     bar->AddMenu(" ~Doors ", {Later(" ~Open door", "Opening a door")});
     bar->AddMenu(" ~Other ", {{" ~Bulletins ", [] { Openers.bulletinsOpen(); }},
                               {" ~Internode Chat ", [] { InternodeChat(); }},

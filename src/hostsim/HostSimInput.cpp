@@ -1,6 +1,7 @@
 // The caller's bytes: escape requests, flow control, line editing with echo.
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "hostsim/HostSim.h"
 
@@ -115,6 +116,10 @@ void HostSim::Request(const std::string& params, char final) {
     return;
   }
   if (final != 't') return;
+  if (params.size() > 1 && params.back() == '[') {
+    Emit(ConferenceRecordReply(std::atol(params.c_str())));
+    return;
+  }
   if (params == "0") {
     Emit("\x01ORV145a\x02");
     frontEnd_ = true;
@@ -123,11 +128,11 @@ void HostSim::Request(const std::string& params, char final) {
   } else if (params == "2") {
     RepeatPrompt();
   } else if (params == "4") {
-    Emit(std::to_string(data_->conferences.empty() ? 1 : data_->conferences.size()));
+    Emit(std::to_string(HighestConference()));
   } else if (params == "5") {
     Emit(StatusRecord());
   }
-  // Other requests (settings record, prompt texts, conference records) belong to
+  // Other requests (settings record, prompt texts) belong to
   // dialogues the host does not offer yet; they stay unanswered.
 }
 

@@ -30,11 +30,18 @@ constexpr int kTerminalHintEndEvent = 10207;
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
 
+// Conferences: a notice of the join closed; the selection window starts.
+constexpr int kJoinNoticeClosedEvent = 11400;
+constexpr int kSelectStartEvent = 11401;
+
 namespace program_events_detail {
+// clang-format off
 constexpr int kAll[] = {
     kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
     kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
     kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
-    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent};
+    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent,
+    kJoinNoticeClosedEvent,   kSelectStartEvent};
+// clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

@@ -71,6 +71,10 @@ constexpr uint16_t kMenuNotFoundPrompt = 326;       // the host cannot find a me
 constexpr uint16_t kDirectoryListEndPrompt = 585;   // text: the directories; a listing ended
 constexpr uint16_t kBulletinListEndPrompt = 611;    // text: the bulletins; a listing ended
 
+// Conferences.
+constexpr uint16_t kNotRegisteredPrompt = 74;       // the caller may not join that conference
+constexpr uint16_t kInvalidConferencePrompt = 281;  // no conference of that name or number
+
 namespace host_prompts_detail {
 constexpr int kAll[] = {kMorePrompt,
                         kMainPrompt,
@@ -122,6 +126,8 @@ constexpr int kAll[] = {kMorePrompt,
                         kDirectoryInvalidPrompt,
                         kMenuNotFoundPrompt,
                         kDirectoryListEndPrompt,
-                        kBulletinListEndPrompt};
+                        kBulletinListEndPrompt,
+                        kNotRegisteredPrompt,
+                        kInvalidConferencePrompt};
 static_assert(IdsDistinct(kAll), "two names for one prompt");
 }  // namespace host_prompts_detail
