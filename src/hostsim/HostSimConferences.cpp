@@ -190,12 +190,14 @@ void HostSim::ApplySelect(const std::vector<std::string>& words) {
 // the selected flag ("Y", "N", a blank for no such conference), a spare byte, and the
 // sum of bytes 1 to 43 as the check.
 std::string HostSim::ConferenceRecordReply(long number) {
-  const BbsConference* c = data_->FindConference(int(number));
-  const auto last = lastRead_.find(int(number));
+  // A number of more than five digits names no conference.
+  const bool fits = number >= 0 && number <= 99999;
+  const BbsConference* c = fits ? data_->FindConference(int(number)) : nullptr;
+  const auto last = c ? lastRead_.find(c->number) : lastRead_.end();
   char record[64];
   std::snprintf(record, sizeof record, "[%5ld%-13.13s%8d%8d%8d%c]", number % 100000,
                 c ? c->name.c_str() : "", c ? c->low : 0, c ? HighestNumber(c->number) : 0,
-                last != lastRead_.end() && c ? last->second : 0,
+                last != lastRead_.end() ? last->second : 0,
                 c ? (ConferenceSelected(c->number) ? 'Y' : 'N') : ' ');
   std::string reply(record, 45);
   unsigned sum = 0;

@@ -117,7 +117,7 @@ void HostSim::Request(const std::string& params, char final) {
   }
   if (final != 't') return;
   if (params.size() > 1 && params.back() == '[') {
-    Emit(ConferenceRecordReply(std::atol(params.c_str())));
+    Emit(ConferenceRecordReply(std::strtol(params.c_str(), nullptr, 10)));
     return;
   }
   if (params == "0") {
