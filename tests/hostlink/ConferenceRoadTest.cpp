@@ -98,7 +98,7 @@ TEST_F(ConferenceRoad, JoinByAPickInTheConferenceMenuAndTheMainMenuShowsIt) {
   ASSERT_TRUE(RunUntil([&] { return Slot(kConferenceJoinSlot) == nullptr; }));
   EXPECT_EQ(Count("J 1 Q"), 1);
   EXPECT_EQ(Conference(), "Support");
-  EXPECT_EQ(HostSession.currentConference, 1);
+  EXPECT_EQ(static_cast<int>(HostSession.currentConference), 1);
   EXPECT_THAT(Shown(Slot(kSystemInfoSlot)), HasSubstr("Current Conference:  Support"));
   EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
   // The menus of the old conference are dropped; the conference menu stays.
@@ -119,7 +119,7 @@ TEST_F(ConferenceRoad, JoinByNameThenAbandonBackToTheMainBoard) {
   ASSERT_TRUE(Settled());
   EXPECT_EQ(Count("A"), 1);
   EXPECT_EQ(Conference(), "Main Board");
-  EXPECT_EQ(HostSession.currentConference, 0);
+  EXPECT_EQ(static_cast<int>(HostSession.currentConference), 0);
   EXPECT_FALSE(TempDir::Exists("work/DOORS.$$$"));
 }
 
