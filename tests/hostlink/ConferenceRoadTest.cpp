@@ -205,6 +205,20 @@ TEST_F(ConferenceRoad, TheCountIsLearntFromPrompt64WhenTheTableIsUnreadable) {
   }
 }
 
+// A conference menu longer than a page: the join answers the host's "More?" with "N"
+// and learns the count from the question that follows.
+TEST_F(ConferenceRoad, ALongConferenceMenuIsCutShortWhileTheCountIsLearnt) {
+  auto data = std::make_shared<hostsim::BbsData>(*hostsim::BbsDataShared());
+  for (int n = 5; n < 40; ++n) data->conferences.push_back({n, "Extra" + std::to_string(n), 1, 1});
+  hostsim::HostSimLine::Options o;
+  o.data = data;
+  Start(o);
+  std::filesystem::remove("work/SYSINFO.$$$");
+  OpenJoin();
+  EXPECT_THAT(host->Lines(), Contains("N"));
+  EXPECT_THAT(Shown(Slot(kConferenceJoinSlot)), HasSubstr("Enter conference to join (0-39): "));
+}
+
 // A prompt the join does not expect while it learns the count is shown and the join
 // goes on; a refusal (413) opens "Sorry!", whose closing ends the window.
 struct CountPrompt {
