@@ -151,7 +151,8 @@ void HostSim::CmdSelect(const std::vector<std::string>& args) {
                   ConferenceSelected(c.number) ? "Yes" : "No");
     list += row;
   }
-  Listing(list, &HostSim::AskSelectAfter);
+  // Without a "More?" between: the caller's "Q" always meets the question.
+  Listing(list, &HostSim::AskSelectAfter, true);
 }
 
 void HostSim::AskSelectAfter(const std::string&) {
