@@ -21,6 +21,7 @@
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
+#include "session/HostQueries.h"
 #include "session/HostWait.h"
 
 namespace {
@@ -163,8 +164,10 @@ class ConferenceSelectWindow : public ui::Window {
       reply.push_back(static_cast<char>(c));
     }
     size_t at = reply.find_first_of("0123456789");
-    if (at == std::string::npos) return 0;
-    return static_cast<long>(ParseDecimal(reply, &at, 99999));
+    if (at != std::string::npos) return static_cast<long>(ParseDecimal(reply, &at, 99999));
+    // No answer: the number the session learnt before, or conference 0 alone.
+    uint16_t known = 0;
+    return ConferenceTableCount(&known) ? known : 0;
   }
 
   // The first existing conference from 0 up, the last from the highest number down.

@@ -386,6 +386,16 @@ TEST_F(SelectRoad, AConferenceThatRefusesSelectOpensItsNotice) {
   ASSERT_TRUE(Settled());
 }
 
+// A host that leaves the highest number unanswered: the number the session learnt before.
+TEST_F(SelectRoad, WithoutTheHighestNumberTheTablesCountServes) {
+  Start("ignoreRequests=4");
+  TempDir::Write("work/SYSINFO.$$$", std::string("\x04\x00", 2) + std::string(16, '\xff'));
+  OpenSelect();
+  EXPECT_TRUE(screen->Find("Main Board"));
+  EXPECT_TRUE(screen->Find("Sysops"));
+  EXPECT_EQ(Requests("5[t"), 0);  // nothing above the highest is asked for
+}
+
 // Each record is asked for four times; a record that never passes its check ends the
 // window with "Can't Get Conferences", as does a host that never comes back to its prompt.
 struct SelectFault {
