@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "hostlink/Conference.h"
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginWindow.h"
 #include "hostlink/SystemInfoWindow.h"
@@ -148,11 +149,12 @@ class HostMainMenuWindow : public ui::Window {
                   Later(" ~Download a file ", "Downloading"), Later(" ~Upload files ", "Uploading"),
                   Later(" ~Choose upload files", "The upload list"),
                   Later(" ~Select transfer type", "The protocol selection")});
-    bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"), Writing(" ~Enter message ", 0),
+    bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"),
+                             Writing(" ~Enter message ", 0),
                              Writing(" ~Comment to Sysop ", 1),
-                             Later(" ~Join a conference ", "Joining a conference"),
-                             Later(" ~Abandon conference ", "Abandoning a conference"),
-                             Later(" ~Select conferences ", "Selecting conferences")});
+                             {" ~Join a conference ", [] { ConferenceJoinOpen(false); }},
+                             {" ~Abandon conference ", [] { ConferenceJoinOpen(true); }},
+                             {" ~Select conferences ", [] { ConferenceSelectOpen(); }}});
     bar->AddMenu(" ~Doors ", {Later(" ~Open door", "Opening a door")});
     bar->AddMenu(" ~Other ", {{" ~Bulletins ", [] { Openers.bulletinsOpen(); }},
                               {" ~Internode Chat ", [] { InternodeChat(); }},

@@ -129,7 +129,7 @@ void Build(const Section& s, BbsData* d) {
     if (!u.first.empty()) d->users.push_back(u);
   } else if (k == "conference") {
     d->conferences.push_back({Int(s, "number", 0), Str(s, "name"), Int(s, "low", 0),
-                              Int(s, "high", 0), Yes(s, "echo", false)});
+                              Int(s, "high", 0), Yes(s, "echo", false), Yes(s, "select", true)});
   } else if (k == "message") {
     BbsMessage m;
     m.conference = Int(s, "conference", 0);

@@ -50,8 +50,9 @@ struct BbsChanges {
 struct BbsConference {
   int number = 0;
   std::string name;
-  int low = 0, high = 0;  // message number range
-  bool echo = false;      // messages may be sent on to other systems (the echo question)
+  int low = 0, high = 0;   // message number range
+  bool echo = false;       // messages may be sent on to other systems (the echo question)
+  bool selectable = true;  // the conference selection may be changed from inside it
 };
 
 struct BbsMessage {

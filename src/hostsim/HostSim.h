@@ -171,6 +171,8 @@ class HostSim {
   void MainPrompt();
   void MainPromptAfter(const std::string& unused);
   void OnCommand(const std::string& line);
+  // The line's words in upper case.
+  static std::vector<std::string> UpperWords(const std::string& line);
   void CmdBye(const std::vector<std::string>& args);
   void CmdMenu(const std::vector<std::string>& args);
   void CmdNews(const std::vector<std::string>& args);
@@ -195,6 +197,22 @@ class HostSim {
   std::vector<const BbsBulletin*> ConferenceBulletins() const;
   void StartChat();
   void EndChat();
+
+  // Conferences: join, abandon, the selection and the records (HostSimConferences.cpp).
+  void CmdJoin(const std::vector<std::string>& args);
+  void CmdAbandon(const std::vector<std::string>& args);
+  void CmdSelect(const std::vector<std::string>& args);
+  void AskJoin();
+  void AskJoinAfter(const std::string& unused);
+  void OnJoinChoice(const std::string& line);
+  void JoinConference(const std::vector<std::string>& words);
+  void AskSelectAfter(const std::string& unused);
+  void OnSelectChoice(const std::string& line);
+  void ApplySelect(const std::vector<std::string>& words);
+  bool Registered(int conference) const;
+  bool ConferenceSelected(int conference) const;
+  int HighestConference() const;
+  std::string ConferenceRecordReply(long number);
 
   // Reading messages and the quick scan (HostSimMessages.cpp).
   struct ReadOptions;
@@ -364,8 +382,10 @@ class HostSim {
   size_t readAt_ = 0;
   bool readBackwards_ = false;
   int shownConference_ = -1;
-  std::map<int, int> lastRead_;  // conference -> highest number read in this call
-  std::set<size_t> received_;    // messages their receiver has read
+  std::map<int, int> lastRead_;   // conference -> highest number read in this call
+  std::map<int, bool> selected_;  // conference -> selected for scans, once changed
+  int badChecksSent_ = 0;         // conference records sent with a wrong check
+  std::set<size_t> received_;     // messages their receiver has read
   Draft draft_;
 
   // The settings dialogue and the script being filled out.

@@ -48,6 +48,7 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "statusLength") return ParseInt(v, &m->statusLength) && m->statusLength >= 0;
   if (key == "timeLeftNoStx") return ParseFlag(v, &m->timeLeftNoStx);
   if (key == "ignoreRequests") return m->ignoreRequests = v, true;
+  if (key == "conferenceBadChecks") return ParseInt(v, &m->conferenceBadChecks);
   if (key == "corruptBlocks") {
     m->corruptBlocks.clear();
     return AddBlock(v, m);

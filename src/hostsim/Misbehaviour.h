@@ -41,6 +41,7 @@ struct Misbehaviour {
   int statusLength = 33;           // characters between the status record's brackets
   bool timeLeftNoStx = false;      // the time-left reply lacks its STX
   std::string ignoreRequests;      // escape requests left unanswered, by digit ("45")
+  int conferenceBadChecks = 0;     // conference records sent with a wrong check; -1 all
   // Blocks of each file the host sends that go out damaged, once each (0 is the header):
   // "corruptBlocks=2,5" (numbers after the first continue the list).
   std::vector<int> corruptBlocks;

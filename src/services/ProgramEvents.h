@@ -46,7 +46,12 @@ constexpr int kReplyEndedEvent = 11310;
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
 
+// Conferences: a notice of the join closed; the selection window starts.
+constexpr int kJoinNoticeClosedEvent = 11400;
+constexpr int kSelectStartEvent = 11401;
+
 namespace program_events_detail {
+// clang-format off
 constexpr int kAll[] = {
     kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
     kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
@@ -54,6 +59,8 @@ constexpr int kAll[] = {
     kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent,
     kUsersStartEvent,         kUsersReadEvent,      kUsersOkEvent,         kUsersCancelEvent,
     kEntryPollEvent,          kEntrySilentEvent,    kEntryCloseEvent,      kEnterKeepAliveEvent,
-    kImportKeepAliveEvent,    kReplyEndedEvent};
+    kImportKeepAliveEvent,    kReplyEndedEvent,
+    kJoinNoticeClosedEvent,   kSelectStartEvent};
+// clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

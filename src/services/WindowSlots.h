@@ -41,6 +41,11 @@ constexpr int kTooManyPasswordsSlot = 85;
 constexpr int kWrongPasswordSlot = 86;
 constexpr int kWrongNameSlot = 87;
 constexpr int kTooManyNamesSlot = 88;
+// Conferences.
+constexpr int kConferenceJoinSlot = 20;
+constexpr int kConferenceSelectSlot = 84;
+constexpr int kInvalidConferenceSlot = 89;
+constexpr int kNotRegisteredSlot = 90;
 
 // Host information: file directories, bulletins, news and the host's menus.
 constexpr int kBulletinListingSlot = 10;
@@ -114,7 +119,9 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kScriptSelectionSlot,
                         kMessageEnterSlot,  kEnterNameSlot,      kMessageSubjectSlot,
                         kMessageSecuritySlot, kMessagePasswordSlot, kMessageEchoSlot,
-                        kImportTextSlot,    kInvalidNameSlot};
+                        kImportTextSlot,    kInvalidNameSlot,
+                        kConferenceJoinSlot, kConferenceSelectSlot, kInvalidConferenceSlot,
+                        kNotRegisteredSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

@@ -98,6 +98,9 @@ constexpr uint16_t kEntryEscapePrompt1 = 542;     // answered with ESC: the entr
 constexpr uint16_t kEntryEscapePrompt2 = 543;
 constexpr uint16_t kEntryEscapePrompt3 = 544;
 constexpr uint16_t kUnknownRecipientPrompt = 610;  // no user of that name: re-enter?
+// Conferences.
+constexpr uint16_t kNotRegisteredPrompt = 74;       // the caller may not join that conference
+constexpr uint16_t kInvalidConferencePrompt = 281;  // no conference of that name or number
 
 namespace host_prompts_detail {
 constexpr int kAll[] = {kMorePrompt,
@@ -173,6 +176,8 @@ constexpr int kAll[] = {kMorePrompt,
                         kEntryEscapePrompt1,
                         kEntryEscapePrompt2,
                         kEntryEscapePrompt3,
-                        kUnknownRecipientPrompt};
+                        kUnknownRecipientPrompt,
+                        kNotRegisteredPrompt,
+                        kInvalidConferencePrompt};
 static_assert(IdsDistinct(kAll), "two names for one prompt");
 }  // namespace host_prompts_detail
