@@ -11,6 +11,8 @@
 #include "terminal/TerminalWindow.h"
 #include "transfer/FileAllocationWindow.h"
 #include "transfer/TransferWindow.h"
+#include "transfer/UploadChoice.h"
+#include "transfer/UploadList.h"
 
 namespace {
 
@@ -41,6 +43,9 @@ void OpenersInstall() {
   Openers.transferDownloadOpen = TransferDownloadOpen;
   Openers.transferUploadOpen = FileAllocationOpen;
   Openers.terminalReturn = TerminalReturnAfterTransfer;
+  Openers.uploadListOpen = UploadListOpen;
+  Openers.uploadFilesOpen = UploadFilesOpen;
+  Openers.selectProtocolOpen = SelectProtocolOpen;
   Openers.hostMenuOpen = HostMenuOpen;
   Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
 }

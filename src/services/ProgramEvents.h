@@ -27,14 +27,20 @@ constexpr int kTerminalCloseEvent = 10205;
 constexpr int kTerminalRepollEvent = 10206;
 constexpr int kTerminalHintEndEvent = 10207;
 
+// Uploads: an entry deleted from the list, the description window's wait for the host.
+constexpr int kUploadDeleteEvent = 11100;
+constexpr int kUploadDescriptionPollEvent = 11101;
+
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
 
 namespace program_events_detail {
 constexpr int kAll[] = {
-    kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
-    kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
-    kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
-    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent};
+    kHostPollEvent,        kHostSilentEvent,         kSorryClosedEvent,
+    kNoAnswerClosedEvent,  kNoticeAcknowledgedEvent, kLoginStartEvent,
+    kDialerCycleEvent,     kDialerDialEvent,         kDialerPollEvent,
+    kPhoneBookAddEvent,    kIconListReopenEvent,     kTerminalEndedEvent,
+    kTerminalCloseEvent,   kTerminalRepollEvent,     kTerminalHintEndEvent,
+    kFileRetrySecondEvent, kUploadDeleteEvent,       kUploadDescriptionPollEvent};
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

@@ -15,12 +15,10 @@
 
 namespace {
 
-// An upload list entry: one leading space dropped, cut at its first space.
+// An upload list entry: one leading space dropped. The entry is the whole path, spaces
+// and all, since names here may hold them.
 std::string EntryPath(const std::string& entry) {
-  std::string p = !entry.empty() && entry[0] == ' ' ? entry.substr(1) : entry;
-  const size_t space = p.find(' ');
-  if (space != std::string::npos) p.resize(space);
-  return p;
+  return !entry.empty() && entry[0] == ' ' ? entry.substr(1) : entry;
 }
 
 // Reads waiting bytes 18 at a time; true when the other side is sending (SOH or STX).

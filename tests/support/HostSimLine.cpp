@@ -90,6 +90,11 @@ Step HostSimLine::CurrentStep() const {
   return step_;
 }
 
+std::vector<HostSimUpload> HostSimLine::Uploads() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return uploads_;
+}
+
 bool HostSimLine::WaitUntil(const std::function<bool(const HostSimLine&)>& pred,
                             uint64_t deadline) const {
   return vt::ClockWaitUntil(deadline, [&] { return pred(*this); });
@@ -100,6 +105,7 @@ void HostSimLine::Snapshot(const HostSim& host, bool lineSettled) {
     std::lock_guard<std::mutex> hold(lock_);
     lines_ = host.Lines();
     requests_ = host.Requests();
+    uploads_ = host.Uploads();
     // Offline shows only once the carrier has dropped as well.
     if (lineSettled) online_ = online_ && host.Online();
     frontEnd_ = host.FrontEnd();
