@@ -104,7 +104,9 @@ TEST_F(UploadDescriptionTest, DescriptionsGoOutExactlyAndTheHostsCheckIsFollowed
   pair.far->Write(Frame(196) + Frame(418) + Frame(161, "SECOND.BIN\x07"));
   ASSERT_TRUE(RunUntil([&] { return w->Title() == "SECOND.BIN "; }));
   EXPECT_FALSE(screen->Find("File Failed Verification!"));
-  EXPECT_EQ(host->Received().substr(before), std::string(256, '\b') + "NS\r\r");
+  const std::string answers = std::string(256, '\b') + "NS\r\r";
+  EXPECT_TRUE(Eventually([&] { return host->Received().size() >= before + answers.size(); }));
+  EXPECT_EQ(host->Received().substr(before), answers);
   EXPECT_EQ(WindowRegistry[kUploadDescriptionSlot], w);
   // The description is kept from the last file; "~Done" sends it again.
   EXPECT_NE(Shown(w).find("Line two"), std::string::npos);
