@@ -118,6 +118,13 @@ TEST_F(UploadDescriptionTest, DescriptionsGoOutExactlyAndTheHostsCheckIsFollowed
   host->Stop();
 }
 
+TEST_F(UploadDescriptionTest, TheHostsTextIsCutToTheTitlesRoom) {
+  ui::Window* w = Open(std::string(30, 'N') + "\x1b[2J" + std::string(45, 'M'));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Title(), std::string(30, 'N') + " [2J" + std::string(16, 'M'));
+  EXPECT_EQ(w->Title().find('\x1b'), std::string::npos);
+}
+
 TEST_F(UploadDescriptionTest, TheWaitForTheHostIsBoundedAndCanBeLeft) {
   const struct {
     const char* how;

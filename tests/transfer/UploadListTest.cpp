@@ -279,4 +279,49 @@ TEST_F(UploadListTest, TheProtocolChoiceOffersYmodemGOnlyOnAnErrorFreeConnection
   }
 }
 
+TEST_F(UploadListTest, UploadFilesOffersTheBatchOnlyWithTheListAndNeverAnEmptyOne) {
+  host->Start([](const std::string&) { return std::string(); });
+  // Without the list: the dialog for one file.
+  UploadFilesOpen();
+  screen->Run();
+  EXPECT_NE(WindowRegistry[kFileAllocationSlot], nullptr);
+  EXPECT_EQ(WindowRegistry[kUploadChoiceSlot], nullptr);
+  WindowRegistryClose(kFileAllocationSlot);
+  screen->Run();
+
+  UploadListWindow* list = OpenList();
+  ASSERT_NE(list, nullptr);
+  UploadFilesOpen();
+  screen->Run();
+  ui::Window* choice = WindowRegistry[kUploadChoiceSlot];
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->Bounds().col, 2);
+  EXPECT_EQ(choice->Bounds().row, 3);
+  const std::string shown = Shown(choice);
+  EXPECT_NE(shown.find("Batch upload"), std::string::npos);
+  EXPECT_NE(shown.find("Single upload"), std::string::npos);
+  EXPECT_NE(shown.find("Cancel"), std::string::npos);
+  // An empty list: the host is not asked to receive.
+  screen->Type("B");
+  screen->Run();
+  EXPECT_TRUE(screen->Find("There are no files to upload."));
+  EXPECT_EQ(WindowRegistry[kTransferSlot], nullptr);
+  vt::ClockSettle();
+  EXPECT_EQ(host->Received().find("U DUMMY.FIL"), std::string::npos);
+  host->Stop();
+}
+
+TEST_F(UploadListTest, AnEntryWhoseFileIsGoneOpensNoInformation) {
+  TempDir::Write("gone.bin", "x");
+  UploadListWindow* list = OpenList();
+  ASSERT_TRUE(list->AddEntry(dir.Path() + "/gone.bin"));
+  screen->Run();
+  ASSERT_EQ(unlink("gone.bin"), 0);
+  screen->DoubleClick(5, list->Row() + 2);
+  screen->Run();
+  EXPECT_EQ(Front(), list);
+  EXPECT_FALSE(screen->Find("Information"));
+  EXPECT_EQ(list->Entries().size(), 1u);
+}
+
 }  // namespace
