@@ -114,7 +114,7 @@ bool TransferWindow::TransferTerminalMode() const {
 }
 
 bool TransferWindow::TransferFirstUpload(std::string* entry) {
-  const UploadListWindow* list = UploadList();
+  UploadListWindow* list = UploadList();
   return list && list->First(entry);
 }
 

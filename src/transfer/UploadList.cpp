@@ -23,9 +23,12 @@ int SelectorTop() {
 }
 
 // The host sees activity while the user chooses files, but never inside a transfer's
-// stream or outside the front-end dialogue.
+// stream, in the middle of a description or outside the front-end dialogue.
 void KeepHostAwake() {
-  if (TerminalModeActive || WindowRegistry[kTransferSlot] || !HostLineUp()) return;
+  if (TerminalModeActive || WindowRegistry[kTransferSlot] ||
+      WindowRegistry[kUploadDescriptionSlot] || !HostLineUp()) {
+    return;
+  }
   SerialPutChar(kIdleByte);
   SerialDrain();
 }
@@ -98,14 +101,18 @@ void UploadListWindow::RemoveEntry(int index) {
   Show();
 }
 
-bool UploadListWindow::First(std::string* entry) const {
+bool UploadListWindow::First(std::string* entry) {
   if (entries_.empty()) return false;
-  *entry = entries_.front();
+  *entry = sending_ = entries_.front();
   return true;
 }
 
+// The entry that was sent leaves, wherever it stands now: the user may have added or
+// deleted entries while it was on its way.
 bool UploadListWindow::Next(std::string* entry) {
-  if (!entries_.empty()) entries_.erase(entries_.begin());
+  const auto sent = std::find(entries_.begin(), entries_.end(), sending_);
+  if (sent != entries_.end()) entries_.erase(sent);
+  sending_.clear();
   Show();
   return First(entry);
 }

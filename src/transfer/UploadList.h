@@ -26,8 +26,9 @@ class UploadListWindow : public ui::Window {
   // file that can be sent.
   bool AddEntry(const std::string& path);
   void RemoveEntry(int index);
-  // The engine's side: the first entry, and the next one once the first was sent.
-  bool First(std::string* entry) const;
+  // The engine's side: the first entry (now being sent), and the next one once it was
+  // sent.
+  bool First(std::string* entry);
   bool Next(std::string* entry);
   // The selector's kept place.
   const std::string& Directory() const { return directory_; }
@@ -43,6 +44,7 @@ class UploadListWindow : public ui::Window {
   std::vector<std::string> entries_;
   std::string directory_;
   std::string specification_ = "*.*";
+  std::string sending_;  // the entry the engine took last
 };
 
 // The list's "Add Files" selector while it is open, else nullptr.

@@ -116,6 +116,14 @@ TEST_F(UploadListTest, EntriesStayInTextOrderAndNoneShowsWhenEmpty) {
   ASSERT_TRUE(list->Next(&entry));
   EXPECT_EQ(entry, here + "a.zip");
   EXPECT_EQ(list->Entries().size(), 3u);
+  // The entry on its way deleted by hand and one added before it: no other entry is lost.
+  list->RemoveEntry(0);
+  TempDir::Write("A0.BIN", "x");
+  ASSERT_TRUE(list->AddEntry(here + "A0.BIN"));
+  ASSERT_TRUE(list->Next(&entry));
+  EXPECT_EQ(entry, here + "A0.BIN");
+  EXPECT_EQ(list->Entries(),
+            (std::vector<std::string>{here + "A0.BIN", here + "aa.bin", here + "b.zip"}));
 }
 
 TEST_F(UploadListTest, InformationShowsTheFileAndItsDeleteLeavesNone) {
