@@ -20,9 +20,6 @@ std::string UploadDescriptionText;
 
 namespace {
 
-constexpr uint16_t kVerifyingPrompt = 575;
-constexpr uint16_t kPassedPrompt = 576;
-constexpr uint16_t kFailedPrompt = 577;
 constexpr uint16_t kShowResultDelay = 100;  // 1 s in 10 ms units
 constexpr uint32_t kRecheckTicks = 18;      // the carrier and the time bound, once a second
 constexpr size_t kTitleMax = 50;            // the title's room on the 60-column border
@@ -36,8 +33,6 @@ std::string TitleFromHost(const char* text) {
   }
   return title;
 }
-
-class UploadDescriptionWindow;
 
 // "System is verifying file...": Esc in it stands for the window's "~Cancel".
 class VerifyBox : public ui::Window {
@@ -164,13 +159,14 @@ class UploadDescriptionWindow : public ui::Window {
   // Acts on one prompt of the host's check; false when the wait is over.
   bool Prompt(uint16_t n) {
     switch (n) {
-      case kVerifyingPrompt:
+      case kUploadCheckPrompt:
         if (!box_) box_ = ui::Windows().Open<VerifyBox>([this] { Finish(); });
         ui::Refresh();
         return true;
-      case kPassedPrompt:
-      case kFailedPrompt:
-        if (box_) box_->SetText(n == kPassedPrompt ? "File Passed" : "File Failed Verification!");
+      case kUploadPassedPrompt:
+      case kUploadFailedPrompt:
+        if (box_)
+          box_->SetText(n == kUploadPassedPrompt ? "File Passed" : "File Failed Verification!");
         Delay(kShowResultDelay);
         return true;
       case kMorePrompt:

@@ -38,6 +38,8 @@ void KeepHostAwake() {
 FileSelectorWindow* AddFilesSelector = nullptr;
 
 std::string UploadEntryPath(const std::string& directory, const std::string& name) {
+  // A full path typed into the selector's field stands by itself.
+  if (!name.empty() && name[0] == '/') return name;
   if (directory.empty() || directory.back() == '/') return directory + name;
   return directory + "/" + name;
 }

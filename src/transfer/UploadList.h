@@ -55,7 +55,8 @@ UploadListWindow* UploadList();
 // " ~Choose upload files": opens the list, or brings it forward.
 void UploadListOpen();
 
-// The entry for a file chosen in `directory`: one separator between them, never two.
+// The entry for a file chosen in `directory`: one separator between them, never two; a
+// full path stands by itself.
 std::string UploadEntryPath(const std::string& directory, const std::string& name);
 
 // The "Information" window's figures.

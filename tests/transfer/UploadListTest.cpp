@@ -58,6 +58,8 @@ TEST(UploadEntryPath, OneSeparatorBetweenDirectoryAndName) {
     SCOPED_TRACE(c.directory);
     EXPECT_EQ(UploadEntryPath(c.directory, "FILE.ZIP"), c.path);
   }
+  EXPECT_EQ(UploadEntryPath("/up/", "/elsewhere/FILE.ZIP"), "/elsewhere/FILE.ZIP");
+  EXPECT_EQ(UploadEntryPath("/up/", "sub/FILE.ZIP"), "/up/sub/FILE.ZIP");
 }
 
 TEST(UploadFigures, SizesDatesAndTwelveHourTimes) {
