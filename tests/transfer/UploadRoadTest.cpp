@@ -107,4 +107,30 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   EXPECT_TRUE(TempDir::Read("received/second.bin") == second);
 }
 
+TEST_F(UploadRoad, ASingleFileByYmodemGFromFileAllocation) {
+  Start("");
+  Config.transferType = 7;
+  const std::string data = Random(20000, 3);
+  TempDir::Write("single.bin", data);
+  // Without the upload list, " ~Upload files " asks for one name.
+  Choose('F', 'U');
+  screen->Run();
+  ASSERT_NE(Slot(kFileAllocationSlot), nullptr);
+  screen->Type("single.bin");
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "SINGLE.BIN"; }));
+  EXPECT_THAT(host->Lines(), testing::Contains("U DUMMY.FIL G"));
+  screen->Type("One file");
+  screen->Alt('D');
+  ASSERT_TRUE(RunUntil([&] { return !Description() && !Slot(kTransferSlot); }));
+  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
+  EXPECT_NE(Slot(kFileAllocationSlot), nullptr);  // it stays for another file
+  const std::vector<hostsim::HostSimUpload> uploads = host->Uploads();
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0].description,
+            (std::vector<std::string>{"One file", "Upload via Vantrel V1.0"}));
+  EXPECT_TRUE(uploads[0].passed);
+  EXPECT_TRUE(TempDir::Read("received/single.bin") == data);
+}
+
 }  // namespace
