@@ -131,20 +131,25 @@ class HostMainMenuWindow : public ui::Window {
     return {text, [command] { Openers.fileListingOpen(command); }};
   }
 
+  // An item that opens a window of another subsystem through the openers table.
+  using Op = OpenerTable;
+  static ui::MenuItem Via(const char* text, void (*Op::*open)()) {
+    return {text, [open] { (Openers.*open)(); }};
+  }
+
   static ui::MenuItem Later(const char* text, const char* what) {
     return {text, [what] { HostNotAvailableNotice(what); }};
   }
 
   void BuildMenu() {
     ui::MenuBar* bar = AddMenuBar();
-    bar->AddMenu(" ~Files ", {Listing(" ~File Listing ", 'F'),
-                              Listing(" ~Search for filename", 'L'),
-                              Listing(" Search for te~Xt ", 'Z'),
-                              Listing(" List ~New Files ", 'N'),
-                              Later(" ~Download a file ", "Downloading"),
-                              {" ~Upload files ", [] { Openers.uploadFilesOpen(); }},
-                              {" ~Choose upload files", [] { Openers.uploadListOpen(); }},
-                              {" ~Select transfer type", [] { Openers.selectProtocolOpen(); }}});
+    bar->AddMenu(
+        " ~Files ",
+        {Listing(" ~File Listing ", 'F'), Listing(" ~Search for filename", 'L'),
+         Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
+         Later(" ~Download a file ", "Downloading"), Via(" ~Upload files ", &Op::uploadFilesOpen),
+         Via(" ~Choose upload files", &Op::uploadListOpen),
+         Via(" ~Select transfer type", &Op::selectProtocolOpen)});
     bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"),
                              Later(" ~Enter message ", "Entering a message"),
                              Later(" ~Comment to Sysop ", "A comment to the sysop"),

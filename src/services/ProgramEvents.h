@@ -35,12 +35,13 @@ constexpr int kUploadDescriptionPollEvent = 11101;
 constexpr int kFileRetrySecondEvent = 10290;
 
 namespace program_events_detail {
+// clang-format off
 constexpr int kAll[] = {
-    kHostPollEvent,        kHostSilentEvent,         kSorryClosedEvent,
-    kNoAnswerClosedEvent,  kNoticeAcknowledgedEvent, kLoginStartEvent,
-    kDialerCycleEvent,     kDialerDialEvent,         kDialerPollEvent,
-    kPhoneBookAddEvent,    kIconListReopenEvent,     kTerminalEndedEvent,
-    kTerminalCloseEvent,   kTerminalRepollEvent,     kTerminalHintEndEvent,
-    kFileRetrySecondEvent, kUploadDeleteEvent,       kUploadDescriptionPollEvent};
+    kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
+    kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
+    kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
+    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent,
+    kUploadDeleteEvent,       kUploadDescriptionPollEvent};
+// clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail
