@@ -106,7 +106,12 @@ void TransferEngine::Send(const char* given, int requested) {
 bool TransferEngine::WaitForReceiver() {
   ShowStatus("Waiting for Receiver");
   TimerStart(kTransferTimer, kReceiverStartTicks);
-  const int byte = TransferNextByte();
+  int byte = TransferNextByte();
+  // The host's echo of the preamble's line ends may come late: it is no answer of the
+  // receiver's, whose start byte follows.
+  while (!view_.TransferTerminalMode() && (byte == kXferCr || byte == '\n')) {
+    byte = TransferNextByte();
+  }
   const bool known = byte == kXferCr || byte == kXferNak || byte == kXferCan || byte == 'C' ||
                      byte == 'G' || byte == 'U';
   if (!known) {

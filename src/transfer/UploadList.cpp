@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kNone = "(None)";
-constexpr size_t kDirectoryMax = 255;
 
 // The selector's place: below the list's buttons where the screen has the rows for it.
 int SelectorTop() {
@@ -48,7 +47,6 @@ UploadListWindow::UploadListWindow()
     : Window(0, ScreenRows - 14, ScreenColumns, 14, "Files to upload",
              ui::kBorder | ui::kMaximizeButton | ui::kMinimizeButton | ui::kSystemButton),
       directory_(vt::DosCurrentDirectory()) {
-  if (directory_.size() > kDirectoryMax) directory_.resize(kDirectoryMax);
   list_ = Add<ui::ListBox>(0, 1, 66, 10);
   Add<ui::ScrollBar>(66, 1, 10, list_);
   list_->onChoose = [this](int i) { Inform(i); };
@@ -131,7 +129,8 @@ void UploadListWindow::OpenSelector() {
 
 void UploadListWindow::TakeChosen() {
   const FileSelection& chosen = FileSelectorResult;
-  directory_ = chosen.directory.substr(0, kDirectoryMax);
+  // Kept whole: a directory cut to a field's length would be another one.
+  directory_ = chosen.directory;
   // A pattern accepted in the field is the new specification: the selector comes back
   // listing what it matches.
   if (chosen.name.find_first_of("*?") != std::string::npos) {

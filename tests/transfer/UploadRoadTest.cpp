@@ -107,9 +107,8 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   EXPECT_TRUE(TempDir::Read("received/second.bin") == second);
 }
 
-TEST_F(UploadRoad, ASingleFileByYmodemGFromFileAllocation) {
+TEST_F(UploadRoad, ASingleFileFromFileAllocation) {
   Start("");
-  Config.transferType = 7;
   const std::string data = Random(20000, 3);
   TempDir::Write("single.bin", data);
   // Without the upload list, " ~Upload files " asks for one name.
@@ -119,7 +118,7 @@ TEST_F(UploadRoad, ASingleFileByYmodemGFromFileAllocation) {
   screen->Type("single.bin");
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "SINGLE.BIN"; }));
-  EXPECT_THAT(host->Lines(), testing::Contains("U DUMMY.FIL G"));
+  EXPECT_THAT(host->Lines(), testing::Contains("U DUMMY.FIL Y"));
   screen->Type("One file");
   screen->Alt('D');
   ASSERT_TRUE(RunUntil([&] { return !Description() && !Slot(kTransferSlot); }));
