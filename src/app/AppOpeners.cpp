@@ -14,6 +14,8 @@
 #include "terminal/TerminalWindow.h"
 #include "transfer/FileAllocationWindow.h"
 #include "transfer/TransferWindow.h"
+#include "transfer/UploadChoice.h"
+#include "transfer/UploadList.h"
 #include "users/Users.h"
 
 namespace {
@@ -45,6 +47,9 @@ void OpenersInstall() {
   Openers.transferDownloadOpen = TransferDownloadOpen;
   Openers.transferUploadOpen = FileAllocationOpen;
   Openers.terminalReturn = TerminalReturnAfterTransfer;
+  Openers.uploadListOpen = UploadListOpen;
+  Openers.uploadFilesOpen = UploadFilesOpen;
+  Openers.selectProtocolOpen = SelectProtocolOpen;
   Openers.hostMenuOpen = HostMenuOpen;
   Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
   Openers.usersListOpen = UsersListOpen;

@@ -137,18 +137,25 @@ class HostMainMenuWindow : public ui::Window {
     return {text, [mode] { Openers.messageEnterOpen(mode, nullptr, nullptr); }};
   }
 
+  // An item that opens a window of another subsystem through the openers table.
+  using Op = OpenerTable;
+  static ui::MenuItem Via(const char* text, void (*Op::*open)()) {
+    return {text, [open] { (Openers.*open)(); }};
+  }
+
   static ui::MenuItem Later(const char* text, const char* what) {
     return {text, [what] { HostNotAvailableNotice(what); }};
   }
 
   void BuildMenu() {
     ui::MenuBar* bar = AddMenuBar();
-    bar->AddMenu(" ~Files ",
-                 {Listing(" ~File Listing ", 'F'), Listing(" ~Search for filename", 'L'),
-                  Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
-                  Later(" ~Download a file ", "Downloading"), Later(" ~Upload files ", "Uploading"),
-                  Later(" ~Choose upload files", "The upload list"),
-                  Later(" ~Select transfer type", "The protocol selection")});
+    bar->AddMenu(
+        " ~Files ",
+        {Listing(" ~File Listing ", 'F'), Listing(" ~Search for filename", 'L'),
+         Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
+         Later(" ~Download a file ", "Downloading"), Via(" ~Upload files ", &Op::uploadFilesOpen),
+         Via(" ~Choose upload files", &Op::uploadListOpen),
+         Via(" ~Select transfer type", &Op::selectProtocolOpen)});
     bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"),
                              Writing(" ~Enter message ", 0),
                              Writing(" ~Comment to Sysop ", 1),

@@ -56,6 +56,14 @@ struct HostSimTransferResult {
   std::vector<std::string> files;  // the files completed
 };
 
+// A file uploaded in this call: its name in the upload folder, the description the
+// caller gave it and the outcome of the host's check.
+struct HostSimUpload {
+  std::string name;
+  std::vector<std::string> description;
+  bool passed = false;
+};
+
 class HostSim {
  public:
   HostSim(std::shared_ptr<const BbsData> data, Misbehaviour faults, HostSimIo io);
@@ -103,6 +111,8 @@ class HostSim {
   int Transfers() const { return transfers_; }
   // The messages of this call: the data set's and those written since, in order.
   const std::vector<BbsMessage>& Messages() const { return messages_; }
+  // The uploads of this call, described and checked (or still waiting for it), in order.
+  const std::vector<HostSimUpload>& Uploads() const { return uploads_; }
   // Prompt() while the host's own line editor waits (its prompts are never framed).
   static constexpr int kEditorPrompt = 10000;
   // Prompt() while a script's question waits (its frame is "\x01TXT0\x02").
@@ -278,6 +288,10 @@ class HostSim {
   void EndTransfer();
   void AfterPlainTransfer();
   void AfterUpload();
+  // The descriptions of an upload's files and the host's check (HostSimUpload.cpp).
+  void AskUploadDescription();
+  void OnUploadDescription(const std::string& line);
+  void VerifyUpload();
   size_t Backlog() const;
   void CheckTime();
   std::string ConferenceName() const;
@@ -374,6 +388,8 @@ class HostSim {
   uint64_t settleUntil_ = 0, settleLimit_ = 0;
   bool uploadStreaming_ = false;
   HostSimTransferResult lastTransfer_;
+  std::vector<HostSimUpload> uploads_;
+  size_t describing_ = 0;  // the upload whose description comes next
   int transfers_ = 0;
 
   // Message state: what this call's reading selected and where it stands.

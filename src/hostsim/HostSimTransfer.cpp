@@ -196,19 +196,4 @@ void HostSim::AfterPlainTransfer() {
   MainPrompt();
 }
 
-void HostSim::AfterUpload() {
-  // The description of the files comes with prompt 161; until the host takes
-  // descriptions it goes straight back to its prompt.
-  if (lastTransfer_.done) {
-    if (frontEnd_) {
-      EmitFrame(161);
-    } else {
-      Emit("\r\nUpload complete: " + std::to_string(lastTransfer_.files.size()) + " file(s).\r\n");
-    }
-  } else if (!frontEnd_) {
-    Emit("\r\nUpload aborted: " + lastTransfer_.reason + ".\r\n");
-  }
-  MainPrompt();
-}
-
 }  // namespace hostsim

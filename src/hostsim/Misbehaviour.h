@@ -47,6 +47,8 @@ struct Misbehaviour {
   std::vector<int> corruptBlocks;
   int transferFaultBlock = 0;    // silentAt/dropAt=transfer wait for this many data blocks
   bool fullLastBlock = false;    // a file ends in a padded 1024-byte block, not 128-byte ones
+  std::string verifyFail;        // an uploaded file of this name fails the host's check
+  int verifyTicks = 36;          // how long the host checks an uploaded file
   int nameTries = 4;             // unknown names before the host logs the caller off
   int passwordTries = 4;         // wrong passwords before the host logs the caller off
   int byeDropTicks = 18;         // from the goodbye prompt to the dropped line

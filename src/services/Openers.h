@@ -35,6 +35,9 @@ struct OpenerTable {
   void (*transferDownloadOpen)();         // the terminal's "Download" window
   void (*transferUploadOpen)();           // the "File allocation" dialog
   void (*terminalReturn)();               // the terminal back after a transfer
+  void (*uploadListOpen)();               // "Files to upload", or brought forward
+  void (*uploadFilesOpen)();              // " ~Upload files ": batch or single
+  void (*selectProtocolOpen)();           // "Select Protocol"
   // The messages: "Read Messages", and "Enter message" in a mode (0 a new message, 1 a
   // comment to the sysop, 2 a reply, which knows the From and Subj it answers).
   void (*messageReadOpen)();

@@ -42,6 +42,9 @@ constexpr int kEntryCloseEvent = 11302;
 constexpr int kEnterKeepAliveEvent = 11303;
 constexpr int kImportKeepAliveEvent = 11304;
 constexpr int kReplyEndedEvent = 11310;
+// Uploads: an entry deleted from the list, the description window's wait for the host.
+constexpr int kUploadDeleteEvent = 11100;
+constexpr int kUploadDescriptionPollEvent = 11101;
 
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
@@ -60,7 +63,8 @@ constexpr int kAll[] = {
     kUsersStartEvent,         kUsersReadEvent,      kUsersOkEvent,         kUsersCancelEvent,
     kEntryPollEvent,          kEntrySilentEvent,    kEntryCloseEvent,      kEnterKeepAliveEvent,
     kImportKeepAliveEvent,    kReplyEndedEvent,
-    kJoinNoticeClosedEvent,   kSelectStartEvent};
+    kJoinNoticeClosedEvent,   kSelectStartEvent,
+    kUploadDeleteEvent,       kUploadDescriptionPollEvent};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

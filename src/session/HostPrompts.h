@@ -56,6 +56,11 @@ constexpr uint16_t kMessageNumberPrompt = 584;     // message reading: which num
 constexpr uint16_t kDoorPrompt = 594;              // a door is loading; its name follows
 constexpr uint16_t kMessagePrompt = 612;           // the message reader's own prompt
 
+// The host's check of an uploaded file.
+constexpr uint16_t kUploadCheckPrompt = 575;   // the host is checking the file
+constexpr uint16_t kUploadPassedPrompt = 576;  // the file passed
+constexpr uint16_t kUploadFailedPrompt = 577;  // the file failed the check
+
 // File directories, bulletins and the host's menus.
 constexpr uint16_t kHighestConferencePrompt = 64;   // text: the highest conference number
 constexpr uint16_t kUploadsPrivatePrompt = 57;      // the upload directory is not listed
@@ -141,6 +146,9 @@ constexpr int kAll[] = {kMorePrompt,
                         kMessageNumberPrompt,
                         kDoorPrompt,
                         kMessagePrompt,
+                        kUploadCheckPrompt,
+                        kUploadPassedPrompt,
+                        kUploadFailedPrompt,
                         kHighestConferencePrompt,
                         kUploadsPrivatePrompt,
                         kDirectoryCountPrompt,

@@ -1,5 +1,9 @@
 #include "transfer/FileAllocationWindow.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/dos/Dos.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
@@ -17,7 +21,17 @@ bool FileAllocationValid(const std::string& name) {
   // and reading one would never end.
   const bool ordinary = found.attributes == vt::DosAttrArchive;
   vt::DosFindClose(&found);
-  return ordinary;
+  if (!ordinary) return false;
+  // A file nobody may write is read-only for the super-user too, and one that cannot be
+  // opened could not be sent.
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0 || (st.st_mode & 0222) == 0 || (st.st_mode & 0444) == 0) {
+    return false;
+  }
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }
 
 FileAllocationWindow::FileAllocationWindow()

@@ -20,6 +20,6 @@ class FileAllocationWindow : public ui::Window {
 // Opens the dialog in its slot (or brings the open one forward).
 void FileAllocationOpen();
 
-// Whether `name` is a file the dialog sends: an existing ordinary file that is neither
-// read-only nor hidden. Patterns are not names.
+// Whether `name` is a file the dialog and the upload list send: an existing ordinary
+// file that is neither read-only nor hidden and can be read. Patterns are not names.
 bool FileAllocationValid(const std::string& name);

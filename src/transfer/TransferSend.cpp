@@ -15,12 +15,10 @@
 
 namespace {
 
-// An upload list entry: one leading space dropped, cut at its first space.
+// An upload list entry: one leading space dropped. The entry is the whole path, spaces
+// and all, since names here may hold them.
 std::string EntryPath(const std::string& entry) {
-  std::string p = !entry.empty() && entry[0] == ' ' ? entry.substr(1) : entry;
-  const size_t space = p.find(' ');
-  if (space != std::string::npos) p.resize(space);
-  return p;
+  return !entry.empty() && entry[0] == ' ' ? entry.substr(1) : entry;
 }
 
 // Reads waiting bytes 18 at a time; true when the other side is sending (SOH or STX).
@@ -108,7 +106,12 @@ void TransferEngine::Send(const char* given, int requested) {
 bool TransferEngine::WaitForReceiver() {
   ShowStatus("Waiting for Receiver");
   TimerStart(kTransferTimer, kReceiverStartTicks);
-  const int byte = TransferNextByte();
+  int byte = TransferNextByte();
+  // The host's echo of the preamble's line ends may come late: it is no answer of the
+  // receiver's, whose start byte follows.
+  while (!view_.TransferTerminalMode() && (byte == kXferCr || byte == '\n')) {
+    byte = TransferNextByte();
+  }
   const bool known = byte == kXferCr || byte == kXferNak || byte == kXferCan || byte == 'C' ||
                      byte == 'G' || byte == 'U';
   if (!known) {

@@ -5,6 +5,8 @@
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "transfer/UploadDescription.h"
+#include "transfer/UploadList.h"
 
 namespace {
 
@@ -111,23 +113,22 @@ bool TransferWindow::TransferTerminalMode() const {
   return TerminalModeActive;
 }
 
-// There is no upload list yet: a batch upload finds no entry and ends with "File not found!".
-bool TransferWindow::TransferFirstUpload(std::string*) {
-  return false;
+bool TransferWindow::TransferFirstUpload(std::string* entry) {
+  UploadListWindow* list = UploadList();
+  return list && list->First(entry);
 }
 
-bool TransferWindow::TransferNextUpload(std::string*) {
-  return false;
+// The sent entry leaves the list.
+bool TransferWindow::TransferNextUpload(std::string* entry) {
+  UploadListWindow* list = UploadList();
+  return list && list->Next(entry);
 }
 
 // There is no download list yet: a received file has no entry to leave.
 void TransferWindow::TransferDownloadDone(const std::string&) {}
 
-// There is no description window yet: the window and the one below close as they would
-// once the description had been given.
-void TransferWindow::TransferOpenDescription(bool) {
-  TransferCloseWindow(false);
-  TransferCloseWindowBelow(false);
+void TransferWindow::TransferOpenDescription(bool nextField) {
+  UploadDescriptionOpen(nextField);
 }
 
 TransferWindow* TransferWindowOpen(const char* title, ui::Window* below) {

@@ -19,7 +19,7 @@ TEST(HostSimFaults, ParseRejectsUnknownKeysAndBadValues) {
   Misbehaviour m;
   std::string why;
   for (const char* bad : {"loud=1", "silentAt=nowhere", "noEchoTries=x", "splitFrames=maybe",
-                          "corruptBlocks=x", "corruptBlocks=-2"}) {
+                          "corruptBlocks=x", "corruptBlocks=-2", "verifyTicks=-1"}) {
     EXPECT_FALSE(MisbehaviourParse(bad, &m, &why)) << bad;
     EXPECT_THAT(why, HasSubstr(bad));
   }

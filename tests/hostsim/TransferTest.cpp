@@ -326,11 +326,11 @@ TEST(HostSimYmodem, AnUploadNeverTouchesAnExistingEntry) {
   EXPECT_FALSE(board.Exists(board.dir.Path() + "/escape.txt"));
 }
 
-TEST(HostSimYmodem, UploadCommandAsks161ThenReceivesAndEndsAt161And396) {
+TEST(HostSimYmodem, UploadCommandReceivesThenTakesDescriptionsAndChecksEachFile) {
   for (const char* protocol : {"Y", "G"}) {
     SCOPED_TRACE(protocol);
     Board board;
-    Sim sim({}, board.data);
+    Sim sim(Faults("verifyFail=second.bin,verifyTicks=30"), board.data);
     sim.LogIn();
     // The caller's upload preamble: the command, prompt 161, its line and two CRs.
     EXPECT_THAT(sim.Command(std::string("U DUMMY.FIL ") + protocol), HasSubstr(FrameOf(161)));
@@ -345,9 +345,28 @@ TEST(HostSimYmodem, UploadCommandAsks161ThenReceivesAndEndsAt161And396) {
     EXPECT_EQ(board.Uploaded("FIRST.TXT"), files[0].bytes);
     EXPECT_TRUE(board.Uploaded("SECOND.BIN") == files[1].bytes);
     sim.Advance(20);
-    std::string end = sim.Take();
-    EXPECT_THAT(end, HasSubstr(FrameOf(161) + FrameOf(396)));
+    // Each file's description: lines up to an empty one, with no frame between them.
+    EXPECT_THAT(sim.Take(), HasSubstr(FrameOf(161, "FIRST.TXT")));
+    EXPECT_THAT(sim.Send("Line one\r"), Not(HasSubstr("\x01TXT")));
+    EXPECT_THAT(sim.Send("Line two\r"), Not(HasSubstr("\x01TXT")));
+    std::string check = sim.Send("\r");
+    EXPECT_THAT(check, HasSubstr(FrameOf(575)));
+    EXPECT_THAT(check, Not(HasSubstr(FrameOf(576))));
+    sim.Advance(30);
+    check = sim.Take();
+    EXPECT_EQ(check.find(FrameOf(576)), 0u);
+    EXPECT_THAT(check, HasSubstr(FrameOf(161, "SECOND.BIN")));
+    sim.Send("Data\r");
+    EXPECT_THAT(sim.Send("\r"), HasSubstr(FrameOf(575)));
+    sim.Advance(30);
+    EXPECT_THAT(sim.Take(), HasSubstr(FrameOf(577) + FrameOf(396)));
     EXPECT_EQ(sim.host.Prompt(), 396);
+    ASSERT_EQ(sim.host.Uploads().size(), 2u);
+    EXPECT_EQ(sim.host.Uploads()[0].name, "FIRST.TXT");
+    EXPECT_THAT(sim.host.Uploads()[0].description, ElementsAre("Line one", "Line two"));
+    EXPECT_TRUE(sim.host.Uploads()[0].passed);
+    EXPECT_THAT(sim.host.Uploads()[1].description, ElementsAre("Data"));
+    EXPECT_FALSE(sim.host.Uploads()[1].passed);
   }
 }
 

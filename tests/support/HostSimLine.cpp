@@ -94,6 +94,11 @@ std::vector<BbsMessage> HostSimLine::Messages() const {
   return messages_;
 }
 
+std::vector<HostSimUpload> HostSimLine::Uploads() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return uploads_;
+}
+
 bool HostSimLine::WaitUntil(const std::function<bool(const HostSimLine&)>& pred,
                             uint64_t deadline) const {
   return vt::ClockWaitUntil(deadline, [&] { return pred(*this); });
@@ -105,6 +110,7 @@ void HostSimLine::Snapshot(const HostSim& host, bool lineSettled) {
     lines_ = host.Lines();
     requests_ = host.Requests();
     messages_ = host.Messages();
+    uploads_ = host.Uploads();
     // Offline shows only once the carrier has dropped as well.
     if (lineSettled) online_ = online_ && host.Online();
     frontEnd_ = host.FrontEnd();

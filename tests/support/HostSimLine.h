@@ -64,6 +64,7 @@ class HostSimLine {
   int Prompt() const;
   Step CurrentStep() const;
   std::vector<BbsMessage> Messages() const;  // the data set's and those written since
+  std::vector<HostSimUpload> Uploads() const;
 
   // Blocks on the clock until pred holds (it sees the snapshots above) or the
   // monotonic tick count reaches deadline; returns pred's last value.
@@ -87,6 +88,7 @@ class HostSimLine {
   std::string received_;
   std::vector<std::string> lines_, requests_;
   std::vector<BbsMessage> messages_;
+  std::vector<HostSimUpload> uploads_;
   bool connected_ = false, online_ = true, frontEnd_ = false;
   int prompt_ = 0;
   Step step_ = Step::None;

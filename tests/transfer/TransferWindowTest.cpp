@@ -125,14 +125,13 @@ TEST_F(TransferWindowTest, FileAllocationRefusesAllButOrdinaryFiles) {
   chmod("locked.bin", 0444);
   TempDir::Write(".hidden", "x");
   mkdir("folder", 0755);
-  const bool root = geteuid() == 0;  // root may write anything: nothing is read-only
   struct Case {
     const char* name;
     bool valid;
   };
-  const Case cases[] = {{"plain.bin", true}, {"missing.bin", false}, {"folder", false},
-                        {".hidden", false},  {"*.bin", false},       {"", false},
-                        {"locked.bin", root}};
+  const Case cases[] = {{"plain.bin", true},  {"missing.bin", false}, {"folder", false},
+                        {".hidden", false},   {"*.bin", false},       {"", false},
+                        {"locked.bin", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FileAllocationValid(c.name), c.valid);
