@@ -1,12 +1,17 @@
 #include "app/AppOpeners.h"
 
 #include "app/MainMenuWindow.h"
+#include "chat/Chat.h"
+#include "doors/Doors.h"
 #include "hostinfo/HostInfo.h"
+#include "hostlink/HostCapture.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
+#include "hostlink/SystemInfoWindow.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/DownloadMarks.h"
 #include "services/Openers.h"
+#include "services/WindowRegistry.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
 #include "transfer/FileAllocationWindow.h"
@@ -16,6 +21,11 @@ namespace {
 
 void TerminalOpen(int mode) {
   TerminalWindowOpen(static_cast<TerminalMode>(mode));
+}
+
+void ChatStatusShow(const char* status) {
+  if (auto* w = dynamic_cast<SystemInfoWindow*>(WindowRegistry[kSystemInfoSlot]))
+    w->SetChatStatus(status);
 }
 
 }  // namespace
@@ -43,4 +53,12 @@ void OpenersInstall() {
   Openers.terminalReturn = TerminalReturnAfterTransfer;
   Openers.hostMenuOpen = HostMenuOpen;
   Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
+  Openers.doorOpen = DoorWindowOpen;
+  Openers.pageSysopOpen = PageSysopOpen;
+  Openers.chatMenuOpen = ChatMenuOpen;
+  Openers.whoOnlineOpen = WhoOnlineOpen;
+  Openers.statisticsOpen = StatisticsOpen;
+  Openers.chatStatusShow = ChatStatusShow;
+  Openers.noAnswerOfferOpen = NoAnswerOfferOpen;
+  Openers.hostCapture = HostCapture;
 }

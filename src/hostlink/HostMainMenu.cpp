@@ -149,16 +149,16 @@ class HostMainMenuWindow : public ui::Window {
                              Later(" ~Join a conference ", "Joining a conference"),
                              Later(" ~Abandon conference ", "Abandoning a conference"),
                              Later(" ~Select conferences ", "Selecting conferences")});
-    bar->AddMenu(" ~Doors ", {Later(" ~Open door", "Opening a door")});
+    bar->AddMenu(" ~Doors ", {{" ~Open door", [] { Openers.doorOpen(); }}});
     bar->AddMenu(" ~Other ", {{" ~Bulletins ", [] { Openers.bulletinsOpen(); }},
                               {" ~Internode Chat ", [] { InternodeChat(); }},
                               {" ~Read news ", [] { Openers.newsOpen(); }},
-                              Later(" ~Page sysop ", "Paging the sysop"),
+                              {" ~Page sysop ", [] { Openers.pageSysopOpen(); }},
                               Later(" ~Script questionnaire ", "The script questionnaire"),
                               Later(" ~Users list ", "The users list"),
-                              Later(" ~View Settings ", "The user statistics"),
+                              {" ~View Settings ", [] { Openers.statisticsOpen(); }},
                               Later(" ~Write user info ", "The user settings editor"),
-                              Later(" ~Other users online ", "Who's online"),
+                              {" ~Other users online ", [] { Openers.whoOnlineOpen(); }},
                               {" ~Terminal Mode ", [] { TerminalMode(); }}});
     bar->AddMenu(" ~Goodbye ", {{" ~Hang up ", [] { HostHangUpStart(); }}});
   }
@@ -169,7 +169,7 @@ class HostMainMenuWindow : public ui::Window {
                  "is unavailable.");
       return;
     }
-    HostNotAvailableNotice("Internode chat");
+    Openers.chatMenuOpen();
   }
 
   static void TerminalMode() {

@@ -47,6 +47,7 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "statusBadCheck") return ParseFlag(v, &m->statusBadCheck);
   if (key == "statusLength") return ParseInt(v, &m->statusLength) && m->statusLength >= 0;
   if (key == "timeLeftNoStx") return ParseFlag(v, &m->timeLeftNoStx);
+  if (key == "noNetwork") return ParseFlag(v, &m->noNetwork);
   if (key == "ignoreRequests") return m->ignoreRequests = v, true;
   if (key == "corruptBlocks") {
     m->corruptBlocks.clear();

@@ -40,6 +40,7 @@ struct Misbehaviour {
   bool statusBadCheck = false;     // the status record's check byte is wrong
   int statusLength = 33;           // characters between the status record's brackets
   bool timeLeftNoStx = false;      // the time-left reply lacks its STX
+  bool noNetwork = false;          // a single-node system: "WHO" and "CHAT" are refused
   std::string ignoreRequests;      // escape requests left unanswered, by digit ("45")
   // Blocks of each file the host sends that go out damaged, once each (0 is the header):
   // "corruptBlocks=2,5" (numbers after the first continue the list).

@@ -11,6 +11,7 @@
 namespace ui {
 class Window;
 }
+struct CaptureSpec;
 
 struct OpenerTable {
   void (*mainMenuOpen)();                           // the program's main menu
@@ -42,6 +43,18 @@ struct OpenerTable {
   void (*hostMenuOpen)(int type, std::function<std::string(const std::string& word)> pick);
   void (*hostMenusDropConferenceOnes)();  // a conference change: fetch those menus again
   void (*messageEnterOpen)(int mode, const char* replyFrom, const char* replySubject);
+  // Doors, the sysop page, node chat, who's online and the statistics.
+  void (*doorOpen)();                          // "Open a Door"
+  void (*pageSysopOpen)();                     // "Page Sysop"
+  void (*chatMenuOpen)();                      // the internode chat menu
+  void (*whoOnlineOpen)();                     // "Active Users"
+  void (*statisticsOpen)();                    // "User Statistics"
+  void (*chatStatusShow)(const char* status);  // the system information's "Chat Status"
+  // A host that has said nothing for a minute: " ~Hang up " or " ~Wait "; either way
+  // `asker` then gets kNoAnswerClosedEvent.
+  void (*noAnswerOfferOpen)(ui::Window* asker);
+  // A listing captured into its work file behind the kilobyte counter and "~Cancel".
+  ui::Window* (*hostCapture)(const CaptureSpec& spec);
 };
 
 // The kinds of the host's menus, each kept as a work file for the session.

@@ -27,6 +27,17 @@ constexpr int kTerminalCloseEvent = 10205;
 constexpr int kTerminalRepollEvent = 10206;
 constexpr int kTerminalHintEndEvent = 10207;
 
+// Doors and the sysop page.
+constexpr int kDoorRequestEvent = 11500;     // the name goes to the host after "M"
+constexpr int kDoorEntryAgainEvent = 11501;  // the refusal acknowledged: the entry is back
+constexpr int kDoorRefusedEvent = 11502;     // the password window closed after a refusal
+constexpr int kDoorOpenedEvent = 11503;      // the password window closed, the door loading
+constexpr int kPageCancelEvent = 11510;      // the page's "~Cancel"
+constexpr int kPageSecondEvent = 11511;      // a second of the page's countdown has gone
+
+// Node chat.
+constexpr int kChatExitDueEvent = 11520;  // "~Exit Chat" went unanswered: close anyway
+
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
 
@@ -35,6 +46,8 @@ constexpr int kAll[] = {
     kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
     kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
     kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
-    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent};
+    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent,
+    kDoorRequestEvent,        kDoorEntryAgainEvent, kDoorRefusedEvent,     kDoorOpenedEvent,
+    kPageCancelEvent,         kPageSecondEvent,     kChatExitDueEvent};
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail
