@@ -7,10 +7,6 @@
 namespace hostsim {
 namespace {
 
-// The sysop's console beeps this long before the host gives up the page: a little less
-// than the caller's countdown, so that the host's answer arrives while it runs.
-constexpr uint64_t kPageTicks = 25 * 182 / 10;
-
 std::string Joined(const std::vector<std::string>& words, size_t from) {
   std::string out;
   for (size_t i = from; i < words.size(); ++i) out += (out.empty() ? "" : " ") + words[i];
@@ -112,7 +108,9 @@ void HostSim::CmdPage(const std::vector<std::string>&) {
   activity_ = Activity::Page;
   prompt_ = 0;
   handler_ = nullptr;
-  After(kPageTicks, &HostSim::PageEnds);
+  // By default a little less than the caller's countdown, so that the host's answer
+  // arrives while it runs.
+  if (faults_.pageTicks > 0) After(uint64_t(faults_.pageTicks), &HostSim::PageEnds);
 }
 
 void HostSim::PageEnds() {

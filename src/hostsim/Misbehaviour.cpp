@@ -48,6 +48,7 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "statusLength") return ParseInt(v, &m->statusLength) && m->statusLength >= 0;
   if (key == "timeLeftNoStx") return ParseFlag(v, &m->timeLeftNoStx);
   if (key == "noNetwork") return ParseFlag(v, &m->noNetwork);
+  if (key == "pageTicks") return ParseInt(v, &m->pageTicks);
   if (key == "ignoreRequests") return m->ignoreRequests = v, true;
   if (key == "corruptBlocks") {
     m->corruptBlocks.clear();

@@ -41,6 +41,7 @@ struct Misbehaviour {
   int statusLength = 33;           // characters between the status record's brackets
   bool timeLeftNoStx = false;      // the time-left reply lacks its STX
   bool noNetwork = false;          // a single-node system: "WHO" and "CHAT" are refused
+  int pageTicks = 455;             // a page of the sysop gives up after this; 0 never does
   std::string ignoreRequests;      // escape requests left unanswered, by digit ("45")
   // Blocks of each file the host sends that go out damaged, once each (0 is the header):
   // "corruptBlocks=2,5" (numbers after the first continue the list).

@@ -13,6 +13,8 @@
 #include "session/HostWait.h"
 
 namespace {
+// Bytes taken in one poll.
+constexpr int kBlock = 127;
 // Prompts read on the way back to the main prompt before giving up on it.
 constexpr int kPromptsToMain = 20;
 }  // namespace
@@ -52,14 +54,14 @@ bool HostPromptPoll::Step(const std::function<void()>& each,
     window_->Post(kHostSilentEvent);
     return false;
   }
-  uint8_t block[127];
-  const uint16_t n = SerialRead(block, sizeof block);
-  if (n > 0) {
+  // Byte by byte, so that what follows the frame that ends the dialogue (a door's
+  // screen, the sysop's first words) stays on the line for the window that comes next.
+  for (int i = 0; i < kBlock; ++i) {
+    uint8_t b = 0;
+    if (SerialReadBlock(&b, 1) == 0) break;
     TimerStart(kPollTimer, kFiveSecondsTicks);
     silentPeriods_ = 0;
-  }
-  for (uint16_t i = 0; i < n; ++i) {
-    const CaptureLineBuilder::Kind kind = lines_.Feed(block[i]);
+    const CaptureLineBuilder::Kind kind = lines_.Feed(b);
     if (kind == CaptureLineBuilder::Kind::None) continue;
     const int number =
         kind == CaptureLineBuilder::Kind::Frame ? CaptureLinePrompt(lines_.Line(), nullptr) : -1;

@@ -21,7 +21,7 @@ constexpr int kPromptPollSilentLimit = 12;
 // What a window's reaction to one prompt means for the rest of the poll.
 enum class PollNext {
   Go,     // go on with the block
-  Fresh,  // something was typed: what is left of the block came before it
+  Fresh,  // something was typed: the rest is read at the next poll
   Stop,   // the window has stopped reading the line
 };
 
