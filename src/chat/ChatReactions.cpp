@@ -125,6 +125,11 @@ const char* StatisticsLabel(uint16_t prompt) {
 
 StatisticsReader::Result StatisticsReader::Feed(uint8_t b) {
   if (ended_) return Result::End;
+  if (dropping_) {
+    if (b != kLf && b != kSoh) return Result::Pending;
+    dropping_ = false;
+    if (b == kLf) return Result::Pending;
+  }
   if (b == kFf || b == kCr) return Result::Pending;
   if (b == kBs) {
     if (building_.size() > keep_) building_.pop_back();
@@ -136,6 +141,7 @@ StatisticsReader::Result StatisticsReader::Feed(uint8_t b) {
     building_.assign(1, static_cast<char>(b));
     labelled_ = false;
     keep_ = cover_ = 0;
+    anyLine_ = true;
     return Result::Line;
   }
   if (b == kStx || b == kLf) return EndOfLine();
@@ -158,6 +164,7 @@ StatisticsReader::Result StatisticsReader::EndOfLine() {
     const char* label = number > 0 ? StatisticsLabel(static_cast<uint16_t>(number)) : nullptr;
     if (!label) {  // a frame the screen does not label: its line is dropped
       building_.clear();
+      dropping_ = true;
       return Result::Pending;
     }
     // The frame gives way to a place of 12 characters (20 for the expert mode) that
@@ -176,5 +183,8 @@ StatisticsReader::Result StatisticsReader::EndOfLine() {
   building_.clear();
   labelled_ = false;
   keep_ = cover_ = 0;
+  // The rest of the line the command's echo left (its LF) is no row of the screen.
+  if (line_.empty() && !anyLine_) return Result::Pending;
+  anyLine_ = true;
   return Result::Line;
 }

@@ -90,6 +90,8 @@ class StatisticsReader {
   size_t keep_ = 0;   // characters of a placed label that BS does not remove
   size_t cover_ = 0;  // host characters still hidden under a long label
   bool labelled_ = false;
+  bool dropping_ = false;  // the rest of a line whose frame has no label
+  bool anyLine_ = false;
   bool ended_ = false;
 };
 

@@ -156,7 +156,7 @@ void HostSim::CmdStatistics(const std::vector<std::string>&) {
     text += (frontEnd_ ? Frame(f.number) : std::string(f.plain)) + f.value + "\r\n";
   }
   Emit(text);
-  MainPrompt();
+  if (!faults_.statisticsNoPrompt) MainPrompt();
 }
 
 }  // namespace hostsim

@@ -49,6 +49,7 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "timeLeftNoStx") return ParseFlag(v, &m->timeLeftNoStx);
   if (key == "noNetwork") return ParseFlag(v, &m->noNetwork);
   if (key == "pageTicks") return ParseInt(v, &m->pageTicks);
+  if (key == "statisticsNoPrompt") return ParseFlag(v, &m->statisticsNoPrompt);
   if (key == "ignoreRequests") return m->ignoreRequests = v, true;
   if (key == "corruptBlocks") {
     m->corruptBlocks.clear();
