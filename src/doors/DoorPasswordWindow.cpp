@@ -17,6 +17,7 @@
 #include "session/HostLink.h"
 #include "session/HostPromptPoll.h"
 #include "session/HostPrompts.h"
+#include "session/HostSession.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ class DoorPasswordWindow : public ui::Window {
         Refuse("Invalid password!");
         return PollNext::Stop;
       case kDoorPrompt:
+        HostSession.mainMenuSaw594 = true;  // as the door window does
         opened_ = true;
         Close();
         return PollNext::Stop;

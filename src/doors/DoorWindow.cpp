@@ -22,6 +22,7 @@
 #include "session/HostLink.h"
 #include "session/HostPromptPoll.h"
 #include "session/HostPrompts.h"
+#include "session/HostSession.h"
 
 namespace {
 
@@ -161,6 +162,9 @@ class DoorWindow : public ui::Window {
         TimerStart(kPollTimer, kFiveSecondsTicks);
         break;
       case DoorAction::Loading:
+        // The host loaded the door from front-end mode, as a door at login: it comes back
+        // to front-end mode when the door ends.
+        HostSession.mainMenuSaw594 = true;
         openTerminal_ = true;
         Close();
         break;

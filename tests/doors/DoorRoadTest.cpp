@@ -7,6 +7,7 @@
 #include "doors/Doors.h"
 #include "hostlink/RoadFixture.h"
 #include "platform/ui/Keys.h"
+#include "serial/Ticks.h"
 #include "services/ListingViewer.h"
 #include "terminal/TerminalWindow.h"
 
@@ -67,9 +68,13 @@ TEST_F(DoorRoad, OpenADoorAndLeaveIt) {
   ASSERT_TRUE(RunUntilShown("*** TRIVIA ***"));
   screen->Type("Q");  // the door ends; the terminal says so and closes on "~Ok"
   ASSERT_TRUE(RunUntilShown("Press OK to continue."));
+  const uint64_t ended = vt::ClockMonoTicks();
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] { return Slot(kTerminalSlot) == nullptr; }));
   ASSERT_TRUE(Idle());
+  // The host came back in front-end mode: its main prompt is read at once, without the
+  // minute of CRs that wait for a plain-text prompt.
+  EXPECT_LT(vt::ClockMonoTicks() - ended, kFiveSecondsTicks);
   EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
 }
 
