@@ -136,10 +136,11 @@ void ChatStatusToggle() {
   if (Openers.chatStatusShow) Openers.chatStatusShow(nowAvailable ? "Available" : "Unavailable");
   HostSendCommand(nowAvailable ? "CHAT A" : "CHAT U");
   HostSendCr();
-  if (HostReadPrompt(kMainPrompt) == kNodeListHeaderPrompt) {
+  const uint16_t first = HostReadPrompt(kMainPrompt);
+  if (first == kNodeListHeaderPrompt) {
     AwaitFrame(nowAvailable ? kChatAvailablePrompt : kChatUnavailablePrompt);
     HostSendCr();
   }
-  AwaitFrame(kMainPrompt);
+  if (first != kMainPrompt) AwaitFrame(kMainPrompt);
   SetBusyPointer(false);
 }

@@ -95,6 +95,21 @@ TEST_F(DoorRoad, RefusedDoorsAreShownInTheWindowAndTheHostIsBroughtBack) {
   }
 }
 
+TEST_F(DoorRoad, AConferenceWithoutDoorsSaysSoAndTheWindowCloses) {
+  auto data = std::make_shared<hostsim::BbsData>(*hostsim::BbsDataShared());
+  data->doors.clear();
+  hostsim::HostSimLine::Options options;
+  options.data = data;
+  Call(options);
+  ToHostMainMenu();
+  Choose('D', 'O');
+  ASSERT_TRUE(RunUntilShown("No doors are available!"));
+  EXPECT_FALSE(screen->Find("Enter name of door to open:"));
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kDoorSlot) == nullptr; }));
+  ASSERT_TRUE(Idle());
+}
+
 TEST_F(DoorRoad, ABlankNameIsRefusedWithoutAskingTheHost) {
   Start();
   OpenDoorWindow();
