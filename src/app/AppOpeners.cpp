@@ -1,15 +1,19 @@
 #include "app/AppOpeners.h"
 
 #include "app/MainMenuWindow.h"
+#include "chat/Chat.h"
+#include "doors/Doors.h"
 #include "hostinfo/HostInfo.h"
 #include "hostlink/HostCapture.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
+#include "hostlink/SystemInfoWindow.h"
 #include "messages/MessageEnter.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/DownloadMarks.h"
 #include "services/Openers.h"
+#include "services/WindowRegistry.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
 #include "transfer/FileAllocationWindow.h"
@@ -22,6 +26,11 @@ namespace {
 
 void TerminalOpen(int mode) {
   TerminalWindowOpen(static_cast<TerminalMode>(mode));
+}
+
+void ChatStatusShow(const char* status) {
+  if (auto* w = dynamic_cast<SystemInfoWindow*>(WindowRegistry[kSystemInfoSlot]))
+    w->SetChatStatus(status);
 }
 
 }  // namespace
@@ -56,7 +65,13 @@ void OpenersInstall() {
   Openers.userSettingsOpen = UserSettingsOpen;
   Openers.scriptSelectionOpen = ScriptSelectionOpen;
   Openers.hostCaptureOpen = HostCapture;
-  Openers.noAnswerOpen = NoAnswerOfferOpen;
   Openers.phoneBookUpdatePassword = PhoneBookUpdatePassword;
   Openers.messageEnterOpen = MessageEnterOpen;
+  Openers.doorOpen = DoorWindowOpen;
+  Openers.pageSysopOpen = PageSysopOpen;
+  Openers.chatMenuOpen = ChatMenuOpen;
+  Openers.whoOnlineOpen = WhoOnlineOpen;
+  Openers.statisticsOpen = StatisticsOpen;
+  Openers.chatStatusShow = ChatStatusShow;
+  Openers.noAnswerOfferOpen = NoAnswerOfferOpen;
 }

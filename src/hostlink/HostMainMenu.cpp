@@ -162,16 +162,16 @@ class HostMainMenuWindow : public ui::Window {
                              {" ~Join a conference ", [] { ConferenceJoinOpen(false); }},
                              {" ~Abandon conference ", [] { ConferenceJoinOpen(true); }},
                              {" ~Select conferences ", [] { ConferenceSelectOpen(); }}});
-    bar->AddMenu(" ~Doors ", {Later(" ~Open door", "Opening a door")});
+    bar->AddMenu(" ~Doors ", {{" ~Open door", [] { Openers.doorOpen(); }}});
     bar->AddMenu(" ~Other ", {{" ~Bulletins ", [] { Openers.bulletinsOpen(); }},
                               {" ~Internode Chat ", [] { InternodeChat(); }},
                               {" ~Read news ", [] { Openers.newsOpen(); }},
-                              Later(" ~Page sysop ", "Paging the sysop"),
+                              {" ~Page sysop ", [] { Openers.pageSysopOpen(); }},
                               {" ~Script questionnaire ", [] { Openers.scriptSelectionOpen(); }},
                               {" ~Users list ", [] { Openers.usersListOpen(); }},
-                              Later(" ~View Settings ", "The user statistics"),
+                              {" ~View Settings ", [] { Openers.statisticsOpen(); }},
                               {" ~Write user info ", [] { Openers.userSettingsOpen(); }},
-                              Later(" ~Other users online ", "Who's online"),
+                              {" ~Other users online ", [] { Openers.whoOnlineOpen(); }},
                               {" ~Terminal Mode ", [] { TerminalMode(); }}});
     bar->AddMenu(" ~Goodbye ", {{" ~Hang up ", [] { HostHangUpStart(); }}});
   }
@@ -182,7 +182,7 @@ class HostMainMenuWindow : public ui::Window {
                  "is unavailable.");
       return;
     }
-    HostNotAvailableNotice("Internode chat");
+    Openers.chatMenuOpen();
   }
 
   static void TerminalMode() {

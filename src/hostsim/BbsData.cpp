@@ -153,7 +153,7 @@ void Build(const Section& s, BbsData* d) {
         {Int(s, "conference", 0), Int(s, "number", 0), Str(s, "title"), HostText(Str(s, "text"))});
   } else if (k == "door") {
     d->doors.push_back({Int(s, "conference", 0), Str(s, "name"), Str(s, "description"),
-                        Str(s, "password"), HostText(Str(s, "screen"))});
+                        Str(s, "password"), HostText(Str(s, "screen")), Int(s, "closed", 0) != 0});
   } else if (k == "node") {
     d->nodes.push_back({Int(s, "number", 0), Str(s, "status"), Str(s, "user")});
   } else if (k == "script") {

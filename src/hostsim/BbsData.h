@@ -83,6 +83,7 @@ struct BbsBulletin {
 struct BbsDoor {
   int conference = 0;
   std::string name, description, password, screen;
+  bool closed = false;  // listed, but the sysop has closed it
 };
 
 struct BbsNode {

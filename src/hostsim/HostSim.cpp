@@ -40,12 +40,19 @@ void HostSim::Tick(uint64_t now) {
   Flush();
   if (!online_) transfer_.reset();  // an unfinished upload is removed
   if (activity_ == Activity::Transfer && online_ && !hangupQueued_) TransferTick();
+  if (timed_ && now_ >= timedAt_ && online_ && !hangupQueued_) {
+    Timed what = timed_;
+    timed_ = nullptr;
+    timedAt_ = UINT64_MAX;
+    (this->*what)();
+  }
   CheckTime();
 }
 
 uint64_t HostSim::NextDeadline() const {
   uint64_t next = UINT64_MAX;
   if (!out_.empty()) next = out_.front().due;
+  if (timed_ && online_ && !hangupQueued_) next = std::min(next, timedAt_);
   if (activity_ == Activity::Transfer && online_ && !hangupQueued_)
     next = std::min(next, settling_ ? settleUntil_ : transfer_->NextDeadline());
   if (online_ && !hangupQueued_ && user_ && step_ >= Step::Main && faults_.enforceTimeLimit) {

@@ -120,7 +120,8 @@ class HostSim {
 
  private:
   using LineHandler = void (HostSim::*)(const std::string& line);
-  enum class Activity { Dialogue, Chat, Door, Transfer, Gone };
+  enum class Activity { Dialogue, Chat, Door, Transfer, Gone, Page, NodeChat };
+  using Timed = void (HostSim::*)();
   using AfterTransfer = void (HostSim::*)();
 
   // Output (HostSimOutput.cpp).
@@ -223,6 +224,27 @@ class HostSim {
   bool ConferenceSelected(int conference) const;
   int HighestConference() const;
   std::string ConferenceRecordReply(long number);
+  // Doors and the sysop page (HostSimDoors.cpp).
+  void CmdOpen(const std::vector<std::string>& args);
+  void AskDoorName(const std::string& unused);
+  void OnDoorName(const std::string& line);
+  void OpenDoorNamed(const std::string& name);
+  void OnDoorPassword(const std::string& line);
+  void CmdPage(const std::vector<std::string>& args);
+  void PageEnds();
+  void CancelPage();
+  void CmdStatistics(const std::vector<std::string>& args);
+  // Something the host does by itself later (a page running out, a chat partner).
+  void After(uint64_t ticks, Timed what);
+
+  // Who's online and node chat (HostSimChat.cpp).
+  std::string NodeList() const;
+  void CmdChat(const std::vector<std::string>& args);
+  void OnChatStatusShown(const std::string& line);
+  void NodeChatAccepted();
+  void NodeChatByte(uint8_t c);
+  void NodeChatLine(const std::string& line);
+  void EndNodeChat(const std::string& why);
 
   // Reading messages and the quick scan (HostSimMessages.cpp).
   struct ReadOptions;
@@ -379,6 +401,13 @@ class HostSim {
   int conference_ = 0;
   bool warned_ = false;
   const BbsDoor* door_ = nullptr;
+  const BbsDoor* askedDoor_ = nullptr;  // the door whose password is asked
+  Timed timed_ = nullptr;
+  uint64_t timedAt_ = UINT64_MAX;
+  bool chatAvailable_ = true;
+  const BbsNode* chatWith_ = nullptr;
+  std::string chatLine_;
+  int chatLines_ = 0;
   bool listingEnded_ = false;  // a file or bulletin listing was shown: 585 / 611 follow
 
   // Transfer state.

@@ -43,6 +43,11 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"A", 0, &HostSim::CmdAbandon},
     {"ABANDON", 0, &HostSim::CmdAbandon},
     {"SELECT", 0, &HostSim::CmdSelect},
+    {"OPEN", 0, &HostSim::CmdOpen},
+    {"DOOR", 0, &HostSim::CmdOpen},
+    {"O", 0, &HostSim::CmdPage},
+    {"CHAT", 0, &HostSim::CmdChat},
+    {"V", 0, &HostSim::CmdStatistics},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 
@@ -130,25 +135,6 @@ void HostSim::CmdNews(const std::vector<std::string>&) {
   Listing(data_->news, &HostSim::MainPromptAfter);
 }
 
-void HostSim::CmdWho(const std::vector<std::string>&) {
-  // The two header lines are frames that the caller replaces by its own texts.
-  // On the plain terminal the host writes them out itself.
-  std::string text = frontEnd_ ? Frame(286) + "\r\n" + Frame(279) + "\r\n"
-                               : std::string(
-                                     "Node   Status                  User\r\n"
-                                     "----   ---------------------   ----\r\n");
-  char row[120];
-  std::snprintf(row, sizeof row, "%4d   %-21s   %s %s\r\n", node_, "Available for Chat",
-                user_ ? user_->first.c_str() : "", user_ ? user_->last.c_str() : "");
-  text += row;
-  for (const BbsNode& n : data_->nodes) {
-    std::snprintf(row, sizeof row, "%4d   %-21.21s   %.30s\r\n", n.number, n.status.c_str(),
-                  n.user.c_str());
-    text += row;
-  }
-  Listing(text, &HostSim::MainPromptAfter);
-}
-
 void HostSim::SendNotice(Notice notice, uint64_t now, const std::string& text, int node) {
   now_ = std::max(now_, now);
   Flush();
@@ -193,7 +179,8 @@ void HostSim::SendRaw(const std::string& bytes, uint64_t now) {
 }
 
 void HostSim::StartChat() {
-  if (activity_ != Activity::Dialogue) return;
+  if (activity_ != Activity::Dialogue && activity_ != Activity::Page) return;
+  timed_ = nullptr;
   if (frontEnd_) EmitFrame(175);
   activity_ = Activity::Chat;
   prompt_ = 0;

@@ -50,6 +50,10 @@ void HostSim::TakeByte(uint8_t c) {
   }
   if (c == kXon) return;
   if (c == kCtrlK) {
+    if (activity_ == Activity::Page) {
+      CancelPage();
+      return;
+    }
     if (listingThen_ && (prompt_ == 0 || prompt_ == 196 || prompt_ == 418)) {
       listing_.clear();
       prompt_ = 0;
@@ -81,6 +85,11 @@ void HostSim::TakeByte(uint8_t c) {
       return;
     case Activity::Dialogue:
       TakeLineByte(c);
+      return;
+    case Activity::NodeChat:
+      NodeChatByte(c);
+      return;
+    case Activity::Page:  // only Ctrl-K counts while the sysop is paged
       return;
     case Activity::Transfer:  // Feed hands its bytes to the transfer
     case Activity::Gone:

@@ -47,6 +47,9 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "statusBadCheck") return ParseFlag(v, &m->statusBadCheck);
   if (key == "statusLength") return ParseInt(v, &m->statusLength) && m->statusLength >= 0;
   if (key == "timeLeftNoStx") return ParseFlag(v, &m->timeLeftNoStx);
+  if (key == "noNetwork") return ParseFlag(v, &m->noNetwork);
+  if (key == "pageTicks") return ParseInt(v, &m->pageTicks);
+  if (key == "statisticsNoPrompt") return ParseFlag(v, &m->statisticsNoPrompt);
   if (key == "ignoreRequests") return m->ignoreRequests = v, true;
   if (key == "conferenceBadChecks") return ParseInt(v, &m->conferenceBadChecks);
   if (key == "corruptBlocks") {

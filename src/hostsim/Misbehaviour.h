@@ -29,19 +29,22 @@ const char* StepName(Step step);
 bool StepFromName(const std::string& name, Step* step);
 
 struct Misbehaviour {
-  Step silentAt = Step::None;      // from this step on the host sends nothing at all
-  Step dropAt = Step::None;        // the host drops the line on reaching this step
-  int noEchoTries = 0;             // typed tries left unechoed; -1 never echoes
-  Step noEchoAt = Step::None;      // where the missing echo starts; None: at once
-  int unexpectedPrompt = 0;        // a frame of this number comes before ...
-  Step unexpectedAt = Step::Main;  // ... the prompt of this step (once)
-  bool splitFrames = false;        // every frame goes out in two writes ...
-  int splitDelayTicks = 1;         // ... the second this many ticks later
-  bool statusBadCheck = false;     // the status record's check byte is wrong
-  int statusLength = 33;           // characters between the status record's brackets
-  bool timeLeftNoStx = false;      // the time-left reply lacks its STX
-  std::string ignoreRequests;      // escape requests left unanswered, by digit ("45")
-  int conferenceBadChecks = 0;     // conference records sent with a wrong check; -1 all
+  Step silentAt = Step::None;       // from this step on the host sends nothing at all
+  Step dropAt = Step::None;         // the host drops the line on reaching this step
+  int noEchoTries = 0;              // typed tries left unechoed; -1 never echoes
+  Step noEchoAt = Step::None;       // where the missing echo starts; None: at once
+  int unexpectedPrompt = 0;         // a frame of this number comes before ...
+  Step unexpectedAt = Step::Main;   // ... the prompt of this step (once)
+  bool splitFrames = false;         // every frame goes out in two writes ...
+  int splitDelayTicks = 1;          // ... the second this many ticks later
+  bool statusBadCheck = false;      // the status record's check byte is wrong
+  int statusLength = 33;            // characters between the status record's brackets
+  bool timeLeftNoStx = false;       // the time-left reply lacks its STX
+  bool noNetwork = false;           // a single-node system: "WHO" and "CHAT" are refused
+  bool statisticsNoPrompt = false;  // the statistics screen is not followed by the prompt
+  int pageTicks = 455;              // a page of the sysop gives up after this; 0 never does
+  std::string ignoreRequests;       // escape requests left unanswered, by digit ("45")
+  int conferenceBadChecks = 0;      // conference records sent with a wrong check; -1 all
   // Blocks of each file the host sends that go out damaged, once each (0 is the header):
   // "corruptBlocks=2,5" (numbers after the first continue the list).
   std::vector<int> corruptBlocks;

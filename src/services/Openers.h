@@ -54,9 +54,16 @@ struct OpenerTable {
   ui::Window* (*hostCaptureOpen)(const CaptureSpec& spec);
   // A host wait went a minute without a byte: the "No answer" offer; `asker` then gets
   // kNoAnswerClosedEvent unless the line was hung up.
-  void (*noAnswerOpen)(ui::Window* asker);
+  void (*noAnswerOfferOpen)(ui::Window* asker);
   // The password of a stored phone book entry, replaced in the file.
   bool (*phoneBookUpdatePassword)(int slot, const char* password);
+  // Doors, the sysop page, node chat, who's online and the statistics.
+  void (*doorOpen)();                          // "Open a Door"
+  void (*pageSysopOpen)();                     // "Page Sysop"
+  void (*chatMenuOpen)();                      // the internode chat menu
+  void (*whoOnlineOpen)();                     // "Active Users"
+  void (*statisticsOpen)();                    // "User Statistics"
+  void (*chatStatusShow)(const char* status);  // the system information's "Chat Status"
 };
 
 // The kinds of the host's menus, each kept as a work file for the session.

@@ -45,6 +45,16 @@ constexpr int kReplyEndedEvent = 11310;
 // Uploads: an entry deleted from the list, the description window's wait for the host.
 constexpr int kUploadDeleteEvent = 11100;
 constexpr int kUploadDescriptionPollEvent = 11101;
+// Doors and the sysop page.
+constexpr int kDoorRequestEvent = 11500;     // the name goes to the host after "M"
+constexpr int kDoorEntryAgainEvent = 11501;  // the refusal acknowledged: the entry is back
+constexpr int kDoorRefusedEvent = 11502;     // the password window closed after a refusal
+constexpr int kDoorOpenedEvent = 11503;      // the password window closed, the door loading
+constexpr int kPageCancelEvent = 11510;      // the page's "~Cancel"
+constexpr int kPageSecondEvent = 11511;      // a second of the page's countdown has gone
+
+// Node chat.
+constexpr int kChatExitDueEvent = 11520;  // "~Exit Chat" went unanswered: close anyway
 
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
@@ -64,7 +74,9 @@ constexpr int kAll[] = {
     kEntryPollEvent,          kEntrySilentEvent,    kEntryCloseEvent,      kEnterKeepAliveEvent,
     kImportKeepAliveEvent,    kReplyEndedEvent,
     kJoinNoticeClosedEvent,   kSelectStartEvent,
-    kUploadDeleteEvent,       kUploadDescriptionPollEvent};
+    kUploadDeleteEvent,       kUploadDescriptionPollEvent,
+    kDoorRequestEvent,        kDoorEntryAgainEvent, kDoorRefusedEvent,     kDoorOpenedEvent,
+    kPageCancelEvent,         kPageSecondEvent,     kChatExitDueEvent};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

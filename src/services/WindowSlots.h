@@ -97,6 +97,16 @@ constexpr int kScriptSelectionSlot = 83;
 constexpr int kTerminalSlot = 52;
 constexpr int kPressOkSlot = 82;
 
+// Doors, the sysop page, node chat, who's online and the statistics.
+constexpr int kDoorSlot = 68;
+constexpr int kDoorPasswordSlot = 79;
+constexpr int kPageSlot = 69;
+constexpr int kChatMenuSlot = 44;
+constexpr int kStatisticsSlot = 45;
+constexpr int kWhoViewerSlot = 46;
+constexpr int kNodeEntrySlot = 71;
+constexpr int kChatSlot = 77;
+
 namespace window_slots_detail {
 // clang-format off
 constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,      kPortSlot,
@@ -121,7 +131,9 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kMessageSecuritySlot, kMessagePasswordSlot, kMessageEchoSlot,
                         kImportTextSlot,    kInvalidNameSlot,
                         kConferenceJoinSlot, kConferenceSelectSlot, kInvalidConferenceSlot,
-                        kNotRegisteredSlot};
+                        kNotRegisteredSlot,
+                        kDoorSlot,          kDoorPasswordSlot,   kPageSlot,       kChatMenuSlot,
+                        kStatisticsSlot,    kWhoViewerSlot,      kNodeEntrySlot,  kChatSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

@@ -106,6 +106,28 @@ constexpr uint16_t kUnknownRecipientPrompt = 610;  // no user of that name: re-e
 // Conferences.
 constexpr uint16_t kNotRegisteredPrompt = 74;       // the caller may not join that conference
 constexpr uint16_t kInvalidConferencePrompt = 281;  // no conference of that name or number
+// Doors and the sysop page.
+constexpr uint16_t kDoorMenuLinePrompt = 27;       // a line of the door menu: dropped
+constexpr uint16_t kDoorNamePrompt = 69;           // which door? (answered with CR)
+constexpr uint16_t kDoorClosedPrompt = 120;        // the door is closed
+constexpr uint16_t kDoorUnknownPrompt = 282;       // no door of that name here
+constexpr uint16_t kDoorMenuTopPrompt = 287;       // the door menu's header: dropped
+constexpr uint16_t kDoorMenuEndPrompt = 288;       // the door menu's footer: dropped
+constexpr uint16_t kDoorBadPasswordPrompt = 318;   // the door's password was wrong
+constexpr uint16_t kDoorAsksPasswordPrompt = 415;  // the door wants its password
+constexpr uint16_t kDoorRefusedPrompt = 419;       // the door is not for this caller
+constexpr uint16_t kPageStartedPrompt = 97;        // the sysop is being paged
+constexpr uint16_t kSysopAwayPrompt = 128;         // the sysop did not answer the page
+constexpr uint16_t kPageCommentPrompt = 571;       // leave a comment instead? ("N")
+
+// Who's online and node chat.
+constexpr uint16_t kNodeEmptyPrompt = 56;         // nobody (or nobody free) on that node
+constexpr uint16_t kNoNetworkPrompt = 121;        // the system has no internode functions
+constexpr uint16_t kChatOpeningPrompt = 122;      // the chat's opening, after 248
+constexpr uint16_t kChatAvailablePrompt = 227;    // now available for chat (CR)
+constexpr uint16_t kChatUnavailablePrompt = 228;  // now unavailable for chat (CR)
+constexpr uint16_t kNodeRefusesPrompt = 229;      // the user on that node refuses
+constexpr uint16_t kChatBeginsPrompt = 248;       // the other user has answered
 
 namespace host_prompts_detail {
 constexpr int kAll[] = {kMorePrompt,
@@ -186,6 +208,25 @@ constexpr int kAll[] = {kMorePrompt,
                         kEntryEscapePrompt3,
                         kUnknownRecipientPrompt,
                         kNotRegisteredPrompt,
-                        kInvalidConferencePrompt};
+                        kInvalidConferencePrompt,
+                        kDoorMenuLinePrompt,
+                        kDoorNamePrompt,
+                        kDoorClosedPrompt,
+                        kDoorUnknownPrompt,
+                        kDoorMenuTopPrompt,
+                        kDoorMenuEndPrompt,
+                        kDoorBadPasswordPrompt,
+                        kDoorAsksPasswordPrompt,
+                        kDoorRefusedPrompt,
+                        kPageStartedPrompt,
+                        kSysopAwayPrompt,
+                        kPageCommentPrompt,
+                        kNodeEmptyPrompt,
+                        kNoNetworkPrompt,
+                        kChatOpeningPrompt,
+                        kChatAvailablePrompt,
+                        kChatUnavailablePrompt,
+                        kNodeRefusesPrompt,
+                        kChatBeginsPrompt};
 static_assert(IdsDistinct(kAll), "two names for one prompt");
 }  // namespace host_prompts_detail

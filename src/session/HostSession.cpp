@@ -58,4 +58,5 @@ void HostSessionClearFlags() {
   HostSession.hangingUp = false;
   HostSession.carrierLostSeen = false;
   HostSession.chatDenied = false;
+  HostSession.chatUnavailable = false;
 }

@@ -95,7 +95,7 @@ void ScriptReadingWindow::Read() {
     // The frame can no longer come (or the host has gone quiet): the user decides.
     StopReading();
     buffer_.clear();
-    if (Openers.noAnswerOpen) Openers.noAnswerOpen(this);
+    if (Openers.noAnswerOfferOpen) Openers.noAnswerOfferOpen(this);
     return;
   }
   HostPostPoll(this, kUsersReadEvent);

@@ -165,7 +165,7 @@ TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
 TEST_F(SessionRoad, MenuBehindANoticePollsAgainAsSoonAsItIsInFront) {
   // The notice opens with the menu's next poll a tick away; that poll finds the notice
   // in front and looks again half a second later, at tick 10 and then 19.
-  Choose('D', 'O');  // a function that only says it is not available yet
+  Choose('F', 'D');  // a function that only says it is not available yet
   screen->Run();
   ASSERT_TRUE(screen->Find("is not available yet."));
   screen->RunTicks(11);
