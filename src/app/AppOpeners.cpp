@@ -4,15 +4,23 @@
 #include "hostinfo/HostInfo.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
+#include "hostlink/SystemInfoWindow.h"
+#include "messages/MessageRead.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/DownloadMarks.h"
 #include "services/Openers.h"
+#include "services/WindowRegistry.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
 #include "transfer/FileAllocationWindow.h"
 #include "transfer/TransferWindow.h"
 
 namespace {
+
+std::string ConferenceShown() {
+  auto* info = dynamic_cast<SystemInfoWindow*>(WindowRegistry[kSystemInfoSlot]);
+  return info ? info->Conference() : std::string();
+}
 
 void TerminalOpen(int mode) {
   TerminalWindowOpen(static_cast<TerminalMode>(mode));
@@ -43,4 +51,7 @@ void OpenersInstall() {
   Openers.terminalReturn = TerminalReturnAfterTransfer;
   Openers.hostMenuOpen = HostMenuOpen;
   Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
+  Openers.messageReadOpen = MessageReadOpen;
+  Openers.hostWindowQuit = HostWindowQuit;
+  Openers.conferenceShown = ConferenceShown;
 }

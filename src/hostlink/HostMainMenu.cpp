@@ -143,7 +143,7 @@ class HostMainMenuWindow : public ui::Window {
                   Later(" ~Download a file ", "Downloading"), Later(" ~Upload files ", "Uploading"),
                   Later(" ~Choose upload files", "The upload list"),
                   Later(" ~Select transfer type", "The protocol selection")});
-    bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"),
+    bar->AddMenu(" ~Mail ", {{" ~Read mail ", [] { Openers.messageReadOpen(); }},
                              Later(" ~Enter message ", "Entering a message"),
                              Later(" ~Comment to Sysop ", "A comment to the sysop"),
                              Later(" ~Join a conference ", "Joining a conference"),

@@ -275,7 +275,7 @@ void HostSim::OnReadCommand(const std::string& line) {
   std::string w;
   for (char c : line)
     if (c != ' ') w += char(std::toupper(static_cast<unsigned char>(c)));
-  if (reading_.empty() || w == "Q") {
+  if (reading_.empty() || w == "Q" || w == "QUIT") {
     MainPrompt();
     return;
   }

@@ -42,6 +42,8 @@ struct OpenerTable {
   void (*hostMenuOpen)(int type, std::function<std::string(const std::string& word)> pick);
   void (*hostMenusDropConferenceOnes)();  // a conference change: fetch those menus again
   void (*messageEnterOpen)(int mode, const char* replyFrom, const char* replySubject);
+  void (*hostWindowQuit)();          // a host window's "~Quit": "QUIT" to the host's main prompt
+  std::string (*conferenceShown)();  // the conference the system information shows
 };
 
 // The kinds of the host's menus, each kept as a work file for the session.

@@ -27,14 +27,18 @@ constexpr int kTerminalCloseEvent = 10205;
 constexpr int kTerminalRepollEvent = 10206;
 constexpr int kTerminalHintEndEvent = 10207;
 
+// Message reading: the capture runs once the reader is drawn.
+constexpr int kMessageGetEvent = 11200;
+
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
 
 namespace program_events_detail {
-constexpr int kAll[] = {
-    kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
-    kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
-    kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
-    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent};
+constexpr int kAll[] = {kHostPollEvent,        kHostSilentEvent,         kSorryClosedEvent,
+                        kNoAnswerClosedEvent,  kNoticeAcknowledgedEvent, kLoginStartEvent,
+                        kDialerCycleEvent,     kDialerDialEvent,         kDialerPollEvent,
+                        kPhoneBookAddEvent,    kIconListReopenEvent,     kTerminalEndedEvent,
+                        kTerminalCloseEvent,   kTerminalRepollEvent,     kTerminalHintEndEvent,
+                        kFileRetrySecondEvent, kMessageGetEvent};
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

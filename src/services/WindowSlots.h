@@ -60,6 +60,12 @@ constexpr int kFileErrorSlot = 76;
 
 // Messages.
 constexpr int kMessageInfoSlot = 25;
+constexpr int kReadMessagesSlot = 60;
+constexpr int kMessageNumberSlot = 61;
+constexpr int kReadUserNameSlot = 62;
+constexpr int kReadTextSearchSlot = 63;
+constexpr int kNoMoreMessagesSlot = 64;
+constexpr int kQuickScanSlot = 65;
 
 // Transfers.
 constexpr int kTransferSlot = 28;
@@ -90,7 +96,9 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kNewsFoundSlot,     kFileCaptureSlot,    kNewFilesSlot,
                         kBulletinCaptureSlot, kMenuListingSlot, kBulletinErrorSlot,
                         kFileErrorSlot,     kTransferSlot,       kFileAllocationSlot,
-                        kUploadChoiceSlot,  kUploadDescriptionSlot, kSelectProtocolSlot};
+                        kUploadChoiceSlot,  kUploadDescriptionSlot, kSelectProtocolSlot,
+                        kReadMessagesSlot,  kMessageNumberSlot,  kReadUserNameSlot,
+                        kReadTextSearchSlot, kNoMoreMessagesSlot, kQuickScanSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

@@ -56,6 +56,13 @@ constexpr uint16_t kMessageNumberPrompt = 584;     // message reading: which num
 constexpr uint16_t kDoorPrompt = 594;              // a door is loading; its name follows
 constexpr uint16_t kMessagePrompt = 612;           // the message reader's own prompt
 
+// Message reading.
+constexpr uint16_t kReadRestartPrompt = 18;      // what came is no message: start again
+constexpr uint16_t kReadSkipLinePrompt = 78;     // a line follows that is no part of it
+constexpr uint16_t kReplySubjectPrompt = 193;    // a reply's subject question
+constexpr uint16_t kMessageEndPrompt = 197;      // after a message: the reader's question
+constexpr uint16_t kConferenceNamePrompt = 397;  // the conference's name follows on a line
+
 // File directories, bulletins and the host's menus.
 constexpr uint16_t kHighestConferencePrompt = 64;   // text: the highest conference number
 constexpr uint16_t kUploadsPrivatePrompt = 57;      // the upload directory is not listed
@@ -110,6 +117,11 @@ constexpr int kAll[] = {kMorePrompt,
                         kMessageNumberPrompt,
                         kDoorPrompt,
                         kMessagePrompt,
+                        kReadRestartPrompt,
+                        kReadSkipLinePrompt,
+                        kReplySubjectPrompt,
+                        kMessageEndPrompt,
+                        kConferenceNamePrompt,
                         kHighestConferencePrompt,
                         kUploadsPrivatePrompt,
                         kDirectoryCountPrompt,
