@@ -2,6 +2,8 @@
 // "MSG.$$$" (at most 65,534 bytes) and shown in the listing viewer as plain text.
 #include <string>
 
+#include "messages/QuickScan.h"
+
 #include "messages/MessageReadCapture.h"
 #include "messages/MessageReadWindows.h"
 #include "services/BusyPointer.h"
@@ -16,10 +18,10 @@
 
 namespace {
 
-constexpr size_t kQuickScanLimit = 65534;
 constexpr const char kScanningText[] = "Scanning: ";
 
-// Returns the bytes stored.
+}  // namespace
+
 uint16_t QuickScanCapture(const std::string& path) {
   MessageCaptureFile file(path);
   HostSendCr();
@@ -47,8 +49,6 @@ uint16_t QuickScanCapture(const std::string& path) {
   file.Close();
   return file.count;
 }
-
-}  // namespace
 
 void QuickScanOpen() {
   const std::string path = std::string(Config.workDir) + kMessageFile;
