@@ -17,6 +17,7 @@
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 
+// Sizes are those of the text display: one cell wider than the graphics display's.
 namespace {
 
 struct DialogLayout {
@@ -89,16 +90,16 @@ void ReadNumberOpen(ReadSelection* selection, std::function<void(bool)> done) {
     ui::Windows().BringToFront(WindowRegistry[kMessageNumberSlot]);
     return;
   }
-  ui::Window* popup = HostPopupOpen(CentreColumn - 20, CentreRow - 1, 40, 3, "Please wait...");
+  ui::Window* popup = HostPopupOpen(CentreColumn - 20, CentreRow - 1, 41, 4, "Please wait...");
   SetBusyPointer(true);
   const std::string range = HostRange();
   HostPopupClose(popup);
   DialogLayout l{kMessageNumberSlot,
-                 70,
+                 71,
                  "Message number",
                  "Enter message number range to read (" + range + "): ",
                  0,
-                 9,
+                 10,
                  kReadRangeLength,
                  52};
   // The field follows the prompt, inside the window however long the host's range is.
@@ -110,7 +111,7 @@ void ReadNumberOpen(ReadSelection* selection, std::function<void(bool)> done) {
 }
 
 void ReadUserNameOpen(ReadSelection* selection, std::function<void(bool)> done) {
-  OpenDialog({kReadUserNameSlot, 50, "User name information", "User's name:  ", 15, 26,
+  OpenDialog({kReadUserNameSlot, 51, "User name information", "User's name:  ", 15, 27,
               kReadUserNameLength, 27},
              &selection->userName, std::move(done));
 }
@@ -129,7 +130,7 @@ void ReadTextSearchOpen(ReadSelection* selection, std::function<void(bool)> done
       if (done) done(true);
     });
   };
-  OpenDialog({kReadTextSearchSlot, 50, "Text search information", "Text to search for:  ", 22, 25,
+  OpenDialog({kReadTextSearchSlot, 51, "Text search information", "Text to search for:  ", 22, 26,
               kReadSearchLength, 27, true},
              &selection->searchText, onAnswer);
 }

@@ -91,7 +91,8 @@ class MessageInfoWindow : public ui::Window {
  private:
   ui::StaticText* Field(int row, int labelCol, const char* label, int col, size_t width) {
     Add<ui::StaticText>(labelCol, row, static_cast<int>(std::string(label).size()), label);
-    return Add<ui::StaticText>(col, row, static_cast<int>(width), "");
+    // One cell wider on the text display than the value it holds.
+    return Add<ui::StaticText>(col, row, static_cast<int>(width) + 1, "");
   }
 
   // The host's notices while the reader waits for the user.
@@ -123,7 +124,7 @@ class MessageInfoWindow : public ui::Window {
     capturing_ = true;
     Clear();
     ui::Window* popup =
-        HostPopupOpen(CentreColumn - 20, CentreRow - 1, 40, 3, "Getting message... please wait...");
+        HostPopupOpen(CentreColumn - 20, CentreRow - 1, 41, 4, "Getting message... please wait...");
     SetBusyPointer(true);
     const MessageCaptureResult r = MessageCaptureRun(Path());
     if (!r.conference.empty()) conference_->SetText(Cut(r.conference, kMessageConferenceWidth));
@@ -171,15 +172,13 @@ class MessageInfoWindow : public ui::Window {
   }
 
   void Reply() {
-    if (capturing_ || !HostCheckCarrier()) return;
+    if (capturing_ || !Openers.messageEnterOpen || !HostCheckCarrier()) return;
     const std::string from = From(), subject = Subject();
     SetBusyPointer(true);
     HostSendCommand("RE");
     HostAwaitPrompt(kReplySubjectPrompt);
     SetBusyPointer(false);
-    if (HostLineUp() && Openers.messageEnterOpen) {
-      Openers.messageEnterOpen(2, from.c_str(), subject.c_str());
-    }
+    if (HostLineUp()) Openers.messageEnterOpen(2, from.c_str(), subject.c_str());
   }
 
   void Quit() {
@@ -205,14 +204,14 @@ void MessageInfoOpen() {
 }
 
 void NoMoreMessagesOpen() {
-  HostNotice* n = HostNoticeOpen(kNoMoreMessagesSlot, CentreColumn - 20, CentreRow - 5, 40, 10,
+  HostNotice* n = HostNoticeOpen(kNoMoreMessagesSlot, CentreColumn - 20, CentreRow - 5, 41, 10,
                                  "No more messages!",
                                  {{2, -1, "There are no more available messages"},
                                   {3, -1, "with the criterion you have selected."}},
                                  17, 6);
   if (!n) return;
   n->onOk = [n] {
-    ui::Window* popup = HostPopupOpen(CentreColumn - 20, CentreRow - 1, 40, 3, "Please wait...");
+    ui::Window* popup = HostPopupOpen(CentreColumn - 20, CentreRow - 1, 41, 4, "Please wait...");
     SetBusyPointer(true);
     if (HostCheckCarrier()) HostAwaitPrompt(kMainPrompt);
     HostPopupClose(popup);

@@ -14,6 +14,7 @@
 #include "session/HostSession.h"
 #include "session/HostWait.h"
 
+// Sizes are those of the text display: one cell wider than the graphics display's.
 namespace {
 
 // The longest command the host's command typing takes.
@@ -21,7 +22,7 @@ constexpr size_t kTypedCommandLength = 127;
 
 class ReadMessagesWindow : public ui::Window {
  public:
-  ReadMessagesWindow() : ui::Window(10, 3, 36, 18, "Read Messages", ui::kBorder) {
+  ReadMessagesWindow() : ui::Window(10, 3, 37, 18, "Read Messages", ui::kBorder) {
     fresh_ = Tick(1, "~New messages", true, [this](CheckItem& c) { Group(c); });
     backwards_ = Tick(2, "~Backwards", false, [this](CheckItem& c) { Group(c); });
     number_ = Tick(3, "~Enter message number to read", false, [this](CheckItem& c) { Group(c); });
@@ -51,7 +52,7 @@ class ReadMessagesWindow : public ui::Window {
  private:
   CheckItem* Tick(int row, const char* text, bool marked,
                   std::function<void(CheckItem&)> changed = {}) {
-    return Add<CheckItem>(1, row, 33, text, marked, std::move(changed));
+    return Add<CheckItem>(1, row, 34, text, marked, std::move(changed));
   }
 
   // One of the first three is always ticked; ticking the number asks for the range.

@@ -52,7 +52,7 @@ uint16_t QuickScanCapture(const std::string& path) {
 
 void QuickScanOpen() {
   const std::string path = std::string(Config.workDir) + kMessageFile;
-  ui::Window* popup = HostPopupOpen(CentreColumn - 20, CentreRow - 1, 40, 3,
+  ui::Window* popup = HostPopupOpen(CentreColumn - 20, CentreRow - 1, 41, 4,
                                     "Getting information... please wait...");
   SetBusyPointer(true);
   const uint16_t count = QuickScanCapture(path);

@@ -78,7 +78,7 @@ class MessageRoad : public RoadTest {
 
 TEST_F(MessageRoad, NewMessagesForwardsAndBackThenNoMoreMessages) {
   OpenReadMessages();
-  EXPECT_EQ(Place(Slot(kReadMessagesSlot)), "10,3 36x18");
+  EXPECT_EQ(Place(Slot(kReadMessagesSlot)), "10,3 37x18");
   EXPECT_EQ(Press('R'), "Welcome to the demo board");
   EXPECT_THAT(host->Lines(), Contains("R A S "));
   EXPECT_EQ(Place(Slot(kMessageInfoSlot)), "0,0 80x25");
@@ -107,7 +107,7 @@ TEST_F(MessageRoad, NewMessagesForwardsAndBackThenNoMoreMessages) {
                                 "New mail for you", "Sorting in place", "Re: Sorting in place",
                                 "Code of conduct", "Trivia high score", "Re: Trivia high score",
                                 "(no more)"));
-  EXPECT_EQ(Place(Slot(kNoMoreMessagesSlot)), "20,7 40x10");
+  EXPECT_EQ(Place(Slot(kNoMoreMessagesSlot)), "20,7 41x10");
   EXPECT_THAT(Shown(Slot(kNoMoreMessagesSlot)), HasSubstr("with the criterion you have selected."));
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] { return !Slot(kNoMoreMessagesSlot) && !Slot(kMessageInfoSlot); }));
@@ -130,7 +130,7 @@ TEST_F(MessageRoad, TextSearchOverTheHostsRangeAndAFileNameMarked) {
   OpenReadMessages();
   screen->Alt('T');
   ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadTextSearchSlot); }));
-  EXPECT_EQ(Place(Front()), "15,8 50x8");
+  EXPECT_EQ(Place(Front()), "15,8 51x8");
   screen->Type("SORTER");
   screen->Alt('O');
   // The host tells its range; the question is declined while the window is up.
@@ -138,7 +138,7 @@ TEST_F(MessageRoad, TextSearchOverTheHostsRangeAndAFileNameMarked) {
     return Front() == Slot(kMessageNumberSlot) && !ui::Windows().Busy() &&
            host->Prompt() == kMainPrompt;
   }));
-  EXPECT_EQ(Place(Front()), "5,8 70x8");
+  EXPECT_EQ(Place(Front()), "5,8 71x8");
   EXPECT_THAT(Shown(Front()), HasSubstr("Enter message number range to read (1-4): 1+"));
   EXPECT_NE(Slot(kReadTextSearchSlot), nullptr);
   screen->Alt('O');
