@@ -316,9 +316,13 @@ void HostSim::OnReadCommand(const std::string& line) {
 }
 
 void HostSim::QuickScan(const std::vector<size_t>& selected) {
+  if (!selected.empty()) {
+    Emit("\r\n  Msg  Date      From                  To                    Subject\r\n");
+    // A scan's faults start after its heading, as a message's after its header block.
+    Enter(Step::Message);
+    if (!online_ || hangupQueued_ || silent_) return;
+  }
   std::string text;
-  if (!selected.empty())
-    text = "\r\n  Msg  Date      From                  To                    Subject\r\n";
   int conf = -1;
   for (size_t i : selected) {
     const BbsMessage& m = messages_[i];

@@ -42,7 +42,9 @@ class ReadMessagesWindow : public ui::Window {
     for (int slot : {kMessageNumberSlot, kReadUserNameSlot, kReadTextSearchSlot}) {
       WindowRegistryClose(slot);
     }
-    if (HostLineUp() && !HostSession.carrierLostSeen && Openers.systemInfoRefresh) {
+    // Not while the reader still talks to the host about a message.
+    if (HostLineUp() && !HostSession.carrierLostSeen && !WindowRegistry[kMessageInfoSlot] &&
+        Openers.systemInfoRefresh) {
       Openers.systemInfoRefresh();
     }
   }

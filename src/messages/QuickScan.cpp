@@ -4,7 +4,6 @@
 
 #include "messages/QuickScan.h"
 
-#include "messages/MessageReadCapture.h"
 #include "messages/MessageReadWindows.h"
 #include "services/BusyPointer.h"
 #include "services/Configuration.h"
@@ -15,14 +14,17 @@
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostViewerPoll.h"
+#include "session/HostWait.h"
 
 namespace {
 
 constexpr const char kScanningText[] = "Scanning: ";
+constexpr const char kCaptureStoppedNote[] =
+    "\r\n--- The host stopped sending; the list ends here. ---";
 
 }  // namespace
 
-uint16_t QuickScanCapture(const std::string& path) {
+uint16_t QuickScanCapture(const std::string& path, CaptureEnd* end) {
   MessageCaptureFile file(path);
   HostSendCr();
   HostDropLine();
@@ -45,7 +47,8 @@ uint16_t QuickScanCapture(const std::string& path) {
     full = full || file.count + line.size() > kQuickScanLimit;
     if (!full) file.Append(line);
   };
-  MessageCaptureBytes(lines, onPrompt, onText);
+  const CaptureEnd ended = MessageCaptureBytes(lines, onPrompt, onText);
+  if (end) *end = ended;
   file.Close();
   return file.count;
 }
@@ -55,16 +58,20 @@ void QuickScanOpen() {
   ui::Window* popup = HostPopupOpen(CentreColumn - 20, CentreRow - 1, 41, 4,
                                     "Getting information... please wait...");
   SetBusyPointer(true);
-  const uint16_t count = QuickScanCapture(path);
+  CaptureEnd end = CaptureEnd::Done;
+  const uint16_t count = QuickScanCapture(path, &end);
   SetBusyPointer(false);
-  if (HostCheckCarrier()) HostAwaitPrompt(kMainPrompt);
+  if (HostLineUp()) HostAwaitPrompt(kMainPrompt);
   HostPopupClose(popup);
   ListingViewerSpec spec;
   spec.slot = kQuickScanSlot;
   spec.title = "Quickscan Messages";
   spec.text = ListingReadFile(path, count, nullptr);
+  if (end == CaptureEnd::Silent) spec.text += kCaptureStoppedNote;
   spec.plain = true;
   spec.onPick = ListingOfferFile;
   spec.onPoll = HostViewerPoll;
   ListingViewerOpen(std::move(spec));
+  // What came is shown even when the carrier went; the notice of the loss comes over it.
+  HostCheckCarrier();
 }

@@ -196,6 +196,28 @@ TEST_F(MessageRoad, QuickScanListsTheHeaders) {
   EXPECT_NE(Slot(kReadMessagesSlot), nullptr);
 }
 
+// The quick scan's faults: a silent host ends it after a minute with what came and a
+// note; a lost carrier ends it with the carrier-lost notice.
+TEST_F(MessageRoad, QuickScanOfASilentHostEndsWithANote) {
+  OpenReadMessages("silentAt=message");
+  screen->Alt('Q');
+  screen->Alt('R');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kQuickScanSlot) && !ui::Windows().Busy(); }));
+  const std::string shown = Shown(Slot(kQuickScanSlot));
+  EXPECT_THAT(shown, HasSubstr("Msg  Date      From"));
+  EXPECT_THAT(shown, HasSubstr("The host stopped sending; the list ends here."));
+  EXPECT_TRUE(SerialCarrier());
+}
+
+TEST_F(MessageRoad, QuickScanCutByCarrierLoss) {
+  OpenReadMessages("dropAt=message");
+  screen->Alt('Q');
+  screen->Alt('R');
+  CarrierLossNoticedOnce();
+  OkToMainMenu();
+  EXPECT_EQ(Slot(kQuickScanSlot), nullptr);
+}
+
 TEST_F(MessageRoad, ReplyHandsOverFromAndSubject) {
   OpenReadMessages();
   Openers.messageEnterOpen = RecordReply;
