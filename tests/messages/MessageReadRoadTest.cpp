@@ -178,6 +178,20 @@ TEST_F(MessageRoad, CancelledDialogsUntickTheirItems) {
   EXPECT_THAT(host->Lines(), Contains("R A S USER JOHN SMITH "));
 }
 
+TEST_F(MessageRoad, ARangeReadsFromItsNumber) {
+  OpenReadMessages();
+  screen->Alt('E');
+  ASSERT_TRUE(
+      RunUntil([&] { return Front() == Slot(kMessageNumberSlot) && !ui::Windows().Busy(); }));
+  screen->Type("3+");
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadMessagesSlot); }));
+  EXPECT_THAT(Shown(Front()), HasSubstr("[X]Enter message number to read"));
+  EXPECT_THAT(Shown(Front()), HasSubstr("[ ]New messages"));
+  EXPECT_EQ(Press('R'), "Thanks");
+  EXPECT_THAT(host->Lines(), Contains("R A 3+"));
+}
+
 TEST_F(MessageRoad, QuickScanListsTheHeaders) {
   OpenReadMessages();
   screen->Alt('A');
@@ -263,6 +277,28 @@ TEST_F(MessageRoad, CarrierLostDuringTheCapture) {
   OkToMainMenu();
   EXPECT_EQ(Slot(kMessageInfoSlot), nullptr);
   EXPECT_EQ(Slot(kReadMessagesSlot), nullptr);
+}
+
+// On a terminal of 24 rows the reader keeps its text, buttons and fields apart.
+class MessageRoad24 : public MessageRoad {
+ protected:
+  void SetUp() override {
+    screenRows = 24;
+    MessageRoad::SetUp();
+  }
+};
+
+TEST_F(MessageRoad24, TheReaderFitsTwentyFourRows) {
+  OpenReadMessages();
+  EXPECT_EQ(Press('R'), "Welcome to the demo board");
+  EXPECT_EQ(Place(Slot(kMessageInfoSlot)), "0,0 80x24");
+  int col = 0, row = 0;
+  ASSERT_TRUE(screen->Find("Hello and welcome!", &col, &row));
+  EXPECT_EQ(row, 7);
+  ASSERT_TRUE(screen->Find("Continue", &col, &row));
+  EXPECT_EQ(row, 19);
+  ASSERT_TRUE(screen->Find("Quit    Again", &col, &row));
+  EXPECT_EQ(row, 21);
 }
 
 }  // namespace
