@@ -192,6 +192,41 @@ TEST_F(MessageRoad, ARangeReadsFromItsNumber) {
   EXPECT_THAT(host->Lines(), Contains("R A 3+"));
 }
 
+// The host takes commands of up to 127 characters: a longer selection is refused, not cut.
+TEST_F(MessageRoad, ASelectionTooLongForTheHostIsRefused) {
+  OpenReadMessages();
+  screen->Alt('U');
+  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadUserNameSlot); }));
+  screen->Type(std::string(30, 'U'));  // the field keeps 24
+  screen->Alt('O');
+  screen->Alt('T');
+  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadTextSearchSlot); }));
+  screen->Type(std::string(78, 'S'));
+  screen->Alt('O');
+  ASSERT_TRUE(
+      RunUntil([&] { return Front() == Slot(kMessageNumberSlot) && !ui::Windows().Busy(); }));
+  screen->Type("1234567890");
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadMessagesSlot); }));
+  screen->Alt('R');
+  ASSERT_TRUE(RunUntilShown("The selection is too long for the host's command line."));
+  EXPECT_EQ(Slot(kMessageInfoSlot), nullptr);
+  for (const std::string& l : host->Lines()) EXPECT_EQ(l.find("USER UUU"), std::string::npos);
+  // With the range ticked instead of the new messages and a shorter range it fits (125).
+  screen->Alt('O');
+  screen->Run();
+  screen->Alt('E');
+  ASSERT_TRUE(
+      RunUntil([&] { return Front() == Slot(kMessageNumberSlot) && !ui::Windows().Busy(); }));
+  screen->Type("123456789");
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadMessagesSlot); }));
+  screen->Alt('R');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNoMoreMessagesSlot) != nullptr; }));
+  EXPECT_THAT(host->Lines(), Contains("R A USER " + std::string(24, 'U') + " TS " +
+                                      std::string(78, 'S') + " 123456789"));
+}
+
 TEST_F(MessageRoad, QuickScanListsTheHeaders) {
   OpenReadMessages();
   screen->Alt('A');
