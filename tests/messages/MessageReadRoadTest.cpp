@@ -68,6 +68,17 @@ class MessageRoad : public RoadTest {
     EXPECT_TRUE(Settled());
     return Slot(kNoMoreMessagesSlot) ? "(no more)" : Subject();
   }
+  // Waits for the dialog of `slot` in front (its host talk done).
+  bool InFront(int slot) {
+    return RunUntil([&] { return Front() == Slot(slot) && !ui::Windows().Busy(); });
+  }
+  // Ticks the item of `letter`, types `text` into the dialog of `slot` it opens, "~Ok".
+  void Answer(char letter, int slot, const std::string& text) {
+    screen->Alt(letter);
+    ASSERT_TRUE(InFront(slot));
+    screen->Type(text);
+    screen->Alt('O');
+  }
   void ClickOn(const std::string& text) {
     int col = 0, row = 0;
     ASSERT_TRUE(screen->Find(text, &col, &row)) << text;
@@ -161,8 +172,7 @@ TEST_F(MessageRoad, CancelledDialogsUntickTheirItems) {
   EXPECT_THAT(Shown(Front()), HasSubstr("User's name:"));
   screen->Alt('C');
   screen->Alt('E');
-  ASSERT_TRUE(
-      RunUntil([&] { return Front() == Slot(kMessageNumberSlot) && !ui::Windows().Busy(); }));
+  ASSERT_TRUE(InFront(kMessageNumberSlot));
   screen->Alt('C');
   ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadMessagesSlot); }));
   const std::string shown = Shown(Front());
@@ -170,21 +180,14 @@ TEST_F(MessageRoad, CancelledDialogsUntickTheirItems) {
   EXPECT_THAT(shown, HasSubstr("[X]New messages"));
   EXPECT_THAT(shown, HasSubstr("[ ]Enter message number to read"));
   // A user's mail: the name goes into the command.
-  screen->Alt('U');
-  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadUserNameSlot); }));
-  screen->Type("JOHN SMITH");
-  screen->Alt('O');
+  Answer('U', kReadUserNameSlot, "JOHN SMITH");
   EXPECT_EQ(Press('R'), "Hi there");
   EXPECT_THAT(host->Lines(), Contains("R A S USER JOHN SMITH "));
 }
 
 TEST_F(MessageRoad, ARangeReadsFromItsNumber) {
   OpenReadMessages();
-  screen->Alt('E');
-  ASSERT_TRUE(
-      RunUntil([&] { return Front() == Slot(kMessageNumberSlot) && !ui::Windows().Busy(); }));
-  screen->Type("3+");
-  screen->Alt('O');
+  Answer('E', kMessageNumberSlot, "3+");
   ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadMessagesSlot); }));
   EXPECT_THAT(Shown(Front()), HasSubstr("[X]Enter message number to read"));
   EXPECT_THAT(Shown(Front()), HasSubstr("[ ]New messages"));
@@ -195,16 +198,9 @@ TEST_F(MessageRoad, ARangeReadsFromItsNumber) {
 // The host takes commands of up to 127 characters: a longer selection is refused, not cut.
 TEST_F(MessageRoad, ASelectionTooLongForTheHostIsRefused) {
   OpenReadMessages();
-  screen->Alt('U');
-  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadUserNameSlot); }));
-  screen->Type(std::string(30, 'U'));  // the field keeps 24
-  screen->Alt('O');
-  screen->Alt('T');
-  ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadTextSearchSlot); }));
-  screen->Type(std::string(78, 'S'));
-  screen->Alt('O');
-  ASSERT_TRUE(
-      RunUntil([&] { return Front() == Slot(kMessageNumberSlot) && !ui::Windows().Busy(); }));
+  Answer('U', kReadUserNameSlot, std::string(30, 'U'));  // the field keeps 24
+  Answer('T', kReadTextSearchSlot, std::string(78, 'S'));
+  ASSERT_TRUE(InFront(kMessageNumberSlot));
   screen->Type("1234567890");
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadMessagesSlot); }));
@@ -215,11 +211,7 @@ TEST_F(MessageRoad, ASelectionTooLongForTheHostIsRefused) {
   // With the range ticked instead of the new messages and a shorter range it fits (125).
   screen->Alt('O');
   screen->Run();
-  screen->Alt('E');
-  ASSERT_TRUE(
-      RunUntil([&] { return Front() == Slot(kMessageNumberSlot) && !ui::Windows().Busy(); }));
-  screen->Type("123456789");
-  screen->Alt('O');
+  Answer('E', kMessageNumberSlot, "123456789");
   ASSERT_TRUE(RunUntil([&] { return Front() == Slot(kReadMessagesSlot); }));
   screen->Alt('R');
   ASSERT_TRUE(RunUntil([&] { return Slot(kNoMoreMessagesSlot) != nullptr; }));
