@@ -317,7 +317,7 @@ void HostSim::OnReadCommand(const std::string& line) {
 
 void HostSim::QuickScan(const std::vector<size_t>& selected) {
   if (!selected.empty()) {
-    Emit("\r\n  Msg  Date      From                  To                    Subject\r\n");
+    Emit("\r\n  Msg  Date      From            To              Subject\r\n");
     // A scan's faults start after its heading, as a message's after its header block.
     Enter(Step::Message);
     if (!online_ || hangupQueued_ || silent_) return;
@@ -332,8 +332,9 @@ void HostSim::QuickScan(const std::vector<size_t>& selected) {
       std::string name = c ? c->name : "Main Board";
       text += frontEnd_ ? Frame(397) + name + "\r\n" : "Scanning: " + name + "\r\n";
     }
+    // A row fits a scrolling text area on a screen of 80 columns.
     char row[160];
-    std::snprintf(row, sizeof row, "%5d  %-8.8s  %-20.20s  %-20.20s  %.30s\r\n", m.number,
+    std::snprintf(row, sizeof row, "%5d  %-8.8s  %-14.14s  %-14.14s  %.25s\r\n", m.number,
                   m.date.c_str(), m.from.c_str(), m.to.c_str(), m.subject.c_str());
     text += row;
   }

@@ -229,7 +229,9 @@ TEST_F(MessageRoad, QuickScanListsTheHeaders) {
   EXPECT_EQ(Slot(kQuickScanSlot)->Title(), "Quickscan Messages");
   const std::string shown = Shown(Slot(kQuickScanSlot));
   EXPECT_THAT(shown, HasSubstr("Scanning: Main Board"));
-  EXPECT_THAT(shown, HasSubstr("1  01-15-95  SYSOP"));
+  EXPECT_THAT(
+      shown,
+      HasSubstr("    1  01-15-95  SYSOP           ALL             Welcome to the demo board"));
   EXPECT_THAT(shown, HasSubstr("Your account"));
   EXPECT_THAT(shown, Not(HasSubstr("Modem settings")));
   EXPECT_EQ(host->Prompt(), kMainPrompt);
