@@ -274,6 +274,18 @@ TEST_F(MessageRoad, ReplyHandsOverFromAndSubject) {
   EXPECT_EQ(replyAsked.subject, "Welcome to the demo board");
 }
 
+// While the reader waits for the user, the host's notices still come through.
+TEST_F(MessageRoad, TheIdleReaderShowsTheHostsNotices) {
+  OpenReadMessages();
+  EXPECT_EQ(Press('R'), "Welcome to the demo board");
+  host->SendNotice(hostsim::Notice::TimeWarning, "5");
+  ASSERT_TRUE(RunUntil([&] { return Slot(kWarningSlot) != nullptr; }));
+  EXPECT_THAT(Shown(Slot(kWarningSlot)), HasSubstr("You have 5 minutes remaining!"));
+  screen->Alt('O');
+  // The reader goes on where it was.
+  EXPECT_EQ(Press('C'), "Hi there");
+}
+
 TEST_F(MessageRoad, QuitGoesBackToTheMainPrompt) {
   OpenReadMessages();
   EXPECT_EQ(Press('R'), "Welcome to the demo board");
