@@ -60,12 +60,12 @@ constexpr int kFileErrorSlot = 76;
 
 // Messages.
 constexpr int kMessageInfoSlot = 25;
-constexpr int kReadMessagesSlot = 60;
-constexpr int kMessageNumberSlot = 61;
-constexpr int kReadUserNameSlot = 62;
-constexpr int kReadTextSearchSlot = 63;
-constexpr int kNoMoreMessagesSlot = 64;
-constexpr int kQuickScanSlot = 65;
+constexpr int kReadMessagesSlot = 20;
+constexpr int kMessageNumberSlot = 21;
+constexpr int kReadUserNameSlot = 22;
+constexpr int kReadTextSearchSlot = 23;
+constexpr int kNoMoreMessagesSlot = 24;
+constexpr int kQuickScanSlot = 27;
 
 // Transfers.
 constexpr int kTransferSlot = 28;
