@@ -2,10 +2,13 @@
 
 #include "app/MainMenuWindow.h"
 #include "hostinfo/HostInfo.h"
+#include "hostlink/HostCapture.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
 #include "hostlink/SystemInfoWindow.h"
+#include "messages/MessageEnter.h"
 #include "messages/MessageRead.h"
+#include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/DownloadMarks.h"
 #include "services/Openers.h"
@@ -14,6 +17,7 @@
 #include "terminal/TerminalWindow.h"
 #include "transfer/FileAllocationWindow.h"
 #include "transfer/TransferWindow.h"
+#include "users/Users.h"
 
 namespace {
 
@@ -51,6 +55,13 @@ void OpenersInstall() {
   Openers.terminalReturn = TerminalReturnAfterTransfer;
   Openers.hostMenuOpen = HostMenuOpen;
   Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
+  Openers.usersListOpen = UsersListOpen;
+  Openers.userSettingsOpen = UserSettingsOpen;
+  Openers.scriptSelectionOpen = ScriptSelectionOpen;
+  Openers.hostCaptureOpen = HostCapture;
+  Openers.noAnswerOpen = NoAnswerOfferOpen;
+  Openers.phoneBookUpdatePassword = PhoneBookUpdatePassword;
+  Openers.messageEnterOpen = MessageEnterOpen;
   Openers.messageReadOpen = MessageReadOpen;
   Openers.hostWindowQuit = HostWindowQuit;
   Openers.conferenceShown = ConferenceShown;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "hostlink/Conference.h"
 #include "hostlink/HostTerminal.h"
 #include "hostlink/LoginWindow.h"
 #include "hostlink/SystemInfoWindow.h"
@@ -131,6 +132,11 @@ class HostMainMenuWindow : public ui::Window {
     return {text, [command] { Openers.fileListingOpen(command); }};
   }
 
+  // "Enter message" in a mode: 0 a new message, 1 a comment to the sysop.
+  static ui::MenuItem Writing(const char* text, int mode) {
+    return {text, [mode] { Openers.messageEnterOpen(mode, nullptr, nullptr); }};
+  }
+
   static ui::MenuItem Later(const char* text, const char* what) {
     return {text, [what] { HostNotAvailableNotice(what); }};
   }
@@ -144,20 +150,20 @@ class HostMainMenuWindow : public ui::Window {
                   Later(" ~Choose upload files", "The upload list"),
                   Later(" ~Select transfer type", "The protocol selection")});
     bar->AddMenu(" ~Mail ", {{" ~Read mail ", [] { Openers.messageReadOpen(); }},
-                             Later(" ~Enter message ", "Entering a message"),
-                             Later(" ~Comment to Sysop ", "A comment to the sysop"),
-                             Later(" ~Join a conference ", "Joining a conference"),
-                             Later(" ~Abandon conference ", "Abandoning a conference"),
-                             Later(" ~Select conferences ", "Selecting conferences")});
+                             Writing(" ~Enter message ", 0),
+                             Writing(" ~Comment to Sysop ", 1),
+                             {" ~Join a conference ", [] { ConferenceJoinOpen(false); }},
+                             {" ~Abandon conference ", [] { ConferenceJoinOpen(true); }},
+                             {" ~Select conferences ", [] { ConferenceSelectOpen(); }}});
     bar->AddMenu(" ~Doors ", {Later(" ~Open door", "Opening a door")});
     bar->AddMenu(" ~Other ", {{" ~Bulletins ", [] { Openers.bulletinsOpen(); }},
                               {" ~Internode Chat ", [] { InternodeChat(); }},
                               {" ~Read news ", [] { Openers.newsOpen(); }},
                               Later(" ~Page sysop ", "Paging the sysop"),
-                              Later(" ~Script questionnaire ", "The script questionnaire"),
-                              Later(" ~Users list ", "The users list"),
+                              {" ~Script questionnaire ", [] { Openers.scriptSelectionOpen(); }},
+                              {" ~Users list ", [] { Openers.usersListOpen(); }},
                               Later(" ~View Settings ", "The user statistics"),
-                              Later(" ~Write user info ", "The user settings editor"),
+                              {" ~Write user info ", [] { Openers.userSettingsOpen(); }},
                               Later(" ~Other users online ", "Who's online"),
                               {" ~Terminal Mode ", [] { TerminalMode(); }}});
     bar->AddMenu(" ~Goodbye ", {{" ~Hang up ", [] { HostHangUpStart(); }}});

@@ -368,13 +368,7 @@ class LoginWindow : public ui::Window {
   }
 
   void SendPassword() {
-    const std::string password = password_->Text();
-    SerialMarkSecret(true);
-    SerialWrite(reinterpret_cast<const uint8_t*>(password.data()),
-                static_cast<uint16_t>(password.size()));
-    SerialDrain();
-    SerialMarkSecret(false);
-    HostSendCr();
+    HostSendSecret(password_->Text());
     StartOutcomePoll();
   }
 

@@ -100,6 +100,10 @@ void Build(const Section& s, BbsData* d) {
     d->menu = HostText(Str(s, "menu"));
     d->news = HostText(Str(s, "news"));
     d->uploadFolder = Str(s, "uploads");
+    const char* questions[] = {"question265", "question113", "question114", "question2"};
+    for (size_t i = 0; i < d->settingsQuestions.size(); ++i) {
+      if (s.fields.count(questions[i])) d->settingsQuestions[i] = Str(s, questions[i]);
+    }
   } else if (k == "user") {
     BbsUser u;
     u.first = Str(s, "first");
@@ -119,10 +123,13 @@ void Build(const Section& s, BbsData* d) {
     u.msgsFrom = Int(s, "msgsFrom", 0);
     u.msgsFor = Int(s, "msgsFor", 0);
     u.mailIn = Str(s, "mailIn");
+    u.settings = {u.city, Str(s, "phone"), Str(s, "homePhone"), Str(s, "comment")};
+    u.lastDate = Str(s, "lastDate");
+    u.fixedSettings = BbsSameText(Str(s, "settings"), "fixed");
     if (!u.first.empty()) d->users.push_back(u);
   } else if (k == "conference") {
     d->conferences.push_back({Int(s, "number", 0), Str(s, "name"), Int(s, "low", 0),
-                              Int(s, "high", 0), Yes(s, "echo", false)});
+                              Int(s, "high", 0), Yes(s, "echo", false), Yes(s, "select", true)});
   } else if (k == "message") {
     BbsMessage m;
     m.conference = Int(s, "conference", 0);

@@ -3,7 +3,10 @@
 // The simulated host only reads it; one loaded set may serve many nodes at once.
 #pragma once
 
+#include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,13 +28,31 @@ struct BbsUser {
   std::vector<int> conferences;  // conferences the user is registered in
   int msgsFrom = 0, msgsFor = 0;
   std::string mailIn;  // conference holding new mail for the user, announced at login
+  // The four settings "W" changes (city, two phone numbers, a comment), the date of the
+  // last call shown in the user list, and "settings = fixed" (the user may not change them).
+  std::array<std::string, 4> settings;
+  std::string lastDate;
+  bool fixedSettings = false;
+};
+
+// What callers changed with "W", by user ("FIRST LAST"). It lives as long as the data
+// set and is shared by every node serving it: a new password counts from the next login.
+struct BbsUserChange {
+  std::string password;  // empty: unchanged
+  std::array<std::string, 4> settings;
+  bool settingsChanged = false;
+};
+struct BbsChanges {
+  std::mutex mutex;
+  std::map<std::string, BbsUserChange> users;
 };
 
 struct BbsConference {
   int number = 0;
   std::string name;
-  int low = 0, high = 0;  // message number range
-  bool echo = false;      // messages may be sent on to other systems (the echo question)
+  int low = 0, high = 0;   // message number range
+  bool echo = false;       // messages may be sent on to other systems (the echo question)
+  bool selectable = true;  // the conference selection may be changed from inside it
 };
 
 struct BbsMessage {
@@ -94,6 +115,12 @@ struct BbsData {
   std::vector<BbsDoor> doors;
   std::vector<BbsNode> nodes;
   std::vector<BbsScript> scripts;
+  // The wording of the settings questions 265, 113, 114 and 2 ([system] question265 ...;
+  // the questions end at the first empty one).
+  std::array<std::string, 4> settingsQuestions = {"City", "Business or data phone number",
+                                                  "Home or voice phone number", "Comment"};
+  // A copy shares its changes; give it a fresh store for a board of its own.
+  std::shared_ptr<BbsChanges> changes = std::make_shared<BbsChanges>();
 
   const BbsUser* FindUser(const std::string& first, const std::string& last) const;
   const BbsConference* FindConference(int number) const;

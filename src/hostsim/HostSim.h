@@ -8,6 +8,7 @@
 // protocol, so a misreading on one side shows up against the other.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -104,6 +105,8 @@ class HostSim {
   const std::vector<BbsMessage>& Messages() const { return messages_; }
   // Prompt() while the host's own line editor waits (its prompts are never framed).
   static constexpr int kEditorPrompt = 10000;
+  // Prompt() while a script's question waits (its frame is "\x01TXT0\x02").
+  static constexpr int kScriptQuestionPrompt = 10001;
 
  private:
   using LineHandler = void (HostSim::*)(const std::string& line);
@@ -168,6 +171,8 @@ class HostSim {
   void MainPrompt();
   void MainPromptAfter(const std::string& unused);
   void OnCommand(const std::string& line);
+  // The line's words in upper case.
+  static std::vector<std::string> UpperWords(const std::string& line);
   void CmdBye(const std::vector<std::string>& args);
   void CmdMenu(const std::vector<std::string>& args);
   void CmdNews(const std::vector<std::string>& args);
@@ -192,6 +197,22 @@ class HostSim {
   std::vector<const BbsBulletin*> ConferenceBulletins() const;
   void StartChat();
   void EndChat();
+
+  // Conferences: join, abandon, the selection and the records (HostSimConferences.cpp).
+  void CmdJoin(const std::vector<std::string>& args);
+  void CmdAbandon(const std::vector<std::string>& args);
+  void CmdSelect(const std::vector<std::string>& args);
+  void AskJoin();
+  void AskJoinAfter(const std::string& unused);
+  void OnJoinChoice(const std::string& line);
+  void JoinConference(const std::vector<std::string>& words);
+  void AskSelectAfter(const std::string& unused);
+  void OnSelectChoice(const std::string& line);
+  void ApplySelect(const std::vector<std::string>& words);
+  bool Registered(int conference) const;
+  bool ConferenceSelected(int conference) const;
+  int HighestConference() const;
+  std::string ConferenceRecordReply(long number);
 
   // Reading messages and the quick scan (HostSimMessages.cpp).
   struct ReadOptions;
@@ -260,6 +281,27 @@ class HostSim {
   size_t Backlog() const;
   void CheckTime();
   std::string ConferenceName() const;
+
+  // The user list, the settings ("W") and their requests (HostSimUsers.cpp).
+  void CmdUsers(const std::vector<std::string>& args);
+  void OnUsersText(const std::string& line);
+  void ListUsers(const std::string& text);
+  void CmdWrite(const std::vector<std::string>& args);
+  void OnNewPassword(const std::string& line);
+  void OnPasswordNote(const std::string& line);
+  void AskSetting();
+  void OnSetting(const std::string& line);
+  void SaveSettings();
+  std::string SettingsRecord();
+  std::string PromptWording(int number) const;
+  std::string UserPassword() const;
+  std::array<std::string, 4> UserSettings() const;
+  // Script questionnaires (HostSimScripts.cpp).
+  void CmdScripts(const std::vector<std::string>& args);
+  void OnScriptNumber(const std::string& line);
+  void OnScriptConfirm(const std::string& line);
+  void AskScriptQuestion(const std::string& before);
+  void OnScriptAnswer(const std::string& line);
 
   struct Chunk {
     uint64_t due;
@@ -340,9 +382,19 @@ class HostSim {
   size_t readAt_ = 0;
   bool readBackwards_ = false;
   int shownConference_ = -1;
-  std::map<int, int> lastRead_;  // conference -> highest number read in this call
-  std::set<size_t> received_;    // messages their receiver has read
+  std::map<int, int> lastRead_;   // conference -> highest number read in this call
+  std::map<int, bool> selected_;  // conference -> selected for scans, once changed
+  int badChecksSent_ = 0;         // conference records sent with a wrong check
+  std::set<size_t> received_;     // messages their receiver has read
   Draft draft_;
+
+  // The settings dialogue and the script being filled out.
+  std::string newPassword_;
+  std::array<std::string, 4> newSettings_;
+  size_t settingAt_ = 0;
+  int settingsRecords_ = 0;
+  const BbsScript* script_ = nullptr;
+  size_t scriptAt_ = 0;
 
   std::vector<std::string> lines_;
   std::vector<std::string> requests_;

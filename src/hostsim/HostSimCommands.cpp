@@ -35,6 +35,14 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"E", 20, &HostSim::CmdEnter},
     {"ENTER", 20, &HostSim::CmdEnter},
     {"C", 0, &HostSim::CmdComment},
+    {"USERS", 0, &HostSim::CmdUsers},
+    {"W", 20, &HostSim::CmdWrite},
+    {"S", 20, &HostSim::CmdScripts},
+    {"J", 0, &HostSim::CmdJoin},
+    {"JOIN", 0, &HostSim::CmdJoin},
+    {"A", 0, &HostSim::CmdAbandon},
+    {"ABANDON", 0, &HostSim::CmdAbandon},
+    {"SELECT", 0, &HostSim::CmdSelect},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 
@@ -54,7 +62,7 @@ void HostSim::MainPromptAfter(const std::string&) {
   MainPrompt();
 }
 
-void HostSim::OnCommand(const std::string& line) {
+std::vector<std::string> HostSim::UpperWords(const std::string& line) {
   std::vector<std::string> words;
   std::istringstream in(line);
   std::string w;
@@ -62,6 +70,11 @@ void HostSim::OnCommand(const std::string& line) {
     for (char& c : w) c = char(std::toupper(static_cast<unsigned char>(c)));
     words.push_back(w);
   }
+  return words;
+}
+
+void HostSim::OnCommand(const std::string& line) {
+  const std::vector<std::string> words = UpperWords(line);
   if (words.empty()) {
     MainPrompt();
     return;

@@ -1,6 +1,7 @@
 // The caller's bytes: escape requests, flow control, line editing with echo.
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "hostsim/HostSim.h"
 
@@ -115,6 +116,10 @@ void HostSim::Request(const std::string& params, char final) {
     return;
   }
   if (final != 't') return;
+  if (params.size() > 1 && params.back() == '[') {
+    Emit(ConferenceRecordReply(std::strtol(params.c_str(), nullptr, 10)));
+    return;
+  }
   if (params == "0") {
     Emit("\x01ORV145a\x02");
     frontEnd_ = true;
@@ -123,12 +128,15 @@ void HostSim::Request(const std::string& params, char final) {
   } else if (params == "2") {
     RepeatPrompt();
   } else if (params == "4") {
-    Emit(std::to_string(data_->conferences.empty() ? 1 : data_->conferences.size()));
+    Emit(std::to_string(HighestConference()));
   } else if (params == "5") {
     Emit(StatusRecord());
+  } else if (params == "3") {
+    Emit(SettingsRecord());
+  } else if (params.size() > 1 && params.back() == ';') {
+    Emit(PromptWording(std::atoi(params.c_str())) + "\r\n");
   }
-  // Other requests (settings record, prompt texts, conference records) belong to
-  // dialogues the host does not offer yet; they stay unanswered.
+  // Other requests belong to dialogues the host does not offer; they stay unanswered.
 }
 
 std::string HostSim::StatusRecord() const {

@@ -130,7 +130,7 @@ void HostSim::WrongPassword() {
 }
 
 void HostSim::OnPassword(const std::string& line) {
-  if (!user_ || !BbsSameText(line, user_->password)) {
+  if (!user_ || !BbsSameText(line, UserPassword())) {
     WrongPassword();
     return;
   }

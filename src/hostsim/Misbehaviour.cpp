@@ -48,6 +48,7 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "statusLength") return ParseInt(v, &m->statusLength) && m->statusLength >= 0;
   if (key == "timeLeftNoStx") return ParseFlag(v, &m->timeLeftNoStx);
   if (key == "ignoreRequests") return m->ignoreRequests = v, true;
+  if (key == "conferenceBadChecks") return ParseInt(v, &m->conferenceBadChecks);
   if (key == "corruptBlocks") {
     m->corruptBlocks.clear();
     return AddBlock(v, m);
@@ -59,6 +60,8 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "passwordTries") return ParseInt(v, &m->passwordTries) && m->passwordTries > 0;
   if (key == "byeDropTicks") return ParseInt(v, &m->byeDropTicks) && m->byeDropTicks >= 0;
   if (key == "enforceTimeLimit") return ParseFlag(v, &m->enforceTimeLimit);
+  if (key == "settingsBadChecks")
+    return ParseInt(v, &m->settingsBadChecks) && m->settingsBadChecks >= 0;
   return false;
 }
 

@@ -42,6 +42,7 @@ struct Misbehaviour {
   int statusLength = 33;           // characters between the status record's brackets
   bool timeLeftNoStx = false;      // the time-left reply lacks its STX
   std::string ignoreRequests;      // escape requests left unanswered, by digit ("45")
+  int conferenceBadChecks = 0;     // conference records sent with a wrong check; -1 all
   // Blocks of each file the host sends that go out damaged, once each (0 is the header):
   // "corruptBlocks=2,5" (numbers after the first continue the list).
   std::vector<int> corruptBlocks;
@@ -51,6 +52,7 @@ struct Misbehaviour {
   int passwordTries = 4;         // wrong passwords before the host logs the caller off
   int byeDropTicks = 18;         // from the goodbye prompt to the dropped line
   bool enforceTimeLimit = true;  // warn at 5 minutes left, drop the line at 0
+  int settingsBadChecks = 0;     // the first settings records of the call have a wrong sum
 };
 
 // Reads "key=value,key=value" (the keys are the field names above; steps by name,

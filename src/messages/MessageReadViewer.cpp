@@ -73,7 +73,8 @@ class MessageInfoWindow : public ui::Window {
   bool HandleEvent(const ui::Event& ev) override {
     if (ev.kind == ui::EventKind::Command && ev.code >= ui::kFirstProgramEvent) {
       const bool up = HostCheckCarrier();
-      if (ev.IsCommand(kMessageGetEvent)) {
+      // A reply written and saved (or dropped): the host is back at its reading prompt.
+      if (ev.IsCommand(kMessageGetEvent) || ev.IsCommand(kReplyEndedEvent)) {
         if (up) GetAndShow();
         return true;
       }

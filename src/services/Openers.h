@@ -11,6 +11,7 @@
 namespace ui {
 class Window;
 }
+struct CaptureSpec;
 
 struct OpenerTable {
   void (*mainMenuOpen)();                           // the program's main menu
@@ -42,6 +43,17 @@ struct OpenerTable {
   void (*hostMenuOpen)(int type, std::function<std::string(const std::string& word)> pick);
   void (*hostMenusDropConferenceOnes)();  // a conference change: fetch those menus again
   void (*messageEnterOpen)(int mode, const char* replyFrom, const char* replySubject);
+  // The users' windows: "Find User(s)", "Write User Setting(s)", "Script Selection".
+  void (*usersListOpen)();
+  void (*userSettingsOpen)();
+  void (*scriptSelectionOpen)();
+  // A listing capture window with its kilobytes and "~Cancel" (nullptr: slot busy).
+  ui::Window* (*hostCaptureOpen)(const CaptureSpec& spec);
+  // A host wait went a minute without a byte: the "No answer" offer; `asker` then gets
+  // kNoAnswerClosedEvent unless the line was hung up.
+  void (*noAnswerOpen)(ui::Window* asker);
+  // The password of a stored phone book entry, replaced in the file.
+  bool (*phoneBookUpdatePassword)(int slot, const char* password);
   void (*hostWindowQuit)();          // a host window's "~Quit": "QUIT" to the host's main prompt
   std::string (*conferenceShown)();  // the conference the system information shows
 };

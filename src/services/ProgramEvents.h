@@ -27,18 +27,42 @@ constexpr int kTerminalCloseEvent = 10205;
 constexpr int kTerminalRepollEvent = 10206;
 constexpr int kTerminalHintEndEvent = 10207;
 
+// The users' windows: each starts its talk with the host, reads on, and takes its
+// "~Ok" and "~Cancel" (the user settings, the script questionnaires).
+constexpr int kUsersStartEvent = 11600;
+constexpr int kUsersReadEvent = 11601;
+constexpr int kUsersOkEvent = 11602;
+constexpr int kUsersCancelEvent = 11603;
+// Message entry: the host dialogue's poll, its silence and close; the keep-alives of
+// the editor window and of "Import text"; a reply's editor window has closed (posted to
+// the message reader, which reads on).
+constexpr int kEntryPollEvent = 11300;
+constexpr int kEntrySilentEvent = 11301;
+constexpr int kEntryCloseEvent = 11302;
+constexpr int kEnterKeepAliveEvent = 11303;
+constexpr int kImportKeepAliveEvent = 11304;
+constexpr int kReplyEndedEvent = 11310;
 // Message reading: the capture runs once the reader is drawn.
 constexpr int kMessageGetEvent = 11200;
 
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
 
+// Conferences: a notice of the join closed; the selection window starts.
+constexpr int kJoinNoticeClosedEvent = 11400;
+constexpr int kSelectStartEvent = 11401;
+
 namespace program_events_detail {
-constexpr int kAll[] = {kHostPollEvent,        kHostSilentEvent,         kSorryClosedEvent,
-                        kNoAnswerClosedEvent,  kNoticeAcknowledgedEvent, kLoginStartEvent,
-                        kDialerCycleEvent,     kDialerDialEvent,         kDialerPollEvent,
-                        kPhoneBookAddEvent,    kIconListReopenEvent,     kTerminalEndedEvent,
-                        kTerminalCloseEvent,   kTerminalRepollEvent,     kTerminalHintEndEvent,
-                        kFileRetrySecondEvent, kMessageGetEvent};
+// clang-format off
+constexpr int kAll[] = {
+    kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
+    kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
+    kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
+    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent,
+    kUsersStartEvent,         kUsersReadEvent,      kUsersOkEvent,         kUsersCancelEvent,
+    kEntryPollEvent,          kEntrySilentEvent,    kEntryCloseEvent,      kEnterKeepAliveEvent,
+    kImportKeepAliveEvent,    kReplyEndedEvent,
+    kJoinNoticeClosedEvent,   kSelectStartEvent};
+// clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

@@ -41,6 +41,11 @@ constexpr int kTooManyPasswordsSlot = 85;
 constexpr int kWrongPasswordSlot = 86;
 constexpr int kWrongNameSlot = 87;
 constexpr int kTooManyNamesSlot = 88;
+// Conferences.
+constexpr int kConferenceJoinSlot = 20;
+constexpr int kConferenceSelectSlot = 84;
+constexpr int kInvalidConferenceSlot = 89;
+constexpr int kNotRegisteredSlot = 90;
 
 // Host information: file directories, bulletins, news and the host's menus.
 constexpr int kBulletinListingSlot = 10;
@@ -66,6 +71,15 @@ constexpr int kReadUserNameSlot = 22;
 constexpr int kReadTextSearchSlot = 23;
 constexpr int kNoMoreMessagesSlot = 24;
 constexpr int kQuickScanSlot = 27;
+// Message entry: the editor window and the host dialogue's windows.
+constexpr int kMessageEnterSlot = 60;
+constexpr int kEnterNameSlot = 72;
+constexpr int kMessageSubjectSlot = 73;
+constexpr int kMessageSecuritySlot = 63;
+constexpr int kMessagePasswordSlot = 74;
+constexpr int kMessageEchoSlot = 65;
+constexpr int kImportTextSlot = 75;
+constexpr int kInvalidNameSlot = 78;  // "Ooops!"
 
 // Transfers.
 constexpr int kTransferSlot = 28;
@@ -75,6 +89,15 @@ constexpr int kUploadChoiceSlot = 34;
 constexpr int kUploadDescriptionSlot = 35;
 constexpr int kSelectProtocolSlot = 92;
 constexpr int kDownloadListSlot = 42;
+
+// Users: the users list, the user settings and the script questionnaires.
+constexpr int kFindUsersSlot = 12;
+constexpr int kUsersViewerSlot = 61;
+constexpr int kUsersCaptureSlot = 62;
+constexpr int kUserSettingsSlot = 66;
+constexpr int kVerifyScriptSlot = 80;
+constexpr int kProcessScriptSlot = 81;
+constexpr int kScriptSelectionSlot = 83;
 
 // The terminal.
 constexpr int kTerminalSlot = 52;
@@ -97,8 +120,14 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kBulletinCaptureSlot, kMenuListingSlot, kBulletinErrorSlot,
                         kFileErrorSlot,     kTransferSlot,       kFileAllocationSlot,
                         kUploadChoiceSlot,  kUploadDescriptionSlot, kSelectProtocolSlot,
-                        kReadMessagesSlot,  kMessageNumberSlot,  kReadUserNameSlot,
-                        kReadTextSearchSlot, kNoMoreMessagesSlot, kQuickScanSlot};
+                        kFindUsersSlot,     kUsersViewerSlot,    kUsersCaptureSlot,
+                        kUserSettingsSlot,  kVerifyScriptSlot,   kProcessScriptSlot,
+                        kScriptSelectionSlot,
+                        kMessageEnterSlot,  kEnterNameSlot,      kMessageSubjectSlot,
+                        kMessageSecuritySlot, kMessagePasswordSlot, kMessageEchoSlot,
+                        kImportTextSlot,    kInvalidNameSlot,
+                        kConferenceJoinSlot, kConferenceSelectSlot, kInvalidConferenceSlot,
+                        kNotRegisteredSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

@@ -38,6 +38,14 @@ void HostSendCr() {
   SerialDrain();
 }
 
+void HostSendSecret(const std::string& text) {
+  SerialMarkSecret(true);
+  SerialWrite(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
+  SerialDrain();
+  SerialMarkSecret(false);
+  HostSendCr();
+}
+
 void HostSendBackspaces(size_t n) {
   for (size_t i = 0; i < n; ++i) SerialPutChar(kBs);
   SerialDrain();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "serial/Ticks.h"
@@ -46,6 +47,9 @@ constexpr int kLineTimer = 8;
 void HostSendRaw(const char* text);
 // Sends a lone CR and waits until it has left.
 void HostSendCr();
+// Types a secret (a password) raw, with no echo check and kept out of the trace, then
+// the CR.
+void HostSendSecret(const std::string& text);
 // Types `n` backspaces and waits until they have left.
 void HostSendBackspaces(size_t n);
 // Drops the line: DTR off for `lowTicks`, then on again.

@@ -78,6 +78,37 @@ constexpr uint16_t kMenuNotFoundPrompt = 326;       // the host cannot find a me
 constexpr uint16_t kDirectoryListEndPrompt = 585;   // text: the directories; a listing ended
 constexpr uint16_t kBulletinListEndPrompt = 611;    // text: the bulletins; a listing ended
 
+// The users list, the user settings and the script questionnaires.
+constexpr uint16_t kUserListHeaderPrompt = 558;  // the list's header line: ours replaces it
+constexpr uint16_t kUserListAskPrompt = 559;     // a question within the list: CR
+constexpr uint16_t kSettingsOpenPrompt = 273;    // "W": the host lets the settings change
+// The four settings questions, in the order the host asks them ("text": their wording
+// comes from the host on request).
+constexpr uint16_t kSettingsQuestion1Prompt = 265;
+constexpr uint16_t kSettingsQuestion2Prompt = 113;
+constexpr uint16_t kSettingsQuestion3Prompt = 114;
+constexpr uint16_t kSettingsQuestion4Prompt = 2;
+constexpr uint16_t kScriptNumberPrompt = 67;       // which script? (the list before it)
+constexpr uint16_t kScriptConfirmPrompt = 84;      // fill out this script?
+constexpr uint16_t kResponseRequiredPrompt = 117;  // the script's question needs an answer
+// Message entry: the host's questions while a message, comment or reply is written.
+constexpr uint16_t kCommentConfirmPrompt = 1;     // leave a comment for the sysop?
+constexpr uint16_t kGroupConfirmPrompt = 15;      // protect the message with a password?
+constexpr uint16_t kMessagePasswordPrompt = 21;   // the message's password
+constexpr uint16_t kMessageSecurityPrompt = 194;  // which message security
+constexpr uint16_t kRecipientPrompt = 199;        // to whom
+constexpr uint16_t kSubjectPrompt = 200;          // the subject
+constexpr uint16_t kEchoPrompt = 221;             // send the message to other systems?
+constexpr uint16_t kAbortConfirmPrompt = 403;     // the host's editor: abort the message?
+constexpr uint16_t kEditorChoicePrompt = 498;     // use the host's full-screen editor?
+constexpr uint16_t kEntryEscapePrompt1 = 542;     // answered with ESC: the entry goes on
+constexpr uint16_t kEntryEscapePrompt2 = 543;
+constexpr uint16_t kEntryEscapePrompt3 = 544;
+constexpr uint16_t kUnknownRecipientPrompt = 610;  // no user of that name: re-enter?
+// Conferences.
+constexpr uint16_t kNotRegisteredPrompt = 74;       // the caller may not join that conference
+constexpr uint16_t kInvalidConferencePrompt = 281;  // no conference of that name or number
+
 namespace host_prompts_detail {
 constexpr int kAll[] = {kMorePrompt,
                         kMainPrompt,
@@ -134,6 +165,31 @@ constexpr int kAll[] = {kMorePrompt,
                         kDirectoryInvalidPrompt,
                         kMenuNotFoundPrompt,
                         kDirectoryListEndPrompt,
-                        kBulletinListEndPrompt};
+                        kBulletinListEndPrompt,
+                        kUserListHeaderPrompt,
+                        kUserListAskPrompt,
+                        kSettingsOpenPrompt,
+                        kSettingsQuestion1Prompt,
+                        kSettingsQuestion2Prompt,
+                        kSettingsQuestion3Prompt,
+                        kSettingsQuestion4Prompt,
+                        kScriptNumberPrompt,
+                        kScriptConfirmPrompt,
+                        kResponseRequiredPrompt,
+                        kCommentConfirmPrompt,
+                        kGroupConfirmPrompt,
+                        kMessagePasswordPrompt,
+                        kMessageSecurityPrompt,
+                        kRecipientPrompt,
+                        kSubjectPrompt,
+                        kEchoPrompt,
+                        kAbortConfirmPrompt,
+                        kEditorChoicePrompt,
+                        kEntryEscapePrompt1,
+                        kEntryEscapePrompt2,
+                        kEntryEscapePrompt3,
+                        kUnknownRecipientPrompt,
+                        kNotRegisteredPrompt,
+                        kInvalidConferencePrompt};
 static_assert(IdsDistinct(kAll), "two names for one prompt");
 }  // namespace host_prompts_detail

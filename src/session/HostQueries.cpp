@@ -105,6 +105,18 @@ bool ConferenceTableCreate(uint16_t n) {
   return FileClose(&file) == 0;
 }
 
+bool ConferenceTableCount(uint16_t* n) {
+  const std::string path = TablePath();
+  if (!FileExists(path.c_str())) return false;
+  BufferedFile file;
+  if (FileOpen(path.c_str(), FileModeRead, &file) != 0) return false;
+  uint8_t head[2];
+  const bool ok = FileRead(head, 2, &file) == 2;
+  FileClose(&file);
+  if (ok) *n = static_cast<uint16_t>(head[0] | (head[1] << 8));
+  return ok;
+}
+
 namespace {
 
 // Reads or writes one 16-bit entry in place; false when the table or entry is missing.

@@ -27,6 +27,9 @@ bool HostReadConferenceCount(uint16_t* count, void (*progress)(int interval, voi
 enum class ConferenceCount { FileDirectories = 0, Bulletins = 1 };
 // Creates the table for `n` conferences, all not learned. False when it failed.
 bool ConferenceTableCreate(uint16_t n);
+// The count N the table holds; false when it is missing, cannot be read or is shorter
+// than its 2-byte count.
+bool ConferenceTableCount(uint16_t* n);
 // The stored count, -1 when not learned or the conference has no entry.
 int16_t ConferenceTableGet(int conference, ConferenceCount which);
 bool ConferenceTableSet(int conference, ConferenceCount which, int16_t value);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostlink/RoadFixture.h"
+#include "hostsim/HostSim.h"
 #include "services/DownloadMarks.h"
 #include "services/ListingViewer.h"
 #include "services/Openers.h"
@@ -284,6 +285,40 @@ TEST_F(MessageRoad, TheIdleReaderShowsTheHostsNotices) {
   screen->Alt('O');
   // The reader goes on where it was.
   EXPECT_EQ(Press('C'), "Hi there");
+}
+
+// The whole reply: the reader hands over to "Enter message", which quotes the message
+// the reader captured, and the reader reads on once the reply is saved.
+TEST_F(MessageRoad, AReplyIsWrittenWithTheOriginalAndTheReaderReadsOn) {
+  OpenReadMessages();
+  EXPECT_EQ(Press('R'), "Welcome to the demo board");
+  EXPECT_EQ(Press('C'), "Hi there");
+  screen->Alt('R');
+  ASSERT_TRUE(InFront(kMessageSubjectSlot));
+  screen->Alt('O');
+  ASSERT_TRUE(InFront(kMessageSecuritySlot));
+  screen->Alt('N');
+  ASSERT_TRUE(RunUntil([&] {
+    return Front() == Slot(kMessageEnterSlot) && !ui::Windows().Busy() &&
+           host->Prompt() == hostsim::HostSim::kEditorPrompt;
+  }));
+  screen->Alt('I');
+  screen->Type("I did.");
+  screen->Alt('S');
+  EXPECT_TRUE(Settled());
+  EXPECT_EQ(Slot(kMessageEnterSlot), nullptr);
+  EXPECT_EQ(Subject(), "Thanks");
+  const hostsim::BbsMessage saved = host->Messages().back();
+  EXPECT_EQ(saved.to, "JOHN SMITH");
+  EXPECT_EQ(saved.refer, 2);
+  EXPECT_EQ(saved.text,
+            "[ In message 2 , JOHN SMITH says: ]\r\n"
+            "Did you try the new tools in the Tools area?  Look for SORTER.TXT.\r\n"
+            "[ End of Quote]\r\n"
+            "I did.\r\n"
+            "\r\n"
+            "---\r\n"
+            " \xfe Vantrel V1.0\xe1: Intelligent Communications for the Future.\r\n");
 }
 
 TEST_F(MessageRoad, QuitGoesBackToTheMainPrompt) {

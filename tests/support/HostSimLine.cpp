@@ -89,6 +89,10 @@ Step HostSimLine::CurrentStep() const {
   std::lock_guard<std::mutex> hold(lock_);
   return step_;
 }
+std::vector<BbsMessage> HostSimLine::Messages() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return messages_;
+}
 
 bool HostSimLine::WaitUntil(const std::function<bool(const HostSimLine&)>& pred,
                             uint64_t deadline) const {
@@ -100,6 +104,7 @@ void HostSimLine::Snapshot(const HostSim& host, bool lineSettled) {
     std::lock_guard<std::mutex> hold(lock_);
     lines_ = host.Lines();
     requests_ = host.Requests();
+    messages_ = host.Messages();
     // Offline shows only once the carrier has dropped as well.
     if (lineSettled) online_ = online_ && host.Online();
     frontEnd_ = host.FrontEnd();

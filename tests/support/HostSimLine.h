@@ -63,6 +63,7 @@ class HostSimLine {
   bool FrontEnd() const;
   int Prompt() const;
   Step CurrentStep() const;
+  std::vector<BbsMessage> Messages() const;  // the data set's and those written since
 
   // Blocks on the clock until pred holds (it sees the snapshots above) or the
   // monotonic tick count reaches deadline; returns pred's last value.
@@ -85,6 +86,7 @@ class HostSimLine {
   mutable std::mutex lock_;
   std::string received_;
   std::vector<std::string> lines_, requests_;
+  std::vector<BbsMessage> messages_;
   bool connected_ = false, online_ = true, frontEnd_ = false;
   int prompt_ = 0;
   Step step_ = Step::None;

@@ -33,7 +33,7 @@ TEST(Help, ParsesTopicsAndIgnoresJunk) {
 TEST(Help, ShippedFileHasTheWindowsTopics) {
   HelpSystem help;
   ASSERT_TRUE(help.Load(HelpPath())) << HelpPath();
-  for (int topic : {1, 2, 5, 6, 7, 8, 10, 11, 12, 16, 36, 52})
+  for (int topic : {1, 2, 5, 6, 7, 8, 10, 11, 12, 16, 26, 27, 31, 32, 34, 36, 52})
     EXPECT_NE(help.Find(topic), nullptr) << topic;
   EXPECT_EQ(help.Find(2)->title, "Main Menu");
   EXPECT_NE(help.Find(1)->text.find("F6 / Shift-F6"), std::string::npos);
