@@ -9,6 +9,7 @@
 #include "hostlink/LoginWindow.h"
 #include "hostlink/SystemInfoWindow.h"
 #include "messages/MessageEnter.h"
+#include "messages/MessageRead.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/DownloadMarks.h"
@@ -23,6 +24,11 @@
 #include "users/Users.h"
 
 namespace {
+
+std::string ConferenceShown() {
+  auto* info = dynamic_cast<SystemInfoWindow*>(WindowRegistry[kSystemInfoSlot]);
+  return info ? info->Conference() : std::string();
+}
 
 void TerminalOpen(int mode) {
   TerminalWindowOpen(static_cast<TerminalMode>(mode));
@@ -74,4 +80,7 @@ void OpenersInstall() {
   Openers.statisticsOpen = StatisticsOpen;
   Openers.chatStatusShow = ChatStatusShow;
   Openers.noAnswerOfferOpen = NoAnswerOfferOpen;
+  Openers.messageReadOpen = MessageReadOpen;
+  Openers.hostWindowQuit = HostWindowQuit;
+  Openers.conferenceShown = ConferenceShown;
 }

@@ -156,7 +156,7 @@ class HostMainMenuWindow : public ui::Window {
          Later(" ~Download a file ", "Downloading"), Via(" ~Upload files ", &Op::uploadFilesOpen),
          Via(" ~Choose upload files", &Op::uploadListOpen),
          Via(" ~Select transfer type", &Op::selectProtocolOpen)});
-    bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"),
+    bar->AddMenu(" ~Mail ", {{" ~Read mail ", [] { Openers.messageReadOpen(); }},
                              Writing(" ~Enter message ", 0),
                              Writing(" ~Comment to Sysop ", 1),
                              {" ~Join a conference ", [] { ConferenceJoinOpen(false); }},

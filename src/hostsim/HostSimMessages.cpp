@@ -275,7 +275,7 @@ void HostSim::OnReadCommand(const std::string& line) {
   std::string w;
   for (char c : line)
     if (c != ' ') w += char(std::toupper(static_cast<unsigned char>(c)));
-  if (reading_.empty() || w == "Q") {
+  if (reading_.empty() || w == "Q" || w == "QUIT") {
     MainPrompt();
     return;
   }
@@ -316,9 +316,13 @@ void HostSim::OnReadCommand(const std::string& line) {
 }
 
 void HostSim::QuickScan(const std::vector<size_t>& selected) {
+  if (!selected.empty()) {
+    Emit("\r\n  Msg  Date      From            To              Subject\r\n");
+    // A scan's faults start after its heading, as a message's after its header block.
+    Enter(Step::Message);
+    if (!online_ || hangupQueued_ || silent_) return;
+  }
   std::string text;
-  if (!selected.empty())
-    text = "\r\n  Msg  Date      From                  To                    Subject\r\n";
   int conf = -1;
   for (size_t i : selected) {
     const BbsMessage& m = messages_[i];
@@ -328,8 +332,9 @@ void HostSim::QuickScan(const std::vector<size_t>& selected) {
       std::string name = c ? c->name : "Main Board";
       text += frontEnd_ ? Frame(397) + name + "\r\n" : "Scanning: " + name + "\r\n";
     }
+    // A row fits a scrolling text area on a screen of 80 columns.
     char row[160];
-    std::snprintf(row, sizeof row, "%5d  %-8.8s  %-20.20s  %-20.20s  %.30s\r\n", m.number,
+    std::snprintf(row, sizeof row, "%5d  %-8.8s  %-14.14s  %-14.14s  %.25s\r\n", m.number,
                   m.date.c_str(), m.from.c_str(), m.to.c_str(), m.subject.c_str());
     text += row;
   }

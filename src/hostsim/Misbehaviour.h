@@ -21,7 +21,8 @@ enum class Step {
   Command,   // a command typed at the main prompt is being carried out
   Transfer,  // a file transfer (after transferFaultBlock data blocks, for the faults)
   Bye,       // the goodbye after "BYE"
-  Message,   // a message being read: after its header block, before its text
+  Message,   // a message being read: after its header block, before its text (a quick
+             // scan: after its heading)
 };
 
 const char* StepName(Step step);

@@ -172,3 +172,18 @@ bool ListingFind(const std::vector<ListingLine>& lines, std::string_view needle,
   }
   return false;
 }
+
+std::vector<ListingLine> ListingParsePlain(std::string_view bytes) {
+  std::vector<ListingLine> lines(1);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      lines.emplace_back();
+      continue;
+    }
+    lines.back().chars.push_back(c);
+    lines.back().attrs.push_back(kListingPlainAttr);
+  }
+  return lines;
+}

@@ -23,6 +23,10 @@ struct ListingLine {
 // carries over from line to line as on the host's screen. Always at least one line.
 std::vector<ListingLine> ListingParse(std::string_view bytes);
 
+// The same lines with every byte shown as its CP437 character: only CR LF, CR and LF end
+// a line; escape sequences, tabs and other control bytes are not interpreted.
+std::vector<ListingLine> ListingParsePlain(std::string_view bytes);
+
 // What a pick takes as a word.
 enum class ListingWordRule {
   FileName,  // letters, digits and . ( ) ! # $ % & - _

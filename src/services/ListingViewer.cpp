@@ -223,7 +223,7 @@ ListingViewerWindow::ListingViewerWindow(ListingViewerSpec spec)
   status_ = Add<ui::StaticText>(41, h - 1, std::max(w - 41, 1), "");
   std::string text = std::move(spec_.text);
   if (spec_.cut) text += kListingCutNote;
-  view_->SetLines(ListingParse(text));
+  view_->SetLines(spec_.plain ? ListingParsePlain(text) : ListingParse(text));
   view_->onPick = [this] { Pick(); };
   SetDefaultControl(view_);
 }

@@ -72,6 +72,8 @@ struct ListingViewerSpec {
   std::string text;
   // The text was cut to what the viewer holds: a note says so at its end.
   bool cut = false;
+  // Every byte shown as a character (ListingParsePlain): no colour codes.
+  bool plain = false;
   ListingWordRule rule = ListingWordRule::FileName;
   // A picked word (by the rule, not empty); a message for the status line back, or "".
   std::function<std::string(const std::string& word)> onPick;

@@ -64,6 +64,8 @@ struct OpenerTable {
   void (*whoOnlineOpen)();                     // "Active Users"
   void (*statisticsOpen)();                    // "User Statistics"
   void (*chatStatusShow)(const char* status);  // the system information's "Chat Status"
+  void (*hostWindowQuit)();          // a host window's "~Quit": "QUIT" to the host's main prompt
+  std::string (*conferenceShown)();  // the conference the system information shows
 };
 
 // The kinds of the host's menus, each kept as a work file for the session.

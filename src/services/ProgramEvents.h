@@ -55,6 +55,8 @@ constexpr int kPageSecondEvent = 11511;      // a second of the page's countdown
 
 // Node chat.
 constexpr int kChatExitDueEvent = 11520;  // "~Exit Chat" went unanswered: close anyway
+// Message reading: the capture runs once the reader is drawn.
+constexpr int kMessageGetEvent = 11200;
 
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
@@ -76,7 +78,7 @@ constexpr int kAll[] = {
     kJoinNoticeClosedEvent,   kSelectStartEvent,
     kUploadDeleteEvent,       kUploadDescriptionPollEvent,
     kDoorRequestEvent,        kDoorEntryAgainEvent, kDoorRefusedEvent,     kDoorOpenedEvent,
-    kPageCancelEvent,         kPageSecondEvent,     kChatExitDueEvent};
+    kPageCancelEvent,         kPageSecondEvent,     kChatExitDueEvent,     kMessageGetEvent};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

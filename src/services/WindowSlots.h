@@ -65,6 +65,12 @@ constexpr int kFileErrorSlot = 76;
 
 // Messages.
 constexpr int kMessageInfoSlot = 25;
+constexpr int kReadMessagesSlot = 20;
+constexpr int kMessageNumberSlot = 21;
+constexpr int kReadUserNameSlot = 22;
+constexpr int kReadTextSearchSlot = 23;
+constexpr int kNoMoreMessagesSlot = 24;
+constexpr int kQuickScanSlot = 27;
 // Message entry: the editor window and the host dialogue's windows.
 constexpr int kMessageEnterSlot = 60;
 constexpr int kEnterNameSlot = 72;

@@ -60,6 +60,12 @@ constexpr uint16_t kMessagePrompt = 612;           // the message reader's own p
 constexpr uint16_t kUploadCheckPrompt = 575;   // the host is checking the file
 constexpr uint16_t kUploadPassedPrompt = 576;  // the file passed
 constexpr uint16_t kUploadFailedPrompt = 577;  // the file failed the check
+// Message reading.
+constexpr uint16_t kReadRestartPrompt = 18;      // what came is no message: start again
+constexpr uint16_t kReadSkipLinePrompt = 78;     // a line follows that is no part of it
+constexpr uint16_t kReplySubjectPrompt = 193;    // a reply's subject question
+constexpr uint16_t kMessageEndPrompt = 197;      // after a message: the reader's question
+constexpr uint16_t kConferenceNamePrompt = 397;  // the conference's name follows on a line
 
 // File directories, bulletins and the host's menus.
 constexpr uint16_t kHighestConferencePrompt = 64;   // text: the highest conference number
@@ -171,6 +177,11 @@ constexpr int kAll[] = {kMorePrompt,
                         kUploadCheckPrompt,
                         kUploadPassedPrompt,
                         kUploadFailedPrompt,
+                        kReadRestartPrompt,
+                        kReadSkipLinePrompt,
+                        kReplySubjectPrompt,
+                        kMessageEndPrompt,
+                        kConferenceNamePrompt,
                         kHighestConferencePrompt,
                         kUploadsPrivatePrompt,
                         kDirectoryCountPrompt,

@@ -133,7 +133,7 @@ TEST(HostSimMessages, QuickScanListsHeaders) {
   sim.LogIn();
   std::string out = sim.Command("R A S Y Q");
   EXPECT_NE(out.find(FrameOf(397) + "Main Board\r\n"
-                                    "    2  01-16-95  JOHN SMITH            DEMO USER             "
+                                    "    2  01-16-95  JOHN SMITH      DEMO USER       "
                                     "Hi there\r\n"),
             std::string::npos)
       << out;
