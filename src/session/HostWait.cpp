@@ -1,6 +1,7 @@
 #include "session/HostWait.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/clock/Clock.h"
 #include "platform/ui/Button.h"
@@ -19,9 +20,8 @@ constexpr int kLongestPollMillis = 50;
 
 struct WaitState {
   bool installed = false;
-  int depth = 0;           // blocking waits running (nested ones count)
-  int queryDepth = 0;      // queries running
-  bool inSession = false;  // from the login until the main menu is back
+  int queryDepth = 0;          // queries running
+  bool inSession = false;      // from the login until the main menu is back
   bool stepCalledOff = false;
   bool sessionCalledOff = false;  // the line was hung up by the call-off
   bool sessionEnding = false;
@@ -31,6 +31,8 @@ struct WaitState {
 };
 
 WaitState state;
+// Blocking waits running (nested ones count); read by other threads too.
+std::atomic<int> depth = 0;
 
 bool Stopping() {
   return StopSignalsReceived();
@@ -106,7 +108,7 @@ int RoleUnderPointer(const ui::Event& ev) {
 
 // Sees every key and mouse event held while a wait or a busy host dialogue runs.
 bool TakeHeldInput(const ui::Event& ev) {
-  if (state.depth == 0 && !(state.inSession && ui::Windows().Busy())) return false;
+  if (depth == 0 && !(state.inSession && ui::Windows().Busy())) return false;
   if (ev.kind == ui::EventKind::Key) {
     if (ev.code == ui::key::kEsc) {
       CallOffAsEsc();
@@ -148,11 +150,12 @@ const SerialWaitHooks kHooks = {SerialHookWait, SerialHookCalledOff};
 
 void HostWaitInstall() {
   state = WaitState{};
+  depth = 0;
   state.installed = true;
   SerialSetWaitHooks(&kHooks);
   ui::Events().SetHeldInputFilter(TakeHeldInput);
   ui::Events().SetBetweenEventsHook([] {
-    if (state.depth != 0) return;
+    if (depth != 0) return;
     state.stepCalledOff = false;
     // The handler whose waits held the input has returned: what was typed meanwhile
     // joins the queue now (or when its busy pointer goes off).
@@ -171,6 +174,7 @@ void HostWaitUninstall() {
     ui::Events().SetBetweenEventsHook({});
   }
   state = WaitState{};
+  depth = 0;
 }
 
 void HostWait(uint64_t deadline, bool forByte) {
@@ -186,7 +190,7 @@ void HostWait(uint64_t deadline, bool forByte) {
     events.SetInputEnabled(false);
     state.inputHeld = true;
   }
-  ++state.depth;
+  ++depth;
   // A pause (a hang-up's second of DTR low) ends early only for a stop; what calls
   // the waits off meanwhile holds for the waits after it.
   for (;;) {
@@ -204,7 +208,11 @@ void HostWait(uint64_t deadline, bool forByte) {
     // Whatever came (a resize, a key that stays for later) is drawn at once.
     if (woke) ui::Refresh();
   }
-  --state.depth;
+  --depth;
+}
+
+bool HostWaitRunning() {
+  return depth.load() > 0;
 }
 
 bool HostWaitCalledOff() {

@@ -33,6 +33,8 @@ void HostWait(uint64_t deadline, bool forByte);
 
 // True while the waits under way are called off (at any of the levels above).
 bool HostWaitCalledOff();
+// A blocking wait is running now (safe to ask from another thread: tests type into it).
+bool HostWaitRunning();
 // The carrier as the host windows see it: present, and the session not called off.
 bool HostLineUp();
 

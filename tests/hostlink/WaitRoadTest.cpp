@@ -10,6 +10,7 @@
 #include "RoadFixture.h"
 #include "hostlink/SystemInfoWindow.h"
 #include "platform/ui/Keys.h"
+#include "session/HostWait.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ struct WaitCase {
   // What shows that the program now waits on the host.
   bool (*waiting)(const hostsim::HostSimLine&);
   Give give;
+  // The program waits inside a blocking host wait (not between events) then.
+  bool blocking = false;
 };
 
 // The host has reached `step` (and stays silent from there on).
@@ -36,13 +39,15 @@ class WaitRoad : public RoadTest, public ::testing::WithParamInterface<WaitCase>
     RoadTest::TearDown();
   }
 
-  // Types `keys` from a second thread once `ready` holds (and the program had a moment
-  // to settle into its wait); notes the tick of the last key.
-  void TypeWhen(std::function<bool(const hostsim::HostSimLine&)> ready,
-                std::vector<ui::Event> keys) {
+  // Types `keys` from a second thread once `ready` holds (with `blocking`, once the
+  // program has entered its blocking wait); notes the tick of the last key.
+  void TypeWhen(std::function<bool(const hostsim::HostSimLine&)> ready, std::vector<ui::Event> keys,
+                bool blocking = false) {
     hold_ = vt::ClockAddBusySource([this, ready] { return !typed_ && ready(*host); });
-    typist_ = std::thread([this, ready, keys] {
-      if (!WaitReal([&] { return ready(*host); }, 20000)) return;
+    typist_ = std::thread([this, ready, keys, blocking] {
+      // A blocking wait takes the key once it runs, as a user's key during the wait.
+      if (!WaitReal([&] { return ready(*host) && (!blocking || HostWaitRunning()); }, 20000))
+        return;
       for (const ui::Event& e : keys) screen->Display().Inject(e);
       typedAt_ = vt::ClockMonoTicks();
       typed_ = true;
@@ -75,7 +80,7 @@ class WaitRoad : public RoadTest, public ::testing::WithParamInterface<WaitCase>
 TEST_P(WaitRoad, LeavesTheWaitAtOnceAndReachesTheMainMenu) {
   const WaitCase& c = GetParam();
   Call(c.faults);
-  TypeWhen(c.waiting, Giving(c.give));
+  TypeWhen(c.waiting, Giving(c.give), c.blocking);
   StartLogin();
   ASSERT_TRUE(
       RunUntil([&] { return typed_ || screen->Find("Press LOGIN to log into this system."); }));
@@ -115,7 +120,7 @@ const WaitCase kWaitCases[] = {
      [](const hostsim::HostSimLine& h) {
        return h.Received().find("\033[4t") != std::string::npos;
      },
-     Give::HangUpKey},
+     Give::HangUpKey, true},
     {"NeverEchoes", "noEchoTries=-1",
      [](const hostsim::HostSimLine& h) { return h.Received().find("NQ NS") != std::string::npos; },
      Give::Esc},
