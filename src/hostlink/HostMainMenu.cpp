@@ -137,12 +137,14 @@ class HostMainMenuWindow : public ui::Window {
 
   void BuildMenu() {
     ui::MenuBar* bar = AddMenuBar();
-    bar->AddMenu(" ~Files ",
-                 {Listing(" ~File Listing ", 'F'), Listing(" ~Search for filename", 'L'),
-                  Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
-                  Later(" ~Download a file ", "Downloading"), Later(" ~Upload files ", "Uploading"),
-                  Later(" ~Choose upload files", "The upload list"),
-                  Later(" ~Select transfer type", "The protocol selection")});
+    bar->AddMenu(" ~Files ", {Listing(" ~File Listing ", 'F'),
+                              Listing(" ~Search for filename", 'L'),
+                              Listing(" Search for te~Xt ", 'Z'),
+                              Listing(" List ~New Files ", 'N'),
+                              {" ~Download a file ", [] { Openers.downloadOpen(); }},
+                              Later(" ~Upload files ", "Uploading"),
+                              Later(" ~Choose upload files", "The upload list"),
+                              Later(" ~Select transfer type", "The protocol selection")});
     bar->AddMenu(" ~Mail ", {Later(" ~Read mail ", "Reading mail"),
                              Later(" ~Enter message ", "Entering a message"),
                              Later(" ~Comment to Sysop ", "A comment to the sysop"),

@@ -35,6 +35,9 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"E", 20, &HostSim::CmdEnter},
     {"ENTER", 20, &HostSim::CmdEnter},
     {"C", 0, &HostSim::CmdComment},
+    {"D", 0, &HostSim::CmdDownload},
+    {"DOWNLOAD", 0, &HostSim::CmdDownload},
+    {"FL", 0, &HostSim::CmdFlag},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 

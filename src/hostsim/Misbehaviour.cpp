@@ -6,8 +6,9 @@
 namespace hostsim {
 namespace {
 
-const char* const kStepNames[] = {"none", "connect", "language", "graphics", "name", "password",
-                                  "news", "main",    "command",  "transfer", "bye",  "message"};
+const char* const kStepNames[] = {"none",     "connect", "language", "graphics", "name",
+                                  "password", "news",    "main",     "command",  "transfer",
+                                  "bye",      "message", "check"};
 
 bool ParseInt(const std::string& v, int* out) {
   if (v.empty()) return false;
@@ -59,6 +60,8 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "passwordTries") return ParseInt(v, &m->passwordTries) && m->passwordTries > 0;
   if (key == "byeDropTicks") return ParseInt(v, &m->byeDropTicks) && m->byeDropTicks >= 0;
   if (key == "enforceTimeLimit") return ParseFlag(v, &m->enforceTimeLimit);
+  if (key == "refuseFile") return m->refuseFile = v, !v.empty();
+  if (key == "refuseWith") return ParseInt(v, &m->refuseWith) && m->refuseWith > 0;
   return false;
 }
 

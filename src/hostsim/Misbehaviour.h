@@ -22,6 +22,7 @@ enum class Step {
   Transfer,  // a file transfer (after transferFaultBlock data blocks, for the faults)
   Bye,       // the goodbye after "BYE"
   Message,   // a message being read: after its header block, before its text
+  Check,     // the download list's checks: from the first "FL name"
 };
 
 const char* StepName(Step step);
@@ -50,6 +51,8 @@ struct Misbehaviour {
   int passwordTries = 4;         // wrong passwords before the host logs the caller off
   int byeDropTicks = 18;         // from the goodbye prompt to the dropped line
   bool enforceTimeLimit = true;  // warn at 5 minutes left, drop the line at 0
+  std::string refuseFile;        // a download of this name (any case) is refused ...
+  int refuseWith = 138;          // ... with this prompt (138, 177, 326, 428, 555 or 413)
 };
 
 // Reads "key=value,key=value" (the keys are the field names above; steps by name,

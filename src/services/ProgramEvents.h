@@ -27,14 +27,23 @@ constexpr int kTerminalCloseEvent = 10205;
 constexpr int kTerminalRepollEvent = 10206;
 constexpr int kTerminalHintEndEvent = 10207;
 
+// The downloads' dialogs.
+constexpr int kDownloadRetypeEvent = 11000;    // type the command again, with the name
+constexpr int kPasswordRefusedEvent = 11001;   // the host refused the file password
+constexpr int kDownloadReceiveEvent = 11003;   // the host accepted: receive
+constexpr int kPasswordAcceptedEvent = 11004;  // the password window closed, no refusal
+constexpr int kBatchCheckStepEvent = 11005;    // the batch check's next command
+
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
 
 namespace program_events_detail {
-constexpr int kAll[] = {
-    kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
-    kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
-    kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
-    kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent};
+constexpr int kAll[] = {kHostPollEvent,        kHostSilentEvent,         kSorryClosedEvent,
+                        kNoAnswerClosedEvent,  kNoticeAcknowledgedEvent, kLoginStartEvent,
+                        kDialerCycleEvent,     kDialerDialEvent,         kDialerPollEvent,
+                        kPhoneBookAddEvent,    kIconListReopenEvent,     kTerminalEndedEvent,
+                        kTerminalCloseEvent,   kTerminalRepollEvent,     kTerminalHintEndEvent,
+                        kFileRetrySecondEvent, kDownloadRetypeEvent,     kPasswordRefusedEvent,
+                        kDownloadReceiveEvent, kPasswordAcceptedEvent,   kBatchCheckStepEvent};
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

@@ -69,6 +69,12 @@ constexpr int kUploadChoiceSlot = 34;
 constexpr int kUploadDescriptionSlot = 35;
 constexpr int kSelectProtocolSlot = 92;
 constexpr int kDownloadListSlot = 42;
+constexpr int kPathAllocationSlot = 29;
+constexpr int kFilePasswordSlot = 31;
+constexpr int kDownloadRefusalSlot = 32;
+constexpr int kDownloadConfirmSlot = 63;
+constexpr int kDownloadChoiceSlot = 64;
+constexpr int kBatchCheckSlot = 65;
 
 // The terminal.
 constexpr int kTerminalSlot = 52;
@@ -90,7 +96,9 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kNewsFoundSlot,     kFileCaptureSlot,    kNewFilesSlot,
                         kBulletinCaptureSlot, kMenuListingSlot, kBulletinErrorSlot,
                         kFileErrorSlot,     kTransferSlot,       kFileAllocationSlot,
-                        kUploadChoiceSlot,  kUploadDescriptionSlot, kSelectProtocolSlot};
+                        kUploadChoiceSlot,  kUploadDescriptionSlot, kSelectProtocolSlot,
+                        kPathAllocationSlot, kFilePasswordSlot, kDownloadRefusalSlot,
+                        kDownloadConfirmSlot, kDownloadChoiceSlot, kBatchCheckSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

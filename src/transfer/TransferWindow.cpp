@@ -5,6 +5,7 @@
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "transfer/Downloads.h"
 
 namespace {
 
@@ -120,8 +121,9 @@ bool TransferWindow::TransferNextUpload(std::string*) {
   return false;
 }
 
-// There is no download list yet: a received file has no entry to leave.
-void TransferWindow::TransferDownloadDone(const std::string&) {}
+void TransferWindow::TransferDownloadDone(const std::string& name) {
+  DownloadListRemove(name);
+}
 
 // There is no description window yet: the window and the one below close as they would
 // once the description had been given.
