@@ -252,7 +252,8 @@ class HostSim {
   void OnUploadLine(const std::string& line);
   void StartTransfer(std::unique_ptr<HostTransfer> transfer, AfterTransfer after);
   // The host's sender for `files`, with the faults of the data blocks.
-  void StartSending(std::vector<YmodemSendFile> files, AfterTransfer after);
+  // startPeriods: minutes the first file waits for the receiver to start.
+  void StartSending(std::vector<YmodemSendFile> files, AfterTransfer after, int startPeriods = 1);
   void TransferFeed(const uint8_t* bytes, size_t n);
   void TransferTick();
   void CheckTransfer();

@@ -200,7 +200,9 @@ void HostSim::SendDownloads(const std::vector<std::string>& names) {
   Tell(390, std::to_string(bytes / kLineBytesPerSecond / 60 + 1) + " minute(s)",
        "Start your download now.");
   if (frontEnd_) EmitFrame(downloadStreaming_ ? 496 : 217);
-  StartSending(std::move(files), &HostSim::AfterDownload);
+  // The caller's program pauses and clears its input before it starts receiving: the
+  // host gives it three minutes.
+  StartSending(std::move(files), &HostSim::AfterDownload, 3);
 }
 
 void HostSim::AfterDownload() {

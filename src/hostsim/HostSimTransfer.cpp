@@ -49,8 +49,10 @@ void HostSim::CmdSendFiles(const std::vector<std::string>& args) {
   StartSending(std::move(files), &HostSim::AfterPlainTransfer);
 }
 
-void HostSim::StartSending(std::vector<YmodemSendFile> files, AfterTransfer after) {
+void HostSim::StartSending(std::vector<YmodemSendFile> files, AfterTransfer after,
+                           int startPeriods) {
   YmodemSendOptions options;
+  options.startPeriods = startPeriods;
   options.shortTail = !faults_.fullLastBlock;
   options.corruptBlocks.insert(faults_.corruptBlocks.begin(), faults_.corruptBlocks.end());
   YmodemIo io;
