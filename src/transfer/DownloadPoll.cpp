@@ -61,6 +61,7 @@ class FilePasswordWindow : public DownloadDialog {
 
  private:
   void Send() {
+    if (reader_.Polling()) return;
     SetBusyPointer(true);
     const std::string& typed = field_->Text();
     SerialMarkSecret(true);
