@@ -144,6 +144,21 @@ TEST_F(DownloadRoad, TheBatchCheckDropsARefusedNameAndFetchesTheRest) {
   EXPECT_FALSE(TempDir::Exists("down/SORTER.TXT"));
 }
 
+TEST_F(DownloadRoad, ANameTwiceOnTheListIsFlaggedOnceAndArrivesOnce) {
+  Start();
+  DownloadListAdd("SORTER.TXT");
+  DownloadListAdd("SORTER.TXT");
+  BatchCheckOpen();
+  ASSERT_TRUE(RunUntil(
+      [&] { return TempDir::Exists("down/SORTER.TXT") && !Slot(kBatchCheckSlot) && AtRest(); },
+      8000));
+  // The host refuses the second flag (555): one entry goes, the arrival takes the other.
+  const std::vector<std::string> lines = host->Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "FL SORTER.TXT"), 2);
+  EXPECT_THAT(DownloadListNames(), IsEmpty());
+  EXPECT_TRUE(SameBytes("down/SORTER.TXT", "tools", "SORTER.TXT"));
+}
+
 TEST_F(DownloadRoad, OnlyRefusedNamesGiveNoValidFiles) {
   Start();
   DownloadListAdd("NOSUCH.ZIP");
