@@ -12,11 +12,11 @@
 #include "messages/MessageRead.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWindow.h"
-#include "services/DownloadMarks.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
+#include "transfer/Downloads.h"
 #include "transfer/FileAllocationWindow.h"
 #include "transfer/TransferWindow.h"
 #include "transfer/UploadChoice.h"
@@ -52,8 +52,9 @@ void OpenersInstall() {
   Openers.systemInfoRefresh = SystemInfoRefresh;
   Openers.sorryNoticeOpen = SorryNoticeOpen;
   Openers.hostNoticeOpen = HostNoticeReact;
-  // Until the download list takes them, picked names are kept in a list of their own.
-  Openers.fileMark = DownloadMarkFile;
+  Openers.fileMark = DownloadOfferFile;
+  Openers.downloadListOpen = DownloadListOpen;
+  Openers.downloadOpen = DownloadFileOpen;
   Openers.fileListingOpen = FileListingOpen;
   Openers.bulletinsOpen = BulletinsOpen;
   Openers.newsOpen = NewsReaderOpen;

@@ -66,7 +66,7 @@ void NewsViewerOpen(long size) {
   spec.title = "System News";
   const long shown = size <= 0 || size > kNewsShown ? kNewsShown : size;
   spec.text = ListingReadFile(NewsPath(), static_cast<size_t>(shown), nullptr);
-  spec.onPick = ListingOfferFile;
+  spec.onPick = MarkFileUnderCursor;
   spec.onPoll = HostViewerPoll;
   ListingViewerOpen(std::move(spec));
 }

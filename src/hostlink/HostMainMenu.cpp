@@ -143,19 +143,16 @@ class HostMainMenuWindow : public ui::Window {
     return {text, [open] { (Openers.*open)(); }};
   }
 
-  static ui::MenuItem Later(const char* text, const char* what) {
-    return {text, [what] { HostNotAvailableNotice(what); }};
-  }
-
   void BuildMenu() {
     ui::MenuBar* bar = AddMenuBar();
-    bar->AddMenu(
-        " ~Files ",
-        {Listing(" ~File Listing ", 'F'), Listing(" ~Search for filename", 'L'),
-         Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
-         Later(" ~Download a file ", "Downloading"), Via(" ~Upload files ", &Op::uploadFilesOpen),
-         Via(" ~Choose upload files", &Op::uploadListOpen),
-         Via(" ~Select transfer type", &Op::selectProtocolOpen)});
+    bar->AddMenu(" ~Files ", {Listing(" ~File Listing ", 'F'),
+                              Listing(" ~Search for filename", 'L'),
+                              Listing(" Search for te~Xt ", 'Z'),
+                              Listing(" List ~New Files ", 'N'),
+                              {" ~Download a file ", [] { Openers.downloadOpen(); }},
+                              Via(" ~Upload files ", &Op::uploadFilesOpen),
+                              Via(" ~Choose upload files", &Op::uploadListOpen),
+                              Via(" ~Select transfer type", &Op::selectProtocolOpen)});
     bar->AddMenu(" ~Mail ", {{" ~Read mail ", [] { Openers.messageReadOpen(); }},
                              Writing(" ~Enter message ", 0),
                              Writing(" ~Comment to Sysop ", 1),

@@ -50,6 +50,3 @@ void HostWindowQuit();
 
 // " ~Hang up ": "BYE", the minutes, then "Hang up successful!".
 void HostHangUpStart();
-
-// Shows that a menu function is not available yet.
-void HostNotAvailableNotice(const char* function);

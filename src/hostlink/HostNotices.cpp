@@ -1,4 +1,4 @@
-// The session-wide notices: carrier lost, "Sorry!", "Attention!", not available.
+// The session-wide notices: carrier lost, "Sorry!", "Attention!".
 #include <string>
 
 #include "hostlink/HostMainMenu.h"
@@ -81,9 +81,4 @@ void WarningWindowOpen(int result, int node) {
   }
   HostNoticeOpen(kWarningSlot, CentreColumn - 35, CentreRow - 5, 70, 10, "Attention!",
                  {{1, -1, l1}, {2, -1, l2}, {3, -1, l3}}, 33, 6);
-}
-
-void HostNotAvailableNotice(const char* function) {
-  HostNoticeOpen(-1, CentreColumn - 25, CentreRow - 4, 50, 8, "Not available",
-                 {{1, -1, std::string(function)}, {2, -1, "is not available yet."}}, 22, 4);
 }

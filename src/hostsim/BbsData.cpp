@@ -147,7 +147,8 @@ void Build(const Section& s, BbsData* d) {
     d->fileAreas.push_back(
         {Int(s, "conference", 0), Int(s, "number", 0), Str(s, "name"), Str(s, "folder")});
   } else if (k == "file") {
-    d->files.push_back({Str(s, "area"), Str(s, "name"), Str(s, "date"), Str(s, "description")});
+    d->files.push_back({Str(s, "area"), Str(s, "name"), Str(s, "date"), Str(s, "description"),
+                        Str(s, "password"), Int(s, "security", 0)});
   } else if (k == "bulletin") {
     d->bulletins.push_back(
         {Int(s, "conference", 0), Int(s, "number", 0), Str(s, "title"), HostText(Str(s, "text"))});

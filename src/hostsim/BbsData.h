@@ -73,6 +73,8 @@ struct BbsFileArea {
 
 struct BbsFile {
   std::string area, name, date, description;
+  std::string password;  // asked before a download; empty: none
+  int security = 0;      // the lowest level that may download it
 };
 
 struct BbsBulletin {

@@ -304,6 +304,9 @@ class HostSim {
   void CmdUpload(const std::vector<std::string>& args);
   void OnUploadLine(const std::string& line);
   void StartTransfer(std::unique_ptr<HostTransfer> transfer, AfterTransfer after);
+  // The host's sender for `files`, with the faults of the data blocks.
+  // startPeriods: minutes the first file waits for the receiver to start.
+  void StartSending(std::vector<YmodemSendFile> files, AfterTransfer after, int startPeriods = 1);
   void TransferFeed(const uint8_t* bytes, size_t n);
   void TransferTick();
   void CheckTransfer();
@@ -316,6 +319,21 @@ class HostSim {
   void VerifyUpload();
   size_t Backlog() const;
   void CheckTime();
+
+  // Downloads by the front-end dialogue: "D", its list of flagged files ("FL"), the
+  // refusals and file passwords (HostSimDownload.cpp).
+  void CmdDownload(const std::vector<std::string>& args);
+  void CmdFlag(const std::vector<std::string>& args);
+  void OnFlaggedAnswer(const std::string& line);
+  void OnDownloadName(const std::string& line);
+  void OnFilePassword(const std::string& line);
+  void OnWrongFilePassword(const std::string& line);
+  void DownloadNamed(const std::vector<std::string>& names);
+  int DownloadRefusal(const std::string& name, std::string* path) const;
+  void AskFilePassword(const std::string& name, bool flagging);
+  void SendDownloads(const std::vector<std::string>& names);
+  void AfterDownload();
+  void Tell(int number, const std::string& text, const std::string& plainText);
   std::string ConferenceName() const;
 
   // The user list, the settings ("W") and their requests (HostSimUsers.cpp).
@@ -416,6 +434,11 @@ class HostSim {
   bool settling_ = false;  // the transfer ended; input is dropped until the line is quiet
   uint64_t settleUntil_ = 0, settleLimit_ = 0;
   bool uploadStreaming_ = false;
+  bool downloadStreaming_ = false;
+  std::vector<std::string> flagged_;          // the host's own download list
+  std::vector<std::string> pendingDownload_;  // what a file password holds back
+  std::string passwordFile_;                  // the file whose password is asked
+  bool passwordFlagging_ = false;             // the password is for "FL", not "D"
   HostSimTransferResult lastTransfer_;
   std::vector<HostSimUpload> uploads_;
   size_t describing_ = 0;  // the upload whose description comes next

@@ -48,6 +48,9 @@ const HostSim::CommandRow HostSim::kCommands[] = {
     {"O", 0, &HostSim::CmdPage},
     {"CHAT", 0, &HostSim::CmdChat},
     {"V", 0, &HostSim::CmdStatistics},
+    {"D", 0, &HostSim::CmdDownload},
+    {"DOWNLOAD", 0, &HostSim::CmdDownload},
+    {"FL", 0, &HostSim::CmdFlag},
     {"DOS", 0, nullptr},  // the sysop's shell: never offered to callers
 };
 

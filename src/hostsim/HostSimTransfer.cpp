@@ -46,14 +46,19 @@ void HostSim::CmdSendFiles(const std::vector<std::string>& args) {
   }
   Emit("\r\nSending " + std::to_string(files.size()) + " file(s), " + std::to_string(bytes) +
        " bytes, by Ymodem or Ymodem-G.\r\nStart your download now; Ctrl-X twice cancels.\r\n");
+  StartSending(std::move(files), &HostSim::AfterPlainTransfer);
+}
+
+void HostSim::StartSending(std::vector<YmodemSendFile> files, AfterTransfer after,
+                           int startPeriods) {
   YmodemSendOptions options;
+  options.startPeriods = startPeriods;
   options.shortTail = !faults_.fullLastBlock;
   options.corruptBlocks.insert(faults_.corruptBlocks.begin(), faults_.corruptBlocks.end());
   YmodemIo io;
   io.output = [this](const std::string& b) { Emit(b); };
   io.backlog = [this] { return Backlog(); };
-  StartTransfer(std::make_unique<YmodemSender>(std::move(files), options, io),
-                &HostSim::AfterPlainTransfer);
+  StartTransfer(std::make_unique<YmodemSender>(std::move(files), options, io), after);
 }
 
 void HostSim::CmdReceiveFiles(const std::vector<std::string>& args) {

@@ -81,6 +81,8 @@ struct YmodemSendOptions {
   // 1024-byte block padded with 0x1A.
   bool shortTail = true;
   std::set<int> corruptBlocks;  // block numbers within each file damaged once (0: header)
+  // Periods of 60 s the first file waits for the receiver's start before giving up.
+  int startPeriods = 1;
 };
 
 class YmodemSender : public HostTransfer {
@@ -126,6 +128,7 @@ class YmodemSender : public HostTransfer {
   bool streaming_ = false;
   bool held_ = false;
   int tries_ = 0;
+  int startWaits_ = 0;
   uint64_t now_ = 0, deadline_ = UINT64_MAX;
 };
 

@@ -114,7 +114,9 @@ void YmodemSender::TakeByte(uint8_t c) {
 void YmodemSender::Timeout() {
   switch (state_) {
     case State::WaitStart:
-      if (fileIndex_ == 0 || ++tries_ >= kLaterStartTries) {
+      if (fileIndex_ == 0 && ++startWaits_ < options_.startPeriods) {
+        deadline_ = now_ + kStartTicks;
+      } else if (fileIndex_ == 0 || ++tries_ >= kLaterStartTries) {
         Abort("no receiver");
       } else {
         deadline_ = now_ + kAnswerTicks;

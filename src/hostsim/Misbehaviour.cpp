@@ -6,8 +6,9 @@
 namespace hostsim {
 namespace {
 
-const char* const kStepNames[] = {"none", "connect", "language", "graphics", "name", "password",
-                                  "news", "main",    "command",  "transfer", "bye",  "message"};
+const char* const kStepNames[] = {"none",     "connect", "language", "graphics", "name",
+                                  "password", "news",    "main",     "command",  "transfer",
+                                  "bye",      "message", "check"};
 
 bool ParseInt(const std::string& v, int* out) {
   if (v.empty()) return false;
@@ -67,6 +68,8 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "enforceTimeLimit") return ParseFlag(v, &m->enforceTimeLimit);
   if (key == "settingsBadChecks")
     return ParseInt(v, &m->settingsBadChecks) && m->settingsBadChecks >= 0;
+  if (key == "refuseFile") return m->refuseFile = v, !v.empty();
+  if (key == "refuseWith") return ParseInt(v, &m->refuseWith) && m->refuseWith > 0;
   return false;
 }
 

@@ -23,6 +23,7 @@ enum class Step {
   Bye,       // the goodbye after "BYE"
   Message,   // a message being read: after its header block, before its text (a quick
              // scan: after its heading)
+  Check,     // the download list's checks: from the first "FL name"
 };
 
 const char* StepName(Step step);
@@ -58,6 +59,8 @@ struct Misbehaviour {
   int byeDropTicks = 18;         // from the goodbye prompt to the dropped line
   bool enforceTimeLimit = true;  // warn at 5 minutes left, drop the line at 0
   int settingsBadChecks = 0;     // the first settings records of the call have a wrong sum
+  std::string refuseFile;        // a download of this name (any case) is refused ...
+  int refuseWith = 138;          // ... with this prompt (138, 177, 326, 428, 555 or 413)
 };
 
 // Reads "key=value,key=value" (the keys are the field names above; steps by name,

@@ -163,7 +163,7 @@ class MessageInfoWindow : public ui::Window {
 
   void Pick() {
     const std::string word = text_->WordAtCursor(ListingWordRule::FileName);
-    if (!word.empty()) note_->SetText(ListingOfferFile(word));
+    if (!word.empty()) note_->SetText(MarkFileUnderCursor(word));
   }
 
   void Move(const char* command) {

@@ -297,7 +297,10 @@ std::string ListingReadFile(const std::string& path, size_t limit, bool* cut) {
   return text;
 }
 
-std::string ListingOfferFile(const std::string& word) {
+std::string MarkFileUnderCursor(const std::string& word) {
+  if (word.empty()) return "";
+  // The list comes with the first pick on a name's characters, a valid name or not.
+  if (Openers.downloadListOpen) Openers.downloadListOpen();
   if (!ListingIsDosFileName(word) || !Openers.fileMark) return "";
   return Openers.fileMark(word.c_str());
 }

@@ -110,9 +110,10 @@ class ListingViewerWindow : public ui::Window {
 // Opens the viewer in spec.slot (an open one is replaced) and starts its poll.
 ListingViewerWindow* ListingViewerOpen(ListingViewerSpec spec);
 
-// The pick of the host texts' viewers: a DOS file name is offered for download
-// (Openers.fileMark); returns what the viewer's status line says.
-std::string ListingOfferFile(const std::string& word);
+// The pick of every viewer of host texts: `word` is what lies under the selection point
+// by the file-name rule (never empty). The first pick makes the download list; a DOS
+// file name is then offered for it (Openers.fileMark). Returns what the status line says.
+std::string MarkFileUnderCursor(const std::string& word);
 
 // The bytes of a work file for a viewer: at most `limit`, *cut set when there was more.
 std::string ListingReadFile(const std::string& path, size_t limit, bool* cut);

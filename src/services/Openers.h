@@ -23,9 +23,11 @@ struct OpenerTable {
   void (*systemInfoRefresh)();                      // refresh the system information
   void (*sorryNoticeOpen)(ui::Window* asker);       // "Sorry!": a refused command
   void (*hostNoticeOpen)(int pollResult);           // what the idle poll found (a warning...)
-  // A file name picked in a host text: offered for download. Returns what the viewer
-  // tells the user ("" for nothing).
+  // A DOS file name picked in a host text: "Download file?" asks whether it goes on the
+  // download list. Returns what the viewer tells the user ("" for nothing).
   const char* (*fileMark)(const char* name);
+  void (*downloadListOpen)();  // "Files to download", made the first time
+  void (*downloadOpen)();      // " ~Download a file ": the choice menu or "Path allocation"
   // The host windows of subsystem 8 that the host main menu offers.
   void (*fileListingOpen)(char command);  // 'F', 'Z', 'L' or 'N': its first dialog
   void (*bulletinsOpen)();                // "Bulletin Listing"

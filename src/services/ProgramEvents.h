@@ -57,6 +57,12 @@ constexpr int kPageSecondEvent = 11511;      // a second of the page's countdown
 constexpr int kChatExitDueEvent = 11520;  // "~Exit Chat" went unanswered: close anyway
 // Message reading: the capture runs once the reader is drawn.
 constexpr int kMessageGetEvent = 11200;
+// The downloads' dialogs.
+constexpr int kDownloadRetypeEvent = 11000;    // type the command again, with the name
+constexpr int kPasswordRefusedEvent = 11001;   // the host refused the file password
+constexpr int kDownloadReceiveEvent = 11003;   // the host accepted: receive
+constexpr int kPasswordAcceptedEvent = 11004;  // the password window closed, no refusal
+constexpr int kBatchCheckStepEvent = 11005;    // the batch check's next command
 
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
@@ -78,7 +84,9 @@ constexpr int kAll[] = {
     kJoinNoticeClosedEvent,   kSelectStartEvent,
     kUploadDeleteEvent,       kUploadDescriptionPollEvent,
     kDoorRequestEvent,        kDoorEntryAgainEvent, kDoorRefusedEvent,     kDoorOpenedEvent,
-    kPageCancelEvent,         kPageSecondEvent,     kChatExitDueEvent,     kMessageGetEvent};
+    kPageCancelEvent,         kPageSecondEvent,     kChatExitDueEvent,     kMessageGetEvent,
+    kDownloadRetypeEvent,     kPasswordRefusedEvent, kDownloadReceiveEvent, kPasswordAcceptedEvent,
+    kBatchCheckStepEvent};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

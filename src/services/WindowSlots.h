@@ -65,8 +65,8 @@ constexpr int kFileErrorSlot = 76;
 
 // Messages.
 constexpr int kMessageInfoSlot = 25;
-constexpr int kReadMessagesSlot = 20;
-constexpr int kMessageNumberSlot = 21;
+constexpr int kReadMessagesSlot = 21;
+constexpr int kMessageNumberSlot = 36;
 constexpr int kReadUserNameSlot = 22;
 constexpr int kReadTextSearchSlot = 23;
 constexpr int kNoMoreMessagesSlot = 24;
@@ -75,9 +75,9 @@ constexpr int kQuickScanSlot = 27;
 constexpr int kMessageEnterSlot = 60;
 constexpr int kEnterNameSlot = 72;
 constexpr int kMessageSubjectSlot = 73;
-constexpr int kMessageSecuritySlot = 63;
+constexpr int kMessageSecuritySlot = 91;
 constexpr int kMessagePasswordSlot = 74;
-constexpr int kMessageEchoSlot = 65;
+constexpr int kMessageEchoSlot = 94;
 constexpr int kImportTextSlot = 75;
 constexpr int kInvalidNameSlot = 78;  // "Ooops!"
 
@@ -89,6 +89,12 @@ constexpr int kUploadChoiceSlot = 34;
 constexpr int kUploadDescriptionSlot = 35;
 constexpr int kSelectProtocolSlot = 92;
 constexpr int kDownloadListSlot = 42;
+constexpr int kPathAllocationSlot = 29;
+constexpr int kFilePasswordSlot = 31;
+constexpr int kDownloadRefusalSlot = 32;
+constexpr int kDownloadConfirmSlot = 63;
+constexpr int kDownloadChoiceSlot = 64;
+constexpr int kBatchCheckSlot = 65;
 
 // Users: the users list, the user settings and the script questionnaires.
 constexpr int kFindUsersSlot = 12;
@@ -139,7 +145,11 @@ constexpr int kAll[] = {kAboutSlot,         kConfigureSlot,      kModemSlot,    
                         kConferenceJoinSlot, kConferenceSelectSlot, kInvalidConferenceSlot,
                         kNotRegisteredSlot,
                         kDoorSlot,          kDoorPasswordSlot,   kPageSlot,       kChatMenuSlot,
-                        kStatisticsSlot,    kWhoViewerSlot,      kNodeEntrySlot,  kChatSlot};
+                        kStatisticsSlot,    kWhoViewerSlot,      kNodeEntrySlot,  kChatSlot,
+                        kPathAllocationSlot, kFilePasswordSlot, kDownloadRefusalSlot,
+                        kDownloadConfirmSlot, kDownloadChoiceSlot, kBatchCheckSlot,
+                        kReadMessagesSlot,  kMessageNumberSlot,  kReadUserNameSlot,
+                        kReadTextSearchSlot, kNoMoreMessagesSlot, kQuickScanSlot};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two windows share a registry slot");
 static_assert(

@@ -134,6 +134,18 @@ constexpr uint16_t kChatAvailablePrompt = 227;    // now available for chat (CR)
 constexpr uint16_t kChatUnavailablePrompt = 228;  // now unavailable for chat (CR)
 constexpr uint16_t kNodeRefusesPrompt = 229;      // the user on that node refuses
 constexpr uint16_t kChatBeginsPrompt = 248;       // the other user has answered
+// Downloads: the host's download command, its list of flagged files and file passwords.
+constexpr uint16_t kDownloadNamePrompt = 61;        // which file? answered with a bare CR
+constexpr uint16_t kNotEnoughTimePrompt = 138;      // refused: the file takes longer than is left
+constexpr uint16_t kFileNotFoundPrompt = 177;       // refused: no such file
+constexpr uint16_t kDownloadStartPrompt = 217;      // the host's sender starts
+constexpr uint16_t kWrongFilePasswordPrompt = 315;  // the file password was wrong
+constexpr uint16_t kFilePasswordPrompt = 417;       // text: the file that needs a password
+constexpr uint16_t kNotEnoughSecurityPrompt = 428;  // refused: the file's level is higher
+constexpr uint16_t kStreamingStartPrompt = 496;     // the streaming sender starts
+constexpr uint16_t kFlaggedListPrompt = 500;        // download the flagged files?
+constexpr uint16_t kFlaggedPrompt = 550;            // a name went on the host's list
+constexpr uint16_t kAlreadyFlaggedPrompt = 555;     // refused: the name is on the list
 
 namespace host_prompts_detail {
 constexpr int kAll[] = {kMorePrompt,
@@ -238,6 +250,17 @@ constexpr int kAll[] = {kMorePrompt,
                         kChatAvailablePrompt,
                         kChatUnavailablePrompt,
                         kNodeRefusesPrompt,
-                        kChatBeginsPrompt};
+                        kChatBeginsPrompt,
+                        kDownloadNamePrompt,
+                        kNotEnoughTimePrompt,
+                        kFileNotFoundPrompt,
+                        kDownloadStartPrompt,
+                        kWrongFilePasswordPrompt,
+                        kFilePasswordPrompt,
+                        kNotEnoughSecurityPrompt,
+                        kStreamingStartPrompt,
+                        kFlaggedListPrompt,
+                        kFlaggedPrompt,
+                        kAlreadyFlaggedPrompt};
 static_assert(IdsDistinct(kAll), "two names for one prompt");
 }  // namespace host_prompts_detail

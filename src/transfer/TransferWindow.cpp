@@ -5,6 +5,7 @@
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "transfer/Downloads.h"
 #include "transfer/UploadDescription.h"
 #include "transfer/UploadList.h"
 
@@ -124,8 +125,9 @@ bool TransferWindow::TransferNextUpload(std::string* entry) {
   return list && list->Next(entry);
 }
 
-// There is no download list yet: a received file has no entry to leave.
-void TransferWindow::TransferDownloadDone(const std::string&) {}
+void TransferWindow::TransferDownloadDone(const std::string& name) {
+  DownloadListRemove(name);
+}
 
 void TransferWindow::TransferOpenDescription(bool nextField) {
   UploadDescriptionOpen(nextField);

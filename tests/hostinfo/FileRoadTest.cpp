@@ -5,9 +5,9 @@
 #include "hostinfo/HostInfo.h"
 #include "hostlink/RoadFixture.h"
 #include "platform/ui/Keys.h"
-#include "services/DownloadMarks.h"
 #include "services/ListingViewer.h"
 #include "session/HostQueries.h"
+#include "transfer/Downloads.h"
 
 namespace {
 
@@ -17,10 +17,7 @@ using ::testing::Not;
 
 class HostInfoRoad : public RoadTest {
  protected:
-  void SetUp() override {
-    RoadTest::SetUp();
-    DownloadMarksClear();
-  }
+  void SetUp() override { RoadTest::SetUp(); }
   void Start(const std::string& faults = "") {
     Call(faults);
     ToHostMainMenu();
@@ -67,11 +64,17 @@ TEST_F(HostInfoRoad, ListADirectoryAndMarkTwoNamesForDownload) {
   EXPECT_THAT(shown, HasSubstr("SORTER.TXT"));
   EXPECT_THAT(shown, HasSubstr("CHECKSUM.TXT"));
   EXPECT_THAT(shown, Not(HasSubstr("README.TXT")));
-  ClickOn("SORTER.TXT");
-  ClickOn("CHECKSUM.TXT");
-  EXPECT_EQ(Viewer(kFileViewerSlot)->Status(), "CHECKSUM.TXT marked for download.");
-  ClickOn("Directory:");  // nine letters are no file name: nothing marked
-  EXPECT_THAT(DownloadMarked(), ElementsAre("CHECKSUM.TXT", "SORTER.TXT"));
+  // Each name is offered for the download list, which the first pick makes.
+  for (const char* name : {"SORTER.TXT", "CHECKSUM.TXT"}) {
+    ClickOn(name);
+    ASSERT_NE(Slot(kDownloadConfirmSlot), nullptr) << name;
+    EXPECT_EQ(Slot(kDownloadConfirmSlot)->Title(), "Download file?");
+    screen->Alt('Y');
+    screen->Run();
+  }
+  ClickOn("Directory:");  // nine letters are no file name: nothing offered
+  EXPECT_EQ(Slot(kDownloadConfirmSlot), nullptr);
+  EXPECT_THAT(DownloadListNames(), ElementsAre("CHECKSUM.TXT", "SORTER.TXT"));
   // The host is back at its main prompt (585 answered); closing drops the listing.
   ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
   ASSERT_TRUE(TempDir::Exists("work/FILEDIR.$$$"));
@@ -79,6 +82,7 @@ TEST_F(HostInfoRoad, ListADirectoryAndMarkTwoNamesForDownload) {
   screen->Run();
   EXPECT_FALSE(TempDir::Exists("work/FILEDIR.$$$"));
   // The second time the count is known: no "F" of its own goes to the host.
+  ui::Windows().Close(Slot(kDownloadListSlot));
   ui::Windows().Close(Slot(kFileDirectoriesSlot));
   screen->Run();
   const size_t lines = host->Lines().size();

@@ -165,9 +165,10 @@ TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
 TEST_F(SessionRoad, MenuBehindANoticePollsAgainAsSoonAsItIsInFront) {
   // The notice opens with the menu's next poll a tick away; that poll finds the notice
   // in front and looks again half a second later, at tick 10 and then 19.
-  Choose('F', 'D');  // a function that only says it is not available yet
+  HostSession.chatDenied = true;  // the chat item answers at once, with no host talk
+  Choose('O', 'I');
   screen->Run();
-  ASSERT_TRUE(screen->Find("is not available yet."));
+  ASSERT_TRUE(screen->Find("Your request has been denied.  That user"));
   screen->RunTicks(11);
   const size_t before = SettledReceived(*host).size();
   screen->Key(ui::key::kEsc);  // the notice goes

@@ -35,7 +35,7 @@ struct Board {
     mkdir((dir.Path() + "/files/t").c_str(), 0755);
     for (const PeerFile& f : files) {
       TempDir::Write(dir.Path() + "/files/t/" + f.name, f.bytes);
-      d->files.push_back({"t", f.name, "01-01-95", "a test file"});
+      d->files.push_back({"t", f.name, "01-01-95", "a test file", "", 0});
     }
     d->uploadFolder = Uploads();
     data = d;

@@ -7,9 +7,9 @@
 
 #include "hostlink/RoadFixture.h"
 #include "hostsim/HostSim.h"
-#include "services/DownloadMarks.h"
 #include "services/ListingViewer.h"
 #include "services/Openers.h"
+#include "transfer/Downloads.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ class MessageRoad : public RoadTest {
  protected:
   void SetUp() override {
     RoadTest::SetUp();
-    DownloadMarksClear();
     replyAsked = {};
   }
   // Logged in, "Read Messages" open over the host main menu.
@@ -159,8 +158,14 @@ TEST_F(MessageRoad, TextSearchOverTheHostsRangeAndAFileNameMarked) {
   EXPECT_EQ(Press('R'), "Welcome to the demo board");
   EXPECT_THAT(host->Lines(), Contains("R A S TS SORTER 1+"));
   ClickOn("SORTER.TXT");
-  EXPECT_THAT(DownloadMarked(), ElementsAre("SORTER.TXT"));
-  EXPECT_THAT(screen->Text(), HasSubstr("SORTER.TXT marked for download."));
+  ASSERT_NE(Slot(kDownloadConfirmSlot), nullptr);
+  EXPECT_EQ(Slot(kDownloadConfirmSlot)->Title(), "Download file?");
+  screen->Alt('Y');
+  screen->Run();
+  EXPECT_THAT(DownloadListNames(), ElementsAre("SORTER.TXT"));
+  ui::Windows().Close(Slot(kDownloadListSlot));
+  screen->Run();
+  ASSERT_EQ(Front(), Slot(kMessageInfoSlot));
   EXPECT_EQ(Press('C'), "Hi there");
   EXPECT_EQ(Press('C'), "Sorting in place");
   EXPECT_EQ(Press('C'), "(no more)");

@@ -1,0 +1,172 @@
+// "Files to download", its confirmations and the pick on a word in a host text, on the
+// headless screen without a host.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ui/Kit.h"
+#include "platform/ui/TestScreen.h"
+#include "services/ListingText.h"
+#include "services/ListingViewer.h"
+#include "services/WindowRegistry.h"
+#include "support/ProgramReset.h"
+#include "transfer/Downloads.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+class DownloadListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen = std::make_unique<ui::TestScreen>(80, 25);
+    ProgramReset(TestTime::Stepped);
+  }
+  void TearDown() override {
+    screen.reset();
+    ProgramRestore();
+  }
+  ui::Window* Slot(int slot) const { return WindowRegistry[slot]; }
+  std::string Shown(int slot) const { return Slot(slot) ? screen->Text(Slot(slot)->Bounds()) : ""; }
+  // The confirmation's answer by its hot key.
+  void Answer(char letter) {
+    screen->Run();
+    screen->Alt(letter);
+    screen->Run();
+  }
+
+  std::unique_ptr<ui::TestScreen> screen;
+};
+
+TEST_F(DownloadListTest, APickOffersDosNamesAndMakesTheListOnAnyNameCharacter) {
+  struct Case {
+    const char* line;
+    size_t col;
+    const char* offered;  // "" when nothing is offered
+    bool listMade;
+  };
+  const Case cases[] = {
+      {"Get FILE.ZIP today", 6, "FILE.ZIP", true},
+      {"see README first", 5, "README", true},               // no dot, at most 8
+      {"ABCDEFGH.ZIP", 0, "ABCDEFGH.ZIP", true},             // 8 before the dot
+      {"LONGFILENAME.TXT here", 3, "", true},                // 12 before the dot
+      {"ABCDEFGHI is long", 2, "", true},                    // 9 without a dot
+      {"FILE.TEXT", 6, "", true},                            // an extension of 4
+      {"Files: \"SAMPLE.BIN\", ok", 9, "SAMPLE.BIN", true},  // quotes and comma end it
+      {"(SORTER.TXT)", 3, "", true},  // parentheses are name characters: "TXT)" is too long
+      {"MY_FILE!.$$$", 4, "MY_FILE!.$$$", true},
+      {"two  words", 4, "", false},  // a blank
+      {"a, b", 1, "", false},        // a comma is no name character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    WindowRegistryCloseAll();
+    screen->Run();
+    MarkFileUnderCursor(ListingWordAt(c.line, c.col, ListingWordRule::FileName));
+    screen->Run();
+    EXPECT_EQ(DownloadListExists(), c.listMade);
+    if (*c.offered == 0) {
+      EXPECT_EQ(Slot(kDownloadConfirmSlot), nullptr);
+      continue;
+    }
+    ASSERT_NE(Slot(kDownloadConfirmSlot), nullptr);
+    EXPECT_EQ(Slot(kDownloadConfirmSlot)->Title(), "Download file?");
+    EXPECT_THAT(Shown(kDownloadConfirmSlot), HasSubstr(std::string("Filename:   ") + c.offered));
+    EXPECT_THAT(Shown(kDownloadConfirmSlot),
+                HasSubstr("Do you wish to mark this file for download?"));
+  }
+}
+
+TEST_F(DownloadListTest, EntriesKeepTextOrderDoublesAndNoneWhenEmpty) {
+  DownloadListOpen();
+  screen->Run();
+  ASSERT_TRUE(DownloadListExists());
+  ui::Window* list = Slot(kDownloadListSlot);
+  EXPECT_EQ(list->Title(), "Files to download");
+  EXPECT_EQ(list->Col(), 49);
+  EXPECT_EQ(list->Width(), 31);
+  EXPECT_THAT(Shown(kDownloadListSlot), HasSubstr("(None)"));
+  EXPECT_THAT(DownloadListNames(), IsEmpty());
+
+  // Through the confirmation: "~No" adds nothing, "~Yes" adds.
+  MarkFileUnderCursor("SORTER.TXT");
+  Answer('N');
+  EXPECT_THAT(DownloadListNames(), IsEmpty());
+  for (const char* name : {"SORTER.TXT", "CHECKSUM.TXT", "SORTER.TXT", "A.B"}) {
+    MarkFileUnderCursor(name);
+    Answer('Y');
+  }
+  EXPECT_THAT(DownloadListNames(), ElementsAre("A.B", "CHECKSUM.TXT", "SORTER.TXT", "SORTER.TXT"));
+  EXPECT_THAT(Shown(kDownloadListSlot), Not(HasSubstr("(None)")));
+
+  // Removal takes the first equal entry, blanks and case aside.
+  EXPECT_EQ(DownloadListRemove(" sorter .txt"), 2);
+  EXPECT_THAT(DownloadListNames(), ElementsAre("A.B", "CHECKSUM.TXT", "SORTER.TXT"));
+  EXPECT_EQ(DownloadListRemove("NOSUCH.ZIP"), -1);
+  for (const char* name : {"A.B", "SORTER.TXT", "CHECKSUM.TXT"}) DownloadListRemove(name);
+  EXPECT_THAT(DownloadListNames(), IsEmpty());
+  screen->Run();
+  EXPECT_THAT(Shown(kDownloadListSlot), HasSubstr("(None)"));
+}
+
+TEST_F(DownloadListTest, ChoosingAnEntryAsksToRemoveIt) {
+  DownloadListAdd("CHECKSUM.TXT");
+  DownloadListAdd("SAMPLE.BIN");
+  screen->Run();
+  // Down to the second entry, then Enter chooses it.
+  ui::Windows().BringToFront(Slot(kDownloadListSlot));
+  screen->Key(ui::key::kDown);
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  ASSERT_NE(Slot(kDownloadConfirmSlot), nullptr);
+  EXPECT_EQ(Slot(kDownloadConfirmSlot)->Title(), "Remove file?");
+  EXPECT_THAT(Shown(kDownloadConfirmSlot), HasSubstr("SAMPLE.BIN"));
+  EXPECT_THAT(Shown(kDownloadConfirmSlot),
+              HasSubstr("Do you wish to remove this file from ths list?"));
+  Answer('Y');
+  EXPECT_THAT(DownloadListNames(), ElementsAre("CHECKSUM.TXT"));
+  // Choosing "(None)" asks nothing.
+  DownloadListRemove("CHECKSUM.TXT");
+  ui::Windows().BringToFront(Slot(kDownloadListSlot));
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  EXPECT_EQ(Slot(kDownloadConfirmSlot), nullptr);
+}
+
+TEST_F(DownloadListTest, TheMenuItemOpensTheChoiceOnlyWhileTheListExists) {
+  DownloadFileOpen();
+  screen->Run();
+  ASSERT_NE(Slot(kPathAllocationSlot), nullptr);
+  EXPECT_EQ(Slot(kPathAllocationSlot)->Title(), "Path allocation");
+  EXPECT_EQ(Slot(kDownloadChoiceSlot), nullptr);
+  ui::Windows().Close(Slot(kPathAllocationSlot));
+
+  DownloadListOpen();
+  DownloadFileOpen();
+  screen->Run();
+  ASSERT_NE(Slot(kDownloadChoiceSlot), nullptr);
+  EXPECT_EQ(Slot(kPathAllocationSlot), nullptr);
+  EXPECT_THAT(Shown(kDownloadChoiceSlot), HasSubstr("Download List"));
+  // "Download ~List" on an empty list: the check says there is nothing to do.
+  screen->Alt('L');
+  screen->Run();
+  EXPECT_EQ(Slot(kDownloadChoiceSlot), nullptr);
+  ASSERT_NE(Slot(kBatchCheckSlot), nullptr);
+  EXPECT_EQ(Slot(kBatchCheckSlot)->Title(), "Sorry");
+  EXPECT_THAT(Shown(kBatchCheckSlot), HasSubstr("There are no files to download."));
+  screen->Alt('O');
+  screen->Run();
+  EXPECT_EQ(Slot(kBatchCheckSlot), nullptr);
+  // "Download ~Other" is the single download.
+  DownloadFileOpen();
+  screen->Run();
+  screen->Alt('O');
+  screen->Run();
+  EXPECT_NE(Slot(kPathAllocationSlot), nullptr);
+}
+
+}  // namespace
