@@ -180,6 +180,8 @@ StatisticsReader::Result StatisticsReader::EndOfLine() {
     if (building_.size() < kLineLimit) return Result::Pending;
   }
   line_ = building_;
+  // A label placed near the end of a full line would push it past the screen's width.
+  if (line_.size() > kLineLimit) line_.resize(kLineLimit);
   building_.clear();
   labelled_ = false;
   keep_ = cover_ = 0;

@@ -126,6 +126,10 @@ TEST(StatisticsReader, LinesEndAt79AndAtANewFrame) {
   EXPECT_EQ(lines[3], "# Times On : 57");
   const auto backspaced = ReadScreen(std::string("\x01TXT380\x02") + std::string(20, '\b') + "9\n");
   EXPECT_THAT(backspaced, ElementsAre("Bytes Avail:9"));
+  // A label placed near the end of a line is cut at the width, never past it.
+  const auto late = ReadScreen(std::string(70, 'b') + "\x01TXT375\x02\n");
+  // (the line end that follows the full line makes an empty row, as a host's would)
+  EXPECT_THAT(late, ElementsAre(std::string(70, 'b') + "Expert Mo", ""));
 }
 
 }  // namespace
