@@ -5,6 +5,7 @@
 //
 // Whatever came, the engine must end, every file left in the download folder must be one
 // it reported complete, and every name must obey the rules for received names.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -22,34 +23,10 @@
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "services/Configuration.h"
+#include "transfer/RecordingView.h"
 #include "transfer/TransferEngine.h"
 
 namespace {
-
-class FuzzView : public TransferView {
- public:
-  void TransferQueue(int event, bool atHead) override {
-    if (atHead) {
-      queue.push_front(event);
-    } else {
-      queue.push_back(event);
-    }
-  }
-  void TransferShow(TransferField field, const std::string& text) override {
-    if (field == TransferField::Status && text == "File Completed!") ++completed;
-  }
-  void TransferCloseWindow(bool) override { closed = true; }
-  void TransferCloseWindowBelow(bool) override {}
-  bool TransferTerminalMode() const override { return true; }
-  bool TransferFirstUpload(std::string*) override { return false; }
-  bool TransferNextUpload(std::string*) override { return false; }
-  void TransferDownloadDone(const std::string&) override {}
-  void TransferOpenDescription(bool) override {}
-
-  std::deque<int> queue;
-  int completed = 0;
-  bool closed = false;
-};
 
 struct Line {
   vt::MemoryLinePair pair;
@@ -105,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1)
     line.pair.far->Write(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   {
-    FuzzView view;
+    RecordingView view;
     TransferEngine engine(view);
     engine.Receive(nullptr, kind);
     for (int steps = 0; !view.queue.empty() && !view.closed; ++steps) {
@@ -123,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++present;
     }
     // Only files reported complete stay; an abort removes the one it was writing.
-    if (present > view.completed) __builtin_trap();
+    if (present > std::count(view.statuses.begin(), view.statuses.end(), "File Completed!"))
+      __builtin_trap();
   }
   return 0;
 }
