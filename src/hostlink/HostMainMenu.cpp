@@ -145,30 +145,29 @@ class HostMainMenuWindow : public ui::Window {
 
   void BuildMenu() {
     ui::MenuBar* bar = AddMenuBar();
-    bar->AddMenu(" ~Files ", {Listing(" ~File Listing ", 'F'),
-                              Listing(" ~Search for filename", 'L'),
-                              Listing(" Search for te~Xt ", 'Z'),
-                              Listing(" List ~New Files ", 'N'),
-                              {" ~Download a file ", [] { Openers.downloadOpen(); }},
-                              Via(" ~Upload files ", &Op::uploadFilesOpen),
-                              Via(" ~Choose upload files", &Op::uploadListOpen),
-                              Via(" ~Select transfer type", &Op::selectProtocolOpen)});
-    bar->AddMenu(" ~Mail ", {{" ~Read mail ", [] { Openers.messageReadOpen(); }},
+    bar->AddMenu(
+        " ~Files ",
+        {Listing(" ~File Listing ", 'F'), Listing(" ~Search for filename", 'L'),
+         Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
+         Via(" ~Download a file ", &Op::downloadOpen), Via(" ~Upload files ", &Op::uploadFilesOpen),
+         Via(" ~Choose upload files", &Op::uploadListOpen),
+         Via(" ~Select transfer type", &Op::selectProtocolOpen)});
+    bar->AddMenu(" ~Mail ", {Via(" ~Read mail ", &Op::messageReadOpen),
                              Writing(" ~Enter message ", 0),
                              Writing(" ~Comment to Sysop ", 1),
                              {" ~Join a conference ", [] { ConferenceJoinOpen(false); }},
                              {" ~Abandon conference ", [] { ConferenceJoinOpen(true); }},
                              {" ~Select conferences ", [] { ConferenceSelectOpen(); }}});
-    bar->AddMenu(" ~Doors ", {{" ~Open door", [] { Openers.doorOpen(); }}});
-    bar->AddMenu(" ~Other ", {{" ~Bulletins ", [] { Openers.bulletinsOpen(); }},
+    bar->AddMenu(" ~Doors ", {Via(" ~Open door", &Op::doorOpen)});
+    bar->AddMenu(" ~Other ", {Via(" ~Bulletins ", &Op::bulletinsOpen),
                               {" ~Internode Chat ", [] { InternodeChat(); }},
-                              {" ~Read news ", [] { Openers.newsOpen(); }},
-                              {" ~Page sysop ", [] { Openers.pageSysopOpen(); }},
-                              {" ~Script questionnaire ", [] { Openers.scriptSelectionOpen(); }},
-                              {" ~Users list ", [] { Openers.usersListOpen(); }},
-                              {" ~View Settings ", [] { Openers.statisticsOpen(); }},
-                              {" ~Write user info ", [] { Openers.userSettingsOpen(); }},
-                              {" ~Other users online ", [] { Openers.whoOnlineOpen(); }},
+                              Via(" ~Read news ", &Op::newsOpen),
+                              Via(" ~Page sysop ", &Op::pageSysopOpen),
+                              Via(" ~Script questionnaire ", &Op::scriptSelectionOpen),
+                              Via(" ~Users list ", &Op::usersListOpen),
+                              Via(" ~View Settings ", &Op::statisticsOpen),
+                              Via(" ~Write user info ", &Op::userSettingsOpen),
+                              Via(" ~Other users online ", &Op::whoOnlineOpen),
                               {" ~Terminal Mode ", [] { TerminalMode(); }}});
     bar->AddMenu(" ~Goodbye ", {{" ~Hang up ", [] { HostHangUpStart(); }}});
   }

@@ -43,11 +43,11 @@ struct OpenerTable {
   // The messages: "Read Messages", and "Enter message" in a mode (0 a new message, 1 a
   // comment to the sysop, 2 a reply, which knows the From and Subj it answers).
   void (*messageReadOpen)();
+  void (*messageEnterOpen)(int mode, const char* replyFrom, const char* replySubject);
   // The host's menu of a kind (kConferenceMenu...) for an entry dialog's "~Menu"; a word
   // picked in it goes to `pick`, which returns what the viewer's status line says.
   void (*hostMenuOpen)(int type, std::function<std::string(const std::string& word)> pick);
   void (*hostMenusDropConferenceOnes)();  // a conference change: fetch those menus again
-  void (*messageEnterOpen)(int mode, const char* replyFrom, const char* replySubject);
   // The users' windows: "Find User(s)", "Write User Setting(s)", "Script Selection".
   void (*usersListOpen)();
   void (*userSettingsOpen)();
