@@ -75,7 +75,8 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   ASSERT_NE(Slot(kUploadChoiceSlot), nullptr);
   screen->Type("B");
   screen->Run();
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "FIRST.BIN"; }));
+  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "FIRST.BIN"; }))
+      << screen->Text();
   EXPECT_EQ(Front(), Description());
   EXPECT_NE(Slot(kTransferSlot), nullptr);
   EXPECT_TRUE(list->Entries().empty());  // each sent entry left the list

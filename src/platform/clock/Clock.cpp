@@ -39,6 +39,9 @@ struct ClockState {
   std::map<int, std::function<bool()>> busySources;
   int nextBusyId = 1;
   std::optional<Steady::time_point> pollBusySince;
+  // Test clock: the deadline each thread waits for now (or waited for last), so that an
+  // auto-advance stops at the earliest one and no thread's time-out is jumped over.
+  std::map<std::thread::id, uint64_t> awaited;
 };
 
 ClockState& State() {
@@ -54,6 +57,16 @@ ClockState& State() {
     return s;
   }();
   return *state;
+}
+
+// Where an auto-advance towards `deadline` stops: at the earliest deadline still ahead
+// that any thread waits for.
+uint64_t AdvanceTargetLocked(const ClockState& s, uint64_t deadline) {
+  uint64_t target = deadline;
+  for (const auto& [thread, awaited] : s.awaited) {
+    if (awaited > s.testMono && awaited < target) target = awaited;
+  }
+  return target;
 }
 
 uint64_t MonoLocked(ClockState& s) {
@@ -209,6 +222,7 @@ bool ClockWaitUntil(uint64_t deadline, const std::function<bool()>& pred) {
       return pred();
     }
     if (s.test) {
+      s.awaited[std::this_thread::get_id()] = deadline;
       bool woke = s.changed.wait_for(lock, std::chrono::milliseconds(kGraceMillis),
                                      [&] { return s.generation != seen; });
       if (woke) {
@@ -218,7 +232,7 @@ bool ClockWaitUntil(uint64_t deadline, const std::function<bool()>& pred) {
         bool may = MayAdvance(s, busySince);
         lock.lock();
         if (may && s.testMono < deadline) {
-          s.testMono = deadline;
+          s.testMono = AdvanceTargetLocked(s, deadline);
           SignalLocked(s);
         }
       }
@@ -276,7 +290,10 @@ int ClockMillisUntil(uint64_t deadline) {
   std::lock_guard lock(s.mutex);
   uint64_t now = MonoLocked(s);
   if (now >= deadline) return 0;
-  if (s.test) return s.autoAdvance ? kGraceMillis : -1;
+  if (s.test) {
+    s.awaited[std::this_thread::get_id()] = deadline;
+    return s.autoAdvance ? kGraceMillis : -1;
+  }
   double ms = (deadline - now) * kTickSeconds * 1000.0;
   return static_cast<int>(ms) + 1;
 }
@@ -293,7 +310,7 @@ void ClockPollTimedOut(uint64_t deadline) {
   std::lock_guard lock(s.mutex);
   s.pollBusySince = may ? std::nullopt : since;
   if (may && s.test && s.autoAdvance && s.testMono < deadline) {
-    s.testMono = deadline;
+    s.testMono = AdvanceTargetLocked(s, deadline);
     SignalLocked(s);
   }
 }
