@@ -7,6 +7,7 @@ using namespace zmodem;
 namespace {
 
 constexpr int kFinTries = 3;
+constexpr size_t kMinBlock = 256;
 constexpr uint8_t kConvBinary = 1;  // ZFILE ZF0: take the bytes as they are
 
 }  // namespace
@@ -167,10 +168,15 @@ void ZmodemSender::SendFileHeader(int64_t now) {
 void ZmodemSender::Restart(uint32_t position, int64_t now) {
   if (state_ != State::FileSent) {
     ++errors;
-    // The same place again and again: the link cannot carry the data.
-    if (static_cast<int64_t>(position) <= lastRestart_ && ++errorsInRow_ > limits_.errorsInRow) {
+    if (static_cast<int64_t>(position) > lastRestart_) {
+      errorsInRow_ = 0;
+    } else if (++errorsInRow_ > 2 * limits_.errorsInRow) {
+      // The same place again and again: the link cannot carry the data.
       Abort("Too many errors", true);
       return;
+    } else if (blockSize > kMinBlock) {
+      // Shorter subpackets get through a noisy line more often.
+      blockSize /= 2;
     }
   }
   lastRestart_ = position;

@@ -89,12 +89,14 @@ TEST_F(ZmodemLrzszTest, ReceivesABatchFromSz) {
 }
 
 TEST_F(ZmodemLrzszTest, ReceivesEscapedControlsAndLongSubpackets) {
-  const Sample s = Samples()[8];
-  TempDir::Write(Far() + "/" + s.name, s.data + s.data + s.data + s.data + s.data);
+  std::string data = Samples()[8].data;
+  while (data.size() < 300000) data += SeededBytes(9000, static_cast<unsigned>(data.size()));
+  TempDir::Write(Far() + "/long.bin", data);
   MemoryFiles files;
-  // -e: every control character escaped (announced by ZSINIT); -8: 8 KiB subpackets.
-  ReceiveFrom({"sz", "-q", "-e", "-8", s.name}, files);
-  EXPECT_TRUE(files.complete[s.name] == s.data + s.data + s.data + s.data + s.data);
+  // -e: every control character escaped (announced by ZSINIT), in 8 KiB subpackets.
+  ReceiveFrom({"sz", "-q", "-e", "--start-8k", "long.bin"}, files);
+  EXPECT_TRUE(files.complete["long.bin"] == data);
+  EXPECT_EQ(files.longestWrite, 8192u);
 }
 
 TEST_F(ZmodemLrzszTest, ResumesAPartialFileFromItsLength) {

@@ -24,6 +24,7 @@ class MemoryFiles : public ZmodemFiles {
   std::string current;
   std::string name;
   bool failWrites = false;
+  size_t longestWrite = 0;
 
   ZmodemStart ZmodemBegin(const ZmodemOffer& offer) override {
     offers.push_back(offer);
@@ -39,6 +40,7 @@ class MemoryFiles : public ZmodemFiles {
   }
   bool ZmodemWrite(const uint8_t* bytes, size_t length) override {
     if (failWrites) return false;
+    longestWrite = std::max(longestWrite, length);
     current.append(reinterpret_cast<const char*>(bytes), length);
     return true;
   }
