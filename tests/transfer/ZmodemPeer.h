@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "transfer/TransferIo.h"
 #include "transfer/ZmodemReceive.h"
 #include "transfer/ZmodemSend.h"
 
@@ -126,3 +127,40 @@ void RunOverSocket(Side& side, int fd, int seconds) {
     side.Tick(NowMs());
   }
 }
+
+// The seam's line over a socket with the real clock; `cancel` plays the user's Cancel.
+class SocketIo : public TransferIo {
+ public:
+  explicit SocketIo(int fd) : fd_(fd) {}
+  bool cancel = false;
+  bool closed = false;
+  std::string written;  // everything sent, when `keep`
+  bool keep = false;
+
+  uint64_t TransferNow() override { return static_cast<uint64_t>(NowMs() * 182 / 10000); }
+  int TransferRead(uint8_t* bytes, size_t size, uint64_t deadline) override {
+    if (closed || cancel) return -1;
+    const int64_t waitMs =
+        std::max<int64_t>(0, static_cast<int64_t>(deadline) * 10000 / 182 - NowMs());
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(waitMs)) <= 0) return 0;
+    const ssize_t n = read(fd_, bytes, size);
+    if (n <= 0) {
+      closed = true;
+      return -1;
+    }
+    return static_cast<int>(n);
+  }
+  bool TransferWrite(const uint8_t* bytes, size_t size) override {
+    if (keep) written.append(reinterpret_cast<const char*>(bytes), size);
+    WriteAll(fd_, bytes, size);
+    return !closed;
+  }
+  void TransferFlush() override {}
+  void TransferPurge() override {}
+  bool TransferCarrier() override { return !closed; }
+  bool TransferCancelled() override { return cancel; }
+
+ private:
+  int fd_;
+};
