@@ -219,7 +219,7 @@ void TerminalWindow::Poll(bool continueChain) {
     if (n == 0) break;
     stats_.bytesRead += n;
     LeaveScrollback();  // new output shows the live screen
-    WriteBlockUntilDoorEnds(buffer, n);
+    if (WriteReceived(buffer, n)) break;
     if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
     RefreshReceived();
   }

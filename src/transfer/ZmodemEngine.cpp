@@ -165,9 +165,11 @@ void ZmodemEngine::Show(bool force) {
   if (receiver_) {
     progress_.fileBytes = receiver_->offset;
     progress_.errors = receiver_->errors;
+    progress_.currentErrors = receiver_->ErrorsInRow();
   } else if (sender_) {
     progress_.fileBytes = sender_->offset;
     progress_.errors = sender_->errors;
+    progress_.currentErrors = sender_->ErrorsInRow();
   }
   const int64_t elapsed = std::max<int64_t>(1, now - startMs_);
   progress_.cps = progress_.totalBytes * 1000 / elapsed;

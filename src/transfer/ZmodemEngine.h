@@ -23,6 +23,7 @@ struct ZmodemProgress {
   int64_t fileBytes = 0;   // of the current file, resumed part included
   int64_t totalBytes = 0;  // moved this session
   int errors = 0;
+  int currentErrors = 0;  // since the last good data
   int64_t cps = 0;
   int64_t secondsLeft = -1;  // -1: not known
   std::string status;

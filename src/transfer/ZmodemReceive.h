@@ -63,6 +63,7 @@ class ZmodemReceiver {
 
   bool Done() const { return result != ZmodemResult::Running; }
   int64_t Deadline() const { return deadline_; }
+  int ErrorsInRow() const { return errorsInRow_; }
   // Bytes that came after the end of the session (the host's text again).
   std::string TakeTrailing();
 

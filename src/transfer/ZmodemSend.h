@@ -45,6 +45,7 @@ class ZmodemSender {
 
   bool Done() const { return result != ZmodemResult::Running; }
   int64_t Deadline() const { return deadline_; }
+  int ErrorsInRow() const { return errorsInRow_; }
 
   ZmodemResult result = ZmodemResult::Running;
   std::string message;
