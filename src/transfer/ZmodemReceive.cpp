@@ -84,7 +84,12 @@ void ZmodemReceiver::Feed(const uint8_t* bytes, size_t length, int64_t now) {
   size_t at = 0;
   while (at < length && !Done()) {
     if (state_ == State::Finish) {
-      // "OO" closes the session; whatever follows is the host's again.
+      // "OO" closes the session; whatever follows is the host's again. The line end of
+      // the sender's ZFIN header comes first.
+      while (at < length && oSeen_ == 0 &&
+             ((bytes[at] & 0x7F) == '\r' || (bytes[at] & 0x7F) == '\n' || bytes[at] == kXon)) {
+        ++at;
+      }
       while (at < length && oSeen_ < 2 && bytes[at] == 'O') {
         ++oSeen_;
         ++at;
