@@ -128,6 +128,7 @@ void ZmodemHostReceiver::File(const std::string& info) {
   }
   const size_t sizeAt = info.find('\0');
   size_ = sizeAt == std::string::npos ? -1 : std::strtoll(info.c_str() + sizeAt + 1, nullptr, 10);
+  mkdir(options_.folder.c_str(), 0755);  // the board's folder appears with its first upload
   struct stat st {};
   if (lstat(Joined(options_.folder, name).c_str(), &st) == 0) {
     Out(wire_.Hex(kZskip, 0));

@@ -25,7 +25,6 @@ struct Board {
     d->fileAreas = {{0, 1, "Test files", "t"}};
     d->files.clear();
     std::filesystem::create_directories(dir.Path() + "/files/t");
-    std::filesystem::create_directories(Uploads());
     for (const HostFile& f : files) {
       TempDir::Write(dir.Path() + "/files/t/" + f.name, f.bytes);
       d->files.push_back({"t", f.name, "01-01-95", "a test file", "", 0});
@@ -116,6 +115,7 @@ TEST(ZmodemHostSimTest, ADroppedOrSilentHostEndsTheReceiveCleanly) {
 
 TEST(ZmodemHostSimTest, TheHostReceivesRestartsWhereItAsksAndSkipsWhatItHas) {
   Board board({}, "zmodemRposAfter=3");
+  std::filesystem::create_directories(board.Uploads());
   TempDir::Write(board.Uploads() + "/HAVE.TXT", "the board's own");
   EXPECT_THAT(board.sim->Command("RZ -Z"), HasSubstr("by Zmodem"));
   MemorySource source;
@@ -133,6 +133,19 @@ TEST(ZmodemHostSimTest, TheHostReceivesRestartsWhereItAsksAndSkipsWhatItHas) {
   EXPECT_EQ(TempDir::Read(board.Uploads() + "/HAVE.TXT"), "the board's own");
   EXPECT_EQ(source.skipped, std::vector<std::string>{"HAVE.TXT"});
   EXPECT_THAT(after, HasSubstr("Transfer complete: 2 file(s)."));
+}
+
+TEST(ZmodemHostSimTest, TheBoardsUploadFolderAppearsWithItsFirstUpload) {
+  Board board({}, "");
+  board.sim->Command("RZ -Z");
+  MemorySource source;
+  source.files = {{"FIRST.TXT", "hello"}};
+  ZmodemSender tx(source, [&](const uint8_t* b, size_t n) {
+    board.sim->host.Feed(std::string(reinterpret_cast<const char*>(b), n), board.sim->now);
+  });
+  board.Run(tx);
+  EXPECT_EQ(tx.result, ZmodemResult::Completed) << tx.message;
+  EXPECT_EQ(TempDir::Read(board.Uploads() + "/FIRST.TXT"), "hello");
 }
 
 }  // namespace
