@@ -9,6 +9,7 @@ constexpr uint64_t kStepWaitTicks = 3;        // the longest wait of one step, a
 constexpr size_t kStepSendBytes = 64 * 1024;  // sent in one step before the window draws
 constexpr int64_t kShowEveryMs = 250;
 constexpr int kNewNameTries = 99;
+constexpr size_t kWriteGather = 64 * 1024;
 
 std::string BaseName(const std::string& path) {
   const size_t cut = path.find_last_of('/');
@@ -264,14 +265,25 @@ void ZmodemEngine::AnswerExisting(ZmodemExisting answer) {
 }
 
 bool ZmodemEngine::ZmodemWrite(const uint8_t* bytes, size_t length) {
-  if (!sink_ || !sink_->SinkWrite(bytes, length)) return false;
+  if (!sink_) return false;
+  // Gathered into larger writes: one system call a subpacket costs more than the rest.
+  pendingWrite_.insert(pendingWrite_.end(), bytes, bytes + length);
   progress_.totalBytes += static_cast<int64_t>(length);
-  return true;
+  return pendingWrite_.size() < kWriteGather || FlushWrites();
+}
+
+bool ZmodemEngine::FlushWrites() {
+  const bool ok = pendingWrite_.empty() ||
+                  (sink_ && sink_->SinkWrite(pendingWrite_.data(), pendingWrite_.size()));
+  pendingWrite_.clear();
+  return ok;
 }
 
 void ZmodemEngine::ZmodemEnd(bool complete) {
   if (!sink_) return;
-  if (complete && sink_->SinkCommit(false)) {
+  // The bytes gathered passed their checks: a partial resumed file keeps them too.
+  const bool written = FlushWrites();
+  if (complete && written && sink_->SinkCommit(false)) {
     progress_.status = "File Completed!";
   } else {
     sink_->SinkDiscard();

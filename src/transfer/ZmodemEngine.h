@@ -71,6 +71,7 @@ class ZmodemEngine : private ZmodemFiles, private ZmodemSource {
   ZmodemStart ZmodemBegin(const ZmodemOffer& offer) override;
   bool ZmodemWrite(const uint8_t* bytes, size_t length) override;
   void ZmodemEnd(bool complete) override;
+  bool FlushWrites();
   ZmodemStart CreateUnderNewName(const ZmodemOffer& offer);
   // Sending.
   bool ZmodemNext(ZmodemSendFile* file) override;
@@ -104,4 +105,5 @@ class ZmodemEngine : private ZmodemFiles, private ZmodemSource {
   ZmodemProgress progress_;
   std::string trailing_;
   std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> pendingWrite_;  // received bytes not yet written
 };

@@ -104,7 +104,9 @@ void ZmodemReceiver::Feed(const uint8_t* bytes, size_t length, int64_t now) {
     if (reader_.noiseCount > limits_.noiseBytes) {
       reader_.noiseCount = 0;
       reader_.TakeNoise();
-      Error(now);
+      // After a ZRPOS the rest of the sender's stream is expected noise: asking again for
+      // each piece of it would restart the sender again and again.
+      if (state_ != State::Resync) Error(now);
     }
   }
 }
@@ -159,6 +161,10 @@ void ZmodemReceiver::Handle(const ReadEvent& ev, int64_t now) {
       OnData(ev, now);
       return;
     case ReadEvent::BadHeader:
+      // While resynchronising, a damaged header is most likely data that looked like one;
+      // the time-out asks again if the sender's ZDATA itself was lost.
+      if (state_ != State::Resync) Error(now);
+      return;
     case ReadEvent::BadSubpacket:
       Error(now);
       return;

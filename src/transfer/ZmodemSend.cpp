@@ -196,7 +196,7 @@ bool ZmodemSender::Pump(int64_t now) {
   if (Done() || state_ != State::Streaming || waitAck_) return false;
   if (receiverBuffer_ == 0 && offset - acked_ >= window) return false;
   block_.resize(blockSize);
-  for (int i = 0; i < 8 && state_ == State::Streaming && !waitAck_; ++i) {
+  for (int i = 0; i < 32 && state_ == State::Streaming && !waitAck_; ++i) {
     const long n = source_.ZmodemRead(block_.data(), blockSize);
     if (n < 0) {
       Abort("Error reading file", true);
