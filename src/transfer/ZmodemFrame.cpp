@@ -90,8 +90,7 @@ Header Header::Flags(uint8_t type, uint8_t f0, uint8_t f1, HeaderFormat format) 
   return h;
 }
 
-void Escaper::Put(uint8_t c, std::vector<uint8_t>& out) {
-  bool escape;
+bool Escaper::Needs(uint8_t c) const {
   switch (c) {
     case kDle:
     case 0x98:
@@ -101,17 +100,17 @@ void Escaper::Put(uint8_t c, std::vector<uint8_t>& out) {
     case 0x91:
     case kXoff:
     case 0x93:
-      escape = true;
-      break;
+      return true;
     case '\r':
     case 0x8D:
-      escape = (last_ & 0x7F) == '@' || escapeControls;
-      break;
+      return (last_ & 0x7F) == '@' || escapeControls;
     default:
-      escape = escapeControls && (c & 0x60) == 0;
-      break;
+      return escapeControls && (c & 0x60) == 0;
   }
-  if (escape) {
+}
+
+void Escaper::Put(uint8_t c, std::vector<uint8_t>& out) {
+  if (Needs(c)) {
     out.push_back(kDle);
     c ^= 0x40;
   }
@@ -120,7 +119,27 @@ void Escaper::Put(uint8_t c, std::vector<uint8_t>& out) {
 }
 
 void Escaper::Put(const uint8_t* bytes, size_t length, std::vector<uint8_t>& out) {
-  for (size_t i = 0; i < length; ++i) Put(bytes[i], out);
+  // Written through a pointer into room for the worst case: this loop carries every byte
+  // a sender sends.
+  const size_t start = out.size();
+  out.resize(start + 2 * length);
+  uint8_t* p = out.data() + start;
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t c = bytes[i];
+    // Bytes with bit 5 or 6 set need no escape, bar CR after '@' (0x0D has neither).
+    if ((c & 0x60) != 0) {
+      *p++ = c;
+      last_ = c;
+      continue;
+    }
+    if (Needs(c)) {
+      *p++ = kDle;
+      c ^= 0x40;
+    }
+    *p++ = c;
+    last_ = c;
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 void EncodeHeader(const Header& header, Escaper& escaper, std::vector<uint8_t>& out) {

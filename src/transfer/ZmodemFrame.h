@@ -86,6 +86,7 @@ class Escaper {
   void Put(const uint8_t* bytes, size_t length, std::vector<uint8_t>& out);
 
  private:
+  bool Needs(uint8_t c) const;
   uint8_t last_ = 0;
 };
 
