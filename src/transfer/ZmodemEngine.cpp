@@ -141,6 +141,8 @@ void ZmodemEngine::Cancel() {
   if (finished_) return;
   if (receiver_) receiver_->Cancel();
   if (sender_) sender_->Cancel();
+  // The CANs go now: the caller may be about to drop the engine.
+  if (!lineLost_) io_.TransferFlush();
 }
 
 void ZmodemEngine::Finish() {

@@ -52,6 +52,9 @@ ZmodemTransfer::ZmodemTransfer(TransferView& view, TransferIo& io, TransferFiles
     : view_(view), engine_(io, files, *this), self_(std::make_shared<ZmodemTransfer*>(this)) {}
 
 ZmodemTransfer::~ZmodemTransfer() {
+  // The window closed under a running session (Esc, the program ending): the other side
+  // is told, and the partial file goes with the engine.
+  if (!ended_) engine_.Cancel();
   *self_ = nullptr;
   if (question_ && ui::Windows().Contains(question_)) question_->Close();
 }
