@@ -131,7 +131,7 @@ void TransferEngine::Cancel() {
 }
 
 bool TransferEngine::Step(int event) {
-  if (event < XFER_RECV_BLOCK || event > XFER_CARRIER_LOST) return false;
+  if (event < XFER_RECV_BLOCK || event > XFER_SEND_CANCEL) return false;
   // Steps queued before an end (a cancel behind a block, say) find nothing left to do.
   if (finished_) return true;
   // A step whose wait the user called off ends the transfer as the Cancel button does.

@@ -29,7 +29,8 @@ struct StartMode {
 
 // The modes a receiver's start byte selects for a kind; false where the pair is not listed.
 bool ModesFor(int kind, int byte, StartMode* mode) {
-  if (byte == kXferNak && (kind == 2 || kind == 3)) {
+  // A receiver that asks with NAK knows sums only, and sums go in 128-byte blocks.
+  if (byte == kXferNak && kind >= 2 && kind <= 4) {
     *mode = {CheckMode::Sum, 1, 128, "Xmodem-Checksum"};
   } else if (byte == 'C' && (kind == 2 || kind == 3)) {
     *mode = {CheckMode::Crc, 1, 128, "Xmodem-CRC"};
