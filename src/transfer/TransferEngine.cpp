@@ -109,6 +109,18 @@ void TransferEngine::Pause(uint32_t ticks) {
   }
 }
 
+bool TransferEngine::DropStale() {
+  // Bounded: a line that never stops talking cannot hold the step.
+  for (int last = -1, reads = 0; reads < 64 && InputWaiting(); ++reads) {
+    while (inputAt_ != inputEnd_) {
+      const int c = input_[inputAt_++];
+      if (c == kXferCan && last == kXferCan) return true;
+      last = c;
+    }
+  }
+  return false;
+}
+
 bool TransferEngine::LineGone() {
   return !io_.TransferCarrier();
 }

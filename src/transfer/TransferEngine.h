@@ -209,6 +209,9 @@ class TransferEngine {
   void Put(uint8_t byte);
   void Write(const uint8_t* bytes, size_t size);
   void Purge(bool pause);
+  // Drops what came before a block or EOT goes out (it cannot answer it); true when a
+  // CAN CAN was among it.
+  bool DropStale();
   void Pause(uint32_t ticks);
   bool LineGone();
 

@@ -263,6 +263,11 @@ void TransferEngine::SendBlock() {
 
 void TransferEngine::SendDataBlock() {
   if (ackMode == 1) {
+    if (DropStale()) {
+      ShowStatus("Have cancel!");
+      view_.TransferQueue(XFER_SEND_ABORT, true);
+      return;
+    }
     Write(packet, static_cast<size_t>(frameLength_));
     int next = XFER_BLOCK_NAKED;
     switch (WaitReply(After(kBlockAnswerTicks), !blockOneAcked_)) {
@@ -341,6 +346,11 @@ void TransferEngine::SendEot() {
   bool acked = false;
   bool stop = false;
   for (int tries = 0; tries < kEotTries && !acked && !stop; ++tries) {
+    if (ackMode == 1 && DropStale()) {
+      ShowStatus("Have cancel!");
+      stop = true;
+      break;
+    }
     Put(kXferEot);
     const uint64_t deadline = After(kEotAckTicks);
     for (int c, last = -1; (c = ReadByte(deadline)) != -1; last = c) {
