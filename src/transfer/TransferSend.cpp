@@ -62,9 +62,13 @@ void TransferEngine::Send(const char* given, int requested) {
   kind = static_cast<int16_t>(TransferKindEffective(requested));
   isUpload = true;
   receiving = false;
-  if (!view_.TransferTerminalMode()) view_.TransferHostBeforeUpload(kind);
   ResetCounters();
-  Purge(false);
+  if (!view_.TransferTerminalMode()) {
+    view_.TransferHostBeforeUpload(kind);
+    // The host's echo of the preamble is no answer; in terminal mode the receiver's start
+    // may already be here, and what comes before it is skipped.
+    Purge(false);
+  }
   SetBusyPointer(false);
   // The kind's own modes stand where the receiver's byte selects none.
   const TransferKind& k = TransferKindFor(kind);
