@@ -71,6 +71,10 @@ class DiskSink final : public TransferSink {
       const timespec times[2] = {{time_, 0}, {time_, 0}};
       futimens(fd_, times);
     }
+    // Owner-only while partial; whole, the file takes the modes any new file would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
     const bool synced = fsync(fd_) == 0;
     const bool closed = close(fd_) == 0;
     fd_ = -1;

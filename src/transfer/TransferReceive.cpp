@@ -362,6 +362,8 @@ void TransferEngine::ReceiveAbort() {
   }
   Put(kXferCr);
   Purge(false);
+  // The window says what happened before the terminal comes back.
+  if (view_.TransferTerminalMode()) Pause(kLongPauseTicks);
   view_.TransferCloseWindow(false);
   if (!batch && !view_.TransferTerminalMode()) view_.TransferCloseWindowBelow(true);
   if (!view_.TransferTerminalMode()) view_.TransferHostAfter(TransferEnd::DownloadAborted);

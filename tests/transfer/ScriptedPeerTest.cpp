@@ -399,6 +399,12 @@ TEST_F(ScriptedPeerTest, SinkCommitsOnlyToAFreeName) {
   EXPECT_TRUE(sink->SinkCommit(false));
   sink.reset();
   EXPECT_EQ(TempDir::Read(Folder() + "/B.BIN"), "bee");
+  // Whole, the file has the modes of any new file, no longer owner-only.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat((Folder() + "/B.BIN").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   EXPECT_EQ(Entries(Folder()), (std::vector<std::string>{"A.BIN", "B.BIN"}));
 }
 
