@@ -117,6 +117,10 @@ TEST_F(ScriptedPeerTest, ReceiverAnswersToEachBlock) {
     EXPECT_TRUE(whole || !Completed());
     EXPECT_EQ(whole, c.whole);
     EXPECT_EQ(Completed(), c.whole);
+    // Once the EOT is acknowledged the end waits a few seconds at most.
+    if (c.block == -3) {
+      EXPECT_LE(io_.now, 60u);
+    }
   }
 }
 
