@@ -105,8 +105,15 @@ void TransferEngine::ReceiveBlock() {
   if (first < 0) {
     ++silentPeriods;
     RecordStatus(TransferStatus::Timeout);
-    // A second ACK would pass for the next block's: ask for this one again.
+    // A second ACK would pass for the next block's: ask for this one again. Before the
+    // first block the start byte asks again (a sender not yet started takes a NAK as a
+    // request for sums).
     if (nextAnswer == kXferAck) nextAnswer = kXferNak;
+    const bool beforeData =
+        blockNumber == 0 || (XmodemKind() && blockNumber == 1 && bytesDone == 0);
+    if (beforeData && nextAnswer == kXferNak && checkMode != CheckMode::Sum) {
+      nextAnswer = startAnswer;
+    }
     // Senders that start only on 'C' never answer 'U': after three silent tries ask both ways.
     if (blockNumber == 0 && startAnswer == 'U' && ++headerTries_ >= 3) {
       nextAnswer = nextAnswer == 'U' ? 'C' : 'U';

@@ -413,3 +413,24 @@ TEST_F(ScriptedPeerTest, SinkCommitsOnlyToAFreeName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged header is refused with NAK; silence after it brings the start byte back, since
+// a sender not yet started would take the NAK as a request for sums.
+TEST_F(ScriptedPeerTest, SilenceAfterABadHeaderAsksWithTheStartByteAgain) {
+  bool sent = false;
+  io_.peer = [&sent](const std::string&) {
+    if (sent) return std::string();
+    sent = true;
+    std::string header = peer::Frame(0, peer::HeaderData("h.bin", 10));
+    header[5] ^= 0x40;
+    return header;
+  };
+  ReceiveBatch(6);
+  EXPECT_EQ(io_.written.substr(0, 3),
+            "C\x15"
+            "C");
+}
+
+}  // namespace
