@@ -128,13 +128,24 @@ class DiskFiles final : public TransferFiles {
  public:
   std::unique_ptr<TransferSink> FilesCreate(const std::string& folder, const std::string& name,
                                             TransferOpenResult* result) override {
+    return Create(folder, name, false, result);
+  }
+  std::unique_ptr<TransferSink> FilesCreateReplacing(const std::string& folder,
+                                                     const std::string& name,
+                                                     TransferOpenResult* result) override {
+    return Create(folder, name, true, result);
+  }
+
+  std::unique_ptr<TransferSink> Create(const std::string& folder, const std::string& name,
+                                       bool replacing, TransferOpenResult* result) {
     if (!TransferNameValid(name)) {
       *result = TransferOpenResult::InvalidName;
       return nullptr;
     }
     const std::string target = Joined(folder, name);
     struct stat st {};
-    if (lstat(target.c_str(), &st) == 0) {
+    // Never over a link, a folder or a device, whatever the user chose.
+    if (lstat(target.c_str(), &st) == 0 && (!replacing || !S_ISREG(st.st_mode))) {
       *result = TransferOpenResult::Exists;
       return nullptr;
     }

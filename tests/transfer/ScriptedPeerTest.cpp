@@ -434,3 +434,59 @@ TEST_F(ScriptedPeerTest, SilenceAfterABadHeaderAsksWithTheStartByteAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+class AskingView : public RecordingView {
+ public:
+  bool TransferAskExisting(const std::string& name) override {
+    asked = name;
+    return true;
+  }
+  std::string asked;
+};
+
+// A file asked for by name that exists already: the user overwrites it, takes a free
+// name beside it, or skips it.
+TEST_F(ScriptedPeerTest, ExistingFileAskedForByName) {
+  struct Case {
+    TransferEngine::Existing choice;
+    std::vector<std::string> entries;
+    std::string kept;  // what KEEP.TXT holds afterwards
+  };
+  const Case cases[] = {
+      {TransferEngine::Existing::Overwrite, {"KEEP.TXT", "KEEP1.TXT"}, "theirs"},
+      {TransferEngine::Existing::Rename, {"KEEP.TXT", "KEEP1.TXT", "KEEP2.TXT"}, "mine"},
+      {TransferEngine::Existing::Skip, {"KEEP.TXT", "KEEP1.TXT"}, "mine"},
+  };
+  TempDir::Write(Folder() + "/KEEP.TXT", "mine");
+  TempDir::Write(Folder() + "/KEEP1.TXT", "older");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.choice));
+    io_ = {};
+    AskingView view;
+    view.terminal = false;
+    peer::Sender sender({{"keep.txt", "theirs"}});
+    Attach(sender);
+    TransferEngine engine(view, io_, TransferDiskFiles());
+    engine.Receive("KEEP.TXT", 6);
+    RunSteps(engine, view);
+    ASSERT_EQ(view.asked, "KEEP.TXT");
+    ASSERT_TRUE(engine.AwaitingChoice());
+    EXPECT_FALSE(view.closed);
+    engine.ExistingChosen(c.choice);
+    RunSteps(engine, view);
+    EXPECT_EQ(view.statuses.back(), "Transfer Completed!");
+    EXPECT_EQ(Entries(Folder()), c.entries);
+    EXPECT_EQ(TempDir::Read(Folder() + "/KEEP.TXT"), c.kept);
+    EXPECT_EQ(TempDir::Read(Folder() + "/KEEP1.TXT"), "older");
+    if (c.choice == TransferEngine::Existing::Rename) {
+      EXPECT_EQ(TempDir::Read(Folder() + "/KEEP2.TXT"), "theirs");
+      std::remove((Folder() + "/KEEP2.TXT").c_str());
+    }
+    if (c.choice == TransferEngine::Existing::Overwrite)
+      TempDir::Write(Folder() + "/KEEP.TXT", "mine");
+  }
+}
+
+}  // namespace

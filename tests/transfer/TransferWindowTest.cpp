@@ -244,3 +244,38 @@ TEST_F(TransferWindowTest, XmodemDownloadAsksForTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file asked for by name that is there already: "File exists" offers the choice; Esc
+// (or closing it) skips the file.
+TEST_F(TransferWindowTest, ExistingFileOffersOverwriteRenameSkip) {
+  TerminalModeActive = false;
+  TempDir::Write(dir_.Path() + "/A.TXT", "mine");
+  for (const bool rename : {true, false}) {
+    SCOPED_TRACE(rename);
+    host_ = std::make_unique<PlayedHost>(pair_.far);
+    peer::Sender sender({{"a.txt", "theirs"}});
+    Play(sender);
+    TransferWindow* w = TransferWindowOpen("Download", nullptr);
+    ASSERT_NE(w, nullptr);
+    w->Engine().Receive("a.txt", 6);
+    for (int i = 0; i < 200 && !w->Engine().AwaitingChoice(); ++i) screen_->Run(1);
+    ui::Refresh();
+    ASSERT_TRUE(screen_->Find("File exists"));
+    ASSERT_TRUE(screen_->Find("Overwrite"));
+    screen_->Key(rename ? ui::KeyAlt('R') : ui::key::kEsc);
+    screen_->Run();
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_EQ(Downloaded("A.TXT"), "mine");
+    EXPECT_EQ(Exists(dir_.Path() + "/A1.TXT"), rename);
+    if (rename) {
+      EXPECT_EQ(Downloaded("A1.TXT"), "theirs");
+      std::remove((dir_.Path() + "/A1.TXT").c_str());
+    }
+    host_->Stop();  // before the peer it reads into goes
+    TransferPurge(false);
+  }
+}
+
+}  // namespace
