@@ -170,7 +170,6 @@ class ConferenceJoinWindow : public ui::Window {
       if (lines_.Feed(block[i]) == CaptureLineBuilder::Kind::None) continue;
       if (lines_.Line().find(static_cast<char>(kSoh)) != std::string::npos) ActOnFrame();
       lines_.Clear();
-      lines_.StopSkipping();
     }
     if (n > 0) {
       TimerStart(kPollTimer, kFiveSecondsTicks);

@@ -58,12 +58,13 @@ void ListingView::Layout() {
 }
 
 int ListingView::RowOfCursor() const {
-  int found = 0;
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    if (rows_[r].line > line_) break;
-    if (rows_[r].line == line_ && rows_[r].start <= col_) found = static_cast<int>(r);
-  }
-  return found;
+  // The rows are in text order: the last one that starts at or before the cursor.
+  const auto after =
+      std::upper_bound(rows_.begin(), rows_.end(), std::make_pair(line_, col_),
+                       [](const std::pair<size_t, size_t>& at, const Row& r) {
+                         return at.first < r.line || (at.first == r.line && at.second < r.start);
+                       });
+  return after == rows_.begin() ? 0 : static_cast<int>(after - rows_.begin()) - 1;
 }
 
 void ListingView::PlaceCursor(int row, int colInRow) {

@@ -334,16 +334,16 @@ TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
   EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b");
 }
 
-TEST_F(HostWindows, CaptureCutsLongLinesAndCountsWholeKilobytes) {
+TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vantrel-capture-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::strcpy(Config.workDir, (dir.string() + "/").c_str());
   // The host echoes the command and "NS", and answers the CR after the command with
-  // the listing's first part: a line far over the limit, then 1023 bytes in all.
+  // the listing's first part: a line far over the limit (kept whole), then 1023 bytes in all.
   std::string first = "\r" + std::string(100, 'a') + "\r\n";
   for (int i = 0; i < 12; ++i) first += std::string(70, 'b') + "\r\n";
-  first += std::string(40, 'c') + "\r\n" + std::string(39, 'd') + "\r\n";
+  first += std::string(40, 'c') + "\r\n" + std::string(13, 'd') + "\r\n";
   PlayedHost& host = Host();
   bool listed = false;
   host.Start([&](const std::string& all, size_t fresh) -> std::string {
@@ -380,7 +380,7 @@ TEST_F(HostWindows, CaptureCutsLongLinesAndCountsWholeKilobytes) {
   EXPECT_TRUE(screen_->Find("Getting listing... Please wait..."));
   EXPECT_TRUE(screen_->Find("  0 k")) << screen_->Text();  // 1023 bytes: no whole kilobyte
   pair_.far->Write("e\r\n");
-  ASSERT_TRUE(runUntil([&] { return screen_->Find("  1kk"); }));
+  ASSERT_TRUE(runUntil([&] { return screen_->Find("  1 k"); }));
   // An unknown prompt is shown and the capture goes on; 196 is answered, 396 ends it.
   pair_.far->Write("\x01TXT777\x02\x01TXT196\x02");
   ASSERT_TRUE(runUntil([&] { return screen_->Find("unexpected prompt 777."); }));
@@ -391,8 +391,8 @@ TEST_F(HostWindows, CaptureCutsLongLinesAndCountsWholeKilobytes) {
   EXPECT_EQ(stored, 1023 + 3 + 6);
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text.substr(0, 76), std::string(74, 'a') + "\r\n");
-  EXPECT_EQ(text.substr(76, 72), std::string(70, 'b') + "\r\n");
+  EXPECT_EQ(text.substr(0, 102), std::string(100, 'a') + "\r\n");
+  EXPECT_EQ(text.substr(102, 72), std::string(70, 'b') + "\r\n");
   EXPECT_EQ(text.substr(text.size() - 6), "last\r\n");
   EXPECT_EQ(text.find('\x01'), std::string::npos);
   std::filesystem::remove_all(dir);
