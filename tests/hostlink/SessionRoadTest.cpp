@@ -179,6 +179,7 @@ TEST_F(SessionRoad, MenuBehindANoticePollsAgainAsSoonAsItIsInFront) {
 }
 
 TEST_F(SessionRoad, ReadNewsFetchesTheNewsWhenNoFileIsKept) {
+  const std::string login = TempDir::Read("work/NEWS.$$$");
   ASSERT_EQ(std::remove("work/NEWS.$$$"), 0);
   Choose('O', 'R');
   screen->Run(1);  // the menu's choice: the capture window opens
@@ -193,6 +194,13 @@ TEST_F(SessionRoad, ReadNewsFetchesTheNewsWhenNoFileIsKept) {
   const std::string news = TempDir::Read("work/NEWS.$$$");
   EXPECT_THAT(news, HasSubstr("This week: the file areas have new tools"));
   EXPECT_THAT(news, Not(HasSubstr("\x01")));
+  // The framed lines read as the login's copy reads them.
+  for (const char* line : {"Your time has been adjusted to the event.",
+                           "Welcome back to Main Board, the demonstration",
+                           "bulletins have been updated:  1 3", "New Bulletin(s):  4"}) {
+    EXPECT_THAT(news, HasSubstr(line));
+    EXPECT_THAT(login, HasSubstr(line));
+  }
   EXPECT_THAT(Shown(Slot(kNewsViewerSlot)), HasSubstr("This week: the file areas have new tools"));
   ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt && !ui::Windows().Busy(); }));
 }
@@ -260,7 +268,8 @@ TEST_F(SessionRoad, NewsFetchedWithXoffKeepsEveryLine) {
   }
   const std::string& news = fetched[1];
   EXPECT_EQ(news, fetched[0]);
-  for (const char* line : {"  , the demonstration board.\r\n", "1 3\r\n", "4\r\n",
+  for (const char* line : {"Welcome back to Main Board, the demonstration board.\r\n",
+                           "bulletins have been updated:  1 3\r\n", "New Bulletin(s):  4\r\n",
                            "This week: the file areas have new tools, and the door \"TRIVIA\" is "
                            "open.\r\n"}) {
     EXPECT_THAT(news, HasSubstr(line)) << news;
