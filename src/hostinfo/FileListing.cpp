@@ -108,7 +108,7 @@ void FileViewerOpen() {
 }
 
 void BulletinViewerOpen() {
-  ViewerOpen(kBulletinViewerSlot, "Bulletins", false);
+  ViewerOpen(kBulletinViewerSlot, "Bulletins", true);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "services/HostNotice.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
@@ -19,6 +20,7 @@ void HostSessionEndToMainMenu() {
   // login's road to the host main menu) must not wait on a host that has said goodbye.
   HostWaitSessionEnding();
   DeleteWorkFiles();
+  HostClockEnded();
   WindowRegistryCloseAll();
   if (WindowRegistry[kMainMenuSlot] == nullptr) Openers.mainMenuOpen();
 }

@@ -68,6 +68,7 @@ struct OpenerTable {
   void (*chatStatusShow)(const char* status);  // the system information's "Chat Status"
   void (*hostWindowQuit)();          // a host window's "~Quit": "QUIT" to the host's main prompt
   std::string (*conferenceShown)();  // the conference the system information shows
+  void (*terminalFlagsClear)();      // the host main menu opens: the terminal's door flag off
 };
 
 // The kinds of the host's menus, each kept as a work file for the session.

@@ -23,6 +23,7 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostQueries.h"
@@ -251,20 +252,54 @@ class HostWindows : public HostEngine {
 };
 
 TEST_F(HostWindows, TimeLeftShowsMinutesAndSeconds) {
+  HostClockConnected();
+  auto* w = screen_->Windows().Open<SystemInfoWindow>();
+  // No SOH-framed reply ever, and nothing known before: "XXX" in both.
+  pair_.far->Write("SEC125\x02");
+  HostQueryTimeLeft(w);
+  EXPECT_EQ(w->Minutes(), "XXX");
+  EXPECT_EQ(w->Seconds(), "XXX");
+  pair_.far->ReadAll();
   // The reply may already wait: the request does not discard input.
   pair_.far->Write("xx\x01SEC125\x02");
   AwaitReceived(11);
-  auto* w = screen_->Windows().Open<SystemInfoWindow>();
   HostQueryTimeLeft(w);
   EXPECT_EQ(w->Minutes(), "2");
   EXPECT_EQ(w->Seconds(), "5");
   for (int i = 0; i < 500 && pair_.far->Pending() < 8; ++i) vt::ClockSleepRealMillis(1);
   EXPECT_EQ(pair_.far->ReadAll(), kRequestTimeLeft);
-  // No SOH-framed reply ever: "XXX" in both.
-  pair_.far->Write("SEC125\x02");
-  HostQueryTimeLeft(w);
-  EXPECT_EQ(w->Minutes(), "XXX");
-  EXPECT_EQ(w->Seconds(), "XXX");
+  HostClockEnded();
+}
+
+TEST_F(HostWindows, TimeLeftFollowsTheHostsPromptsAndCountsDown) {
+  HostClockConnected();
+  auto* w = screen_->Windows().Open<SystemInfoWindow>();
+  uint8_t block[64];
+  auto hostSays = [&](const std::string& text) {
+    pair_.far->Write(text);
+    AwaitReceived(static_cast<uint16_t>(text.size()));
+    while (SerialRead(block, sizeof block) > 0) {
+    }
+    w->ShowClocks();
+  };
+  // The prompt's minutes, split across two reads, set the count.
+  hostSays("\r\n(34 mi");
+  hostSays("n left) Main Board Command? ");
+  EXPECT_EQ(w->Minutes(), "34");
+  EXPECT_EQ(w->Seconds(), "0");
+  // It counts down by itself: 61 s later.
+  vt::ClockAdvance(61 * 182 / 10 + 1);
+  w->ShowClocks();
+  EXPECT_EQ(w->Minutes(), "32");
+  EXPECT_EQ(w->Seconds(), "59");
+  EXPECT_EQ(w->Online(), "On 0:01:01");
+  // The same minute again keeps the finer count; another minute replaces it.
+  hostSays("(32 min left)");
+  EXPECT_EQ(w->Seconds(), "59");
+  hostSays("(12 min left) (1x min left) (9 min right)");
+  EXPECT_EQ(w->Minutes(), "12");
+  EXPECT_EQ(w->Seconds(), "0");
+  HostClockEnded();
 }
 
 TEST_F(HostWindows, InvalidStatusShowsUnknown) {
