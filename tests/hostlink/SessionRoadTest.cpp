@@ -25,13 +25,20 @@ class SessionRoad : public RoadTest {
     ToHostMainMenu();
   }
   static bool WorkFilesGone() {
-    return !TempDir::Exists("INFO.$$$") && !TempDir::Exists("work/NEWS.$$$") &&
-           !TempDir::Exists("work/SYSINFO.$$$");
+    for (const char* name : {"work/NEWS.$$$", "work/SYSINFO.$$$", "work/FILEDIR.$$$",
+                             "work/WHO.$$$", "work/USERS.$$$", "INFO.$$$", "TEMP.$$$"}) {
+      if (TempDir::Exists(name)) return false;
+    }
+    return true;
   }
 };
 
 TEST_F(SessionRoad, HangUpShowsTheMinutesAndReturnsToTheMainMenu) {
   ASSERT_TRUE(TempDir::Exists("INFO.$$$"));
+  // A bulletin read earlier left its listing (and others theirs) on disk.
+  for (const char* name : {"work/FILEDIR.$$$", "work/WHO.$$$", "work/USERS.$$$"}) {
+    TempDir::Write(name, "listing");
+  }
   Choose('G', 'H');
   ASSERT_TRUE(RunUntilShown("Hang up successful!"));
   ui::Window* done = Slot(kHangUpSlot);
