@@ -140,6 +140,21 @@ TEST_F(SessionRoad, SysopBreakingInOpensTheChatTerminal) {
   EXPECT_FALSE(screen->Find("TXT"));
 }
 
+// A break-in reaches the chat from a viewer as from the host main menu, by the number
+// the host sends a text viewer, and no frame shows in the terminal.
+TEST_F(SessionRoad, SysopBreakingInWhileAViewerIsOpenOpensTheChat) {
+  Choose('O', 'R');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNewsFoundSlot) != nullptr; }));
+  screen->Alt('U');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNewsViewerSlot) != nullptr; }));
+  ASSERT_EQ(Front(), Slot(kNewsViewerSlot));
+  host->SendRaw("\x01TXT333\x02\r\nThe sysop is here.\r\n");
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kTerminalSlot] != nullptr; }));
+  EXPECT_EQ(Front(), Slot(kTerminalSlot));
+  EXPECT_TRUE(RunUntilShown("The sysop is here."));
+  EXPECT_FALSE(screen->Find("TXT")) << screen->Text();
+}
+
 // What the host has received once the bytes the program queued have all arrived.
 static std::string SettledReceived(const hostsim::HostSimLine& host) {
   SerialDrain();
