@@ -121,7 +121,8 @@ class ConferenceJoinWindow : public ui::Window {
     std::string text;
     if (!ConferencePickText(word, &text)) return "\"" + word + "\" cannot go into the field.";
     entry_->SetText(text);
-    return text + " is in the field: press Ok to join.";
+    // Short enough for the viewer's status room at 80 columns.
+    return text + ": press Ok to join.";
   }
 
  private:

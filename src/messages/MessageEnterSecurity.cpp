@@ -47,7 +47,7 @@ class MessageSecurityWindow : public LaterQuestion {
       : LaterQuestion(CentreColumn - 35, CentreRow - 8, 70, 16, "Message Security") {
     Add<ui::StaticText>(1, 1, 66, "What kind of message security do you want?");
     Choice(4, "~None", "- Anyone can read this message", [this] { Answer("N"); });
-    Choice(6, "~Group", "- You specifiy a password needed to read message",
+    Choice(6, "~Group", "- You specify a password needed to read message",
            [this] { Protect(true); });
     if (!toAll) {
       Choice(8, "~Receiver", "- Only the receiver can read message", [this] { Answer("R"); });

@@ -245,6 +245,11 @@ void ListingViewerWindow::Search(bool fresh) {
 }
 
 void ListingViewerWindow::Pick() {
+  if (spec_.onFilePick) {
+    status_->SetText(
+        spec_.onFilePick(view_->Lines()[view_->CursorLine()].chars, view_->CursorColumn()));
+    return;
+  }
   if (!spec_.onPick) return;
   const std::string word = view_->WordAtCursor(spec_.rule);
   if (word.empty()) return;
@@ -298,10 +303,12 @@ std::string ListingReadFile(const std::string& path, size_t limit, bool* cut) {
   return text;
 }
 
-std::string MarkFileUnderCursor(const std::string& word) {
+std::string MarkFileUnderCursor(const std::string& line, size_t col) {
+  const std::string word = ListingWordAt(line, col, ListingWordRule::FileName);
   if (word.empty()) return "";
   // The list comes with the first pick on a name's characters, a valid name or not.
   if (Openers.downloadListOpen) Openers.downloadListOpen();
-  if (!ListingIsDosFileName(word) || !Openers.fileMark) return "";
-  return Openers.fileMark(word.c_str());
+  const ListingFileLook look = ListingFileNameLook(line, col);
+  if (look == ListingFileLook::None || !Openers.fileMark) return "";
+  return Openers.fileMark(word.c_str(), look == ListingFileLook::Dotted);
 }

@@ -24,8 +24,8 @@ struct OpenerTable {
   void (*sorryNoticeOpen)(ui::Window* asker);       // "Sorry!": a refused command
   void (*hostNoticeOpen)(int pollResult);           // what the idle poll found (a warning...)
   // A DOS file name picked in a host text: "Download file?" asks whether it goes on the
-  // download list. Returns what the viewer tells the user ("" for nothing).
-  const char* (*fileMark)(const char* name);
+  // download list, Yes first when asked. Returns what the viewer tells the user ("").
+  const char* (*fileMark)(const char* name, bool yesByDefault);
   void (*downloadListOpen)();  // "Files to download", made the first time
   void (*downloadOpen)();      // " ~Download a file ": the choice menu or "Path allocation"
   // The host windows of subsystem 8 that the host main menu offers.
