@@ -195,6 +195,7 @@ TEST_F(DoorRoad, ASilentHostIsAskedAgainThenTheUserMayHangUp) {
   Choose('D', 'O');
   ASSERT_TRUE(RunUntil([&] { return Slot(kNoAnswerSlot) != nullptr; }, 20000));
   EXPECT_EQ(PromptRequests(), 11);
+  EXPECT_EQ(line->CtrlKBursts(), Bursts(61, 8, 18));  // until the name has gone
   EXPECT_FALSE(ui::Windows().Busy());
   screen->Alt('W');  // " ~Wait ": the door window waits anew
   ASSERT_TRUE(RunUntil([&] { return ui::Windows().Busy(); }));

@@ -174,6 +174,8 @@ TEST_F(HostInfoRoad, ASilentHostIsAskedFourTimesThenTheCountGoesUnchecked) {
   for (const std::string& r : host->Requests()) requests += r == "2t";
   EXPECT_EQ(requests, 4);
   EXPECT_THAT(Shown(Slot(kFileDirectoriesSlot)), Not(HasSubstr("(1-")));
+  // While the count is awaited, eight Ctrl-K a second cut a listing short.
+  EXPECT_EQ(line->CtrlKBursts(), Bursts(25, 8, 18));
 }
 
 TEST_F(HostInfoRoad, ReadABulletinInItsColours) {
