@@ -225,7 +225,14 @@ TEST_F(PageRoad, TheCountdownClosesTheWindowAtOne) {
   EXPECT_EQ(Countdown(), "30  \n");
   screen->RunTicks(2 * 18 + 2);
   EXPECT_EQ(Countdown(), "28  \n");
+  // A second for each number: "1" is shown for one more second, then the window goes.
+  ASSERT_TRUE(RunUntil([&] { return Countdown() == "27  \n"; }, 30 * 18));
+  const uint64_t at27 = vt::ClockMonoTicks();
+  ASSERT_TRUE(RunUntil([&] { return Countdown() == "1   \n"; }, 30 * 18));
+  EXPECT_EQ(vt::ClockMonoTicks() - at27, 26u * 18);
+  const uint64_t at1 = vt::ClockMonoTicks();
   ASSERT_TRUE(RunUntil([&] { return Slot(kPageSlot) == nullptr; }, 30 * 18));
+  EXPECT_EQ(vt::ClockMonoTicks() - at1, 18u);
   EXPECT_EQ(Slot(kTerminalSlot), nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hostlink/HostMainMenu.h"
@@ -224,6 +225,19 @@ class RoadTest : public ::testing::Test {
   void OkToMainMenu() {
     screen->Alt('O');
     ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
+  }
+
+  // What the host has received once the bytes the program queued have all arrived.
+  static std::string SettledReceived(const hostsim::HostSimLine& host) {
+    SerialDrain();
+    std::string seen = host.Received();
+    for (int quiet = 0; quiet < 10;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::string now = host.Received();
+      quiet = now.size() == seen.size() ? quiet + 1 : 0;
+      seen = std::move(now);
+    }
+    return seen;
   }
 
   // `count` bursts of `size` bytes, `gap` ticks apart, as DtrWatch::CtrlKBursts shows them.

@@ -134,19 +134,6 @@ TEST_F(SessionRoad, SysopBreakingInOpensTheChatTerminal) {
   EXPECT_FALSE(screen->Find("TXT"));
 }
 
-// What the host has received once the bytes the program queued have all arrived.
-static std::string SettledReceived(const hostsim::HostSimLine& host) {
-  SerialDrain();
-  std::string seen = host.Received();
-  for (int quiet = 0; quiet < 10;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::string now = host.Received();
-    quiet = now.size() == seen.size() ? quiet + 1 : 0;
-    seen = std::move(now);
-  }
-  return seen;
-}
-
 TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
   // Polling starts once the menu is in front; a poll that found another window in front
   // looks again only after half a second.
