@@ -217,10 +217,11 @@ TcpDialResult SshDial(const SshDialRequest& request) {
   fcntl(tcp.fd, F_SETFL, fcntl(tcp.fd, F_GETFL) & ~O_NONBLOCK);
   auto* s = new Session;
   long timeout = request.timeoutSeconds;
-  int no = 0;
+  unsigned port = a.port;
+  bool no = false;
   std::string known = LineKnownHostsFile(), keys = LineKeyFolder();
   ssh_options_set(s->ssh, SSH_OPTIONS_HOST, a.host.c_str());
-  ssh_options_set(s->ssh, SSH_OPTIONS_PORT, &a.port);
+  ssh_options_set(s->ssh, SSH_OPTIONS_PORT, &port);
   ssh_options_set(s->ssh, SSH_OPTIONS_USER, user.c_str());
   ssh_options_set(s->ssh, SSH_OPTIONS_FD, &tcp.fd);
   ssh_options_set(s->ssh, SSH_OPTIONS_TIMEOUT, &timeout);
