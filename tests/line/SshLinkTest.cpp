@@ -5,6 +5,8 @@
 #include <libssh/libssh.h>
 #include <sys/stat.h>
 
+#include <mutex>
+
 #include "LineTestUtil.h"
 #include "platform/line/LineDialAgent.h"
 #include "platform/line/VirtualModem.h"
@@ -175,6 +177,24 @@ TEST_F(SshLinkTest, LogsInEveryWayTheHostOffersAndReportsARefusal) {
       HangUp();
     }
   }
+}
+
+TEST_F(SshLinkTest, TraceNotesTellTheLoginWithoutItsPassword) {
+  std::vector<std::string> notes;
+  std::mutex m;
+  LineDialSetNoteSink([&](const std::string& n) {
+    std::lock_guard lock(m);
+    notes.push_back(n);
+  });
+  ASSERT_NE(Dial("ssh://caller@" + server.Address(), true).find("CONNECT"), std::string::npos);
+  HangUp();
+  LineDialSetNoteSink(nullptr);
+  std::lock_guard lock(m);
+  std::string all;
+  for (const auto& n : notes) all += n + "\n";
+  EXPECT_NE(all.find("dial ssh caller@" + server.Address() + "\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("ssh: logged in as caller by password\n"), std::string::npos) << all;
+  EXPECT_EQ(all.find("sesame"), std::string::npos) << all;
 }
 
 TEST_F(SshLinkTest, BytesPassUnchangedAndThePtyFollowsTheWindowSize) {
