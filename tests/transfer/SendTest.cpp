@@ -93,7 +93,7 @@ TEST_F(TransferTest, TenRefusalsAbortYmodemAndOneAbortsYmodemG) {
   }
 }
 
-// Two CAN in a row while the header waits for its answer: the header counts as refused.
+// Two CAN in a row while the header waits for its answer end the send at once.
 TEST_F(TransferTest, TwoCansCancelOneIsIgnored) {
   TempDir::Write(dir_.Path() + "/C.BIN", "data");
   host_->Start([](const std::string& all, size_t) {
@@ -109,7 +109,8 @@ TEST_F(TransferTest, TwoCansCancelOneIsIgnored) {
   Run(engine);
   EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "Have cancel!"),
             view_.statuses.end());
-  EXPECT_EQ(view_.statuses.back(), "Error sending header!- Block #0");
+  EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
+  EXPECT_EQ(host_->Received().find('\x02'), std::string::npos);  // no data block
 }
 
 TEST_F(TransferTest, SilentReceiverIsNotReady) {
