@@ -115,6 +115,24 @@ TEST_F(PhoneBookWindowTest, SearchFindsTextInAPasswordWhateverItsCase) {
   EXPECT_TRUE(screen->Find("Text Not Found"));
 }
 
+// Alt+F, a text, Enter finds and opens the editor; a second Enter carried on from the
+// find must not dial (the editor opens in its first field).
+TEST_F(PhoneBookWindowTest, EnterAfterAFindDoesNotDial) {
+  StoreBook({{0, "ONE"}, {3, "SMITH"}});
+  PhoneBookWindow* pb = Open();
+  screen->Alt('F');
+  screen->Run();
+  screen->Type("smith");
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  ASSERT_NE(pb->Editor(3), nullptr);
+  ASSERT_EQ(ui::Windows().Front(), pb->Editor(3));
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  EXPECT_EQ(pb->Dialer(), nullptr);
+  EXPECT_EQ(ui::Windows().Front(), pb->Editor(3));
+}
+
 TEST_F(PhoneBookWindowTest, DialOptionQueuesTheLowestMatchingTitleOnly) {
   StoreBook({{2, "DEMO"}, {5, "DEMO"}, {7, "OTHER"}});
   PhoneBookWindow* pb = Open("demo");
@@ -173,7 +191,15 @@ TEST_F(PhoneBookWindowTest, EditorPictureOpensTheIconListFromTheKeyboard) {
   screen->Run();
   ASSERT_NE(pb->Editor(0), nullptr);
   EXPECT_FALSE(screen->Find("Icon List"));
-  screen->Key(ui::key::kShiftTab);  // from "Dial" back onto the picture
+  // Tab from the first field onto the picture, the one control that is neither a field
+  // nor a button.
+  ui::Window* editor = pb->Editor(0);
+  for (int i = 0; i < 20 && (dynamic_cast<ui::InputLine*>(editor->Focused()) ||
+                             dynamic_cast<ui::Button*>(editor->Focused()));
+       ++i) {
+    screen->Key(ui::key::kTab);
+    screen->Run();
+  }
   screen->Key(ui::key::kEnter);
   screen->Run();
   EXPECT_TRUE(screen->Find("Icon List"));
