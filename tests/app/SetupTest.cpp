@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 #include "app/ConfigureWindow.h"
 #include "app/SetupWindows.h"
+#include "platform/ui/HotKeyClash.h"
 #include "platform/ui/InputLine.h"
 #include "platform/ui/Keys.h"
 
@@ -60,6 +61,20 @@ TEST_F(SetupTest, SaveWithoutModemAnswerKeepsConfigureOpen) {
   EXPECT_NE(WindowRegistry[kConfigureSlot], nullptr);
   EXPECT_TRUE(Shows("Error initializing modem!"));
   EXPECT_FALSE(SerialIsOpen());
+}
+
+// No two controls (or menu items) of a setup window share a highlighted letter.
+TEST_F(SetupTest, HotKeysAreUniqueInEverySetupWindow) {
+  OpenConfigure();
+  for (const std::string& clash : ui::HotKeyClashes(*WindowRegistry[kConfigureSlot]))
+    ADD_FAILURE() << clash;
+  for (char item : {'P', 'M', 'S'}) {
+    ts_.Windows().BringToFront(WindowRegistry[kConfigureSlot]);
+    Menu(item);
+    ASSERT_NE(ts_.Windows().Front(), WindowRegistry[kConfigureSlot]) << item;
+    for (const std::string& clash : ui::HotKeyClashes(*ts_.Windows().Front()))
+      ADD_FAILURE() << clash;
+  }
 }
 
 TEST_F(SetupTest, AbortAndQuitClosesEverything) {

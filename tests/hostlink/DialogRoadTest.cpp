@@ -2,6 +2,7 @@
 // window's Cancel (Close, Quit...) does, at once and without hanging up, or asks first
 // where work would be lost.
 #include "RoadFixture.h"
+#include "platform/ui/HotKeyClash.h"
 #include "platform/ui/Keys.h"
 
 namespace {
@@ -26,6 +27,13 @@ class DialogRoad : public RoadTest, public ::testing::WithParamInterface<MenuCas
   bool Settled() const { return Front() == Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }
 };
 
+TEST_F(RoadTest, HostMainMenuHotKeysAreUnique) {
+  Call();
+  ToHostMainMenu();
+  for (int slot : {kHostMainMenuSlot, kSystemInfoSlot})
+    for (const std::string& clash : ui::HotKeyClashes(*Slot(slot))) ADD_FAILURE() << clash;
+}
+
 TEST_P(DialogRoad, EscIsTheWindowsCancel) {
   const MenuCase& c = GetParam();
   Choose(c.menu, c.item);
@@ -34,6 +42,7 @@ TEST_P(DialogRoad, EscIsTheWindowsCancel) {
   screen->RunTicks(2);
   ASSERT_NE(Front(), Slot(kHostMainMenuSlot));
   const std::string title = Front()->Title();
+  for (const std::string& clash : ui::HotKeyClashes(*Front())) ADD_FAILURE() << clash;
   for (int i = 0; i < c.escs; ++i) {
     screen->Key(ui::key::kEsc);
     screen->Run();

@@ -8,6 +8,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
+#include "platform/ui/HotKeyClash.h"
 #include "platform/ui/Ui.h"
 #include "serial/Serial.h"
 #include "services/Configuration.h"
@@ -113,6 +114,22 @@ TEST_F(PhoneBookWindowTest, SearchFindsTextInAPasswordWhateverItsCase) {
   pb->Search();
   screen->Run();
   EXPECT_TRUE(screen->Find("Text Not Found"));
+}
+
+// No two controls of the phone book, its editor or its find share a highlighted letter.
+TEST_F(PhoneBookWindowTest, HotKeysAreUnique) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  ASSERT_NE(pb->Editor(0), nullptr);
+  std::vector<ui::Window*> windows = {pb, pb->Editor(0)};
+  ui::Windows().BringToFront(pb);
+  screen->Alt('F');
+  screen->Run();
+  windows.push_back(ui::Windows().Front());
+  for (ui::Window* w : windows)
+    for (const std::string& clash : ui::HotKeyClashes(*w)) ADD_FAILURE() << clash;
 }
 
 // Alt+F, a text, Enter finds and opens the editor; a second Enter carried on from the
