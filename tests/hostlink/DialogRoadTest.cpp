@@ -1,7 +1,10 @@
 // Every window the host main menu opens, on the simulated host: Esc does what the
 // window's Cancel (Close, Quit...) does, at once and without hanging up, or asks first
 // where work would be lost.
+#include <cstdlib>
+
 #include "RoadFixture.h"
+#include "platform/ui/Help.h"
 #include "platform/ui/HotKeyClash.h"
 #include "platform/ui/Keys.h"
 
@@ -43,6 +46,20 @@ TEST_P(DialogRoad, EscIsTheWindowsCancel) {
   ASSERT_NE(Front(), Slot(kHostMainMenuSlot));
   const std::string title = Front()->Title();
   for (const std::string& clash : ui::HotKeyClashes(*Front())) ADD_FAILURE() << clash;
+  // F1 shows the window's own topic, by number or by title.
+  ui::HelpSystem help;
+  const char* data = std::getenv("VANTREL_DATA");
+  ASSERT_TRUE(help.Load(std::string(data ? data : "data") + "/VANTREL.HLP"));
+  ui::Windows().SetHelp(&help);
+  ui::Window* asked = Front();
+  screen->Key(ui::key::kF1);
+  screen->Run();
+  ASSERT_EQ(Front()->HelpTopic(), -1) << title;
+  EXPECT_FALSE(screen->Find("There is no help for this window.")) << title;
+  screen->Key(ui::key::kEsc);
+  screen->Run();
+  ui::Windows().SetHelp(nullptr);
+  ASSERT_EQ(Front(), asked) << title;
   for (int i = 0; i < c.escs; ++i) {
     screen->Key(ui::key::kEsc);
     screen->Run();
