@@ -2,6 +2,7 @@
 #include "hostlink/HostMainMenu.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "hostlink/Conference.h"
@@ -18,6 +19,7 @@
 #include "services/HostNotice.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -195,6 +197,7 @@ void HostNoticeReact(int result) {
   if (result == kSysopChatPrompt) {
     HostOpenTerminal(1);
   } else {
+    if (result == kTimeWarningPrompt) HostClockSetMinutesLeft(std::atoi(PromptScratch));
     WarningWindowOpen(result, HostSession.chatNode);
   }
 }
@@ -203,6 +206,8 @@ void HostMainMenuOpen(bool startUpAnswer) {
   HostSession.captureRunning = false;
   HostQueryConferenceCount();
   HostSessionClearFlags();
+  if (Openers.terminalFlagsClear) Openers.terminalFlagsClear();
+  if (!HostClockIsOnline()) HostClockConnected();
   HostSession.currentConference = 0;
   if (SerialCarrier() && startUpAnswer) AnswerStartUp();
   auto* w = WindowRegistryOpen<HostMainMenuWindow>(kHostMainMenuSlot, SlotTaken::Refuse);

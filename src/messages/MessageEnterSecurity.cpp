@@ -49,7 +49,7 @@ class MessageSecurityWindow : public LaterQuestion {
     // Esc answers None, which protects nothing and leads into the editor, whose Abort
     // gives the message up.
     SetCancelButton(Choice(4, "~None", "- Anyone can read this message", [this] { Answer("N"); }));
-    Choice(6, "~Group", "- You specifiy a password needed to read message",
+    Choice(6, "~Group", "- You specify a password needed to read message",
            [this] { Protect(true); });
     if (!toAll) {
       Choice(8, "~Receiver", "- Only the receiver can read message", [this] { Answer("R"); });

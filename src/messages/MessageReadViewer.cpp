@@ -162,8 +162,11 @@ class MessageInfoWindow : public ui::Window {
   }
 
   void Pick() {
-    const std::string word = text_->WordAtCursor(ListingWordRule::FileName);
-    if (!word.empty()) note_->SetText(MarkFileUnderCursor(word));
+    const std::string& line = text_->Lines()[text_->CursorLine()].chars;
+    const size_t col = text_->CursorColumn();
+    if (!ListingWordAt(line, col, ListingWordRule::FileName).empty()) {
+      note_->SetText(MarkFileUnderCursor(line, col));
+    }
   }
 
   void Move(const char* command) {
