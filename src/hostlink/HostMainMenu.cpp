@@ -153,7 +153,7 @@ class HostMainMenuWindow : public ui::Window {
          Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
          Via(" ~Download a file ", &Op::downloadOpen), Via(" ~Upload files ", &Op::uploadFilesOpen),
          Via(" ~Choose upload files", &Op::uploadListOpen),
-         Via(" ~Select transfer type", &Op::selectProtocolOpen)});
+         Via(" Select ~transfer type", &Op::selectProtocolOpen)});
     bar->AddMenu(" ~Mail ", {Via(" ~Read mail ", &Op::messageReadOpen),
                              Writing(" ~Enter message ", 0),
                              Writing(" ~Comment to Sysop ", 1),
