@@ -216,7 +216,7 @@ void VirtualModem::Core::FinishDialLocked(const std::shared_ptr<DialJob>& job, T
       break;
     case TcpDialOutcome::kRefused:
       mode = Mode::kCommand;
-      Report(HayesResult::kBusy);
+      Report(HayesResult::kNoCarrier);
       return;
     case TcpDialOutcome::kTimedOut:
       mode = Mode::kCommand;
