@@ -8,6 +8,7 @@
 
 #include "phonebook/DialerSession.h"
 #include "platform/clock/Clock.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/pc/Pc.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
@@ -106,6 +107,13 @@ DialerNext DialerEngine::Dial() {
   if (!config_.lockedPort && bps > 0 && bits > 0 && 115200 / bps > 0)
     SerialSetLine(static_cast<uint16_t>(115200 / bps), bits % 2 == 0 ? 8 : 7);
   FlushAll();
+  // A network call logs in itself (SSH, rlogin) with the entry's name and password.
+  auto text = [](const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
+  };
+  vt::LineDialSetCredentials({text(entry.bbsName, sizeof entry.bbsName),
+                              text(entry.userName, sizeof entry.userName),
+                              text(entry.password, sizeof entry.password)});
   SerialWrite(reinterpret_cast<const uint8_t*>(command_.data()),
               static_cast<uint16_t>(command_.size()));
   SerialPutChar('\r');
@@ -147,7 +155,10 @@ DialerNext DialerEngine::Poll(uint32_t maxWaitTicks) {
 
 DialerNext DialerEngine::Step() {
   UpdateClock();
-  if (countdown_ > 0) {
+  vt::LineHostKeyQuestion question;
+  if (countdown_ > 0 && vt::LineDialQuestion(&question)) {
+    // The user's time to decide on a host key does not count against the dial.
+  } else if (countdown_ > 0) {
     --countdown_;
     ShowCountdown();
   } else if (countdown_ == 0) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "phonebook/HostKeyWindow.h"
 #include "phonebook/PhoneBookWindows.h"
 #include "platform/clock/Clock.h"
 #include "serial/Serial.h"
@@ -98,6 +99,7 @@ bool DialerWindow::HandleEvent(const ui::Event& ev) {
   }
   if (ev.IsCommand(kDialerPollEvent)) {
     Follow(engine_.Poll(0));
+    DialerServeLineQuestions();
     return true;
   }
   return Window::HandleEvent(ev);

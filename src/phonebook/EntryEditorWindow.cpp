@@ -52,6 +52,8 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
   for (int i = 0; i < 9; ++i) label[i] = Add<ui::Label>(1, i + 1, labels[i]);
   bbsName_ = Add<ui::InputLine>(12, 1, 26, 35);
   number_ = Add<ui::InputLine>(12, 2, 18, kEntryNumberMax, ui::kUpperCase);
+  // After "scheme://" the user and host keep their case (an SSH user name is lower case).
+  number_->onChange = [this] { KeepNumberCase(); };
   userName_ = Add<ui::InputLine>(12, 3, 26, 25, ui::kUpperCase);
   password_ = Add<ui::InputLine>(12, 4, 14, 12, ui::kUpperCase | ui::kPassword);
   lastOn_ = Add<ui::DateField>(12, 5, 10, ui::kReadOnly);
@@ -91,9 +93,15 @@ std::string EntryEditorWindow::IconTitleText() const {
   return iconTitle_->Text();
 }
 
+void EntryEditorWindow::KeepNumberCase() {
+  bool address = number_->Text().find("://") != std::string::npos;
+  number_->SetFlags(address ? 0u : static_cast<unsigned>(ui::kUpperCase));
+}
+
 void EntryEditorWindow::ShowRecord(const PhoneBookEntry& e) {
   bbsName_->SetText(e.bbsName);
   number_->SetText(PhoneBookEntryNumber(e));
+  KeepNumberCase();
   userName_->SetText(e.userName);
   password_->SetText(e.password);
   lastOn_->SetDigits(e.lastOnDate);
@@ -121,6 +129,7 @@ void EntryEditorWindow::ClearFields() {
     EntrySetDefaults(defaults);
     bbsName_->SetText(defaults.bbsName);
     number_->SetText(defaults.number);
+    KeepNumberCase();
     userName_->SetText("");
     password_->SetText("");
     iconFile_->SetText(defaults.iconFile);

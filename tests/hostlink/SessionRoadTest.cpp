@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 // The host main menu's session against the simulated host: its notices, the news,
@@ -155,19 +156,6 @@ TEST_F(SessionRoad, SysopBreakingInWhileAViewerIsOpenOpensTheChat) {
   EXPECT_FALSE(screen->Find("TXT")) << screen->Text();
 }
 
-// What the host has received once the bytes the program queued have all arrived.
-static std::string SettledReceived(const hostsim::HostSimLine& host) {
-  SerialDrain();
-  std::string seen = host.Received();
-  for (int quiet = 0; quiet < 10;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::string now = host.Received();
-    quiet = now.size() == seen.size() ? quiet + 1 : 0;
-    seen = std::move(now);
-  }
-  return seen;
-}
-
 TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
   // Polling starts once the menu is in front; a poll that found another window in front
   // looks again only after half a second.
@@ -299,6 +287,37 @@ TEST_F(SessionRoad, NewsFetchedWithXoffKeepsEveryLine) {
   EXPECT_THAT(host->Received(), HasSubstr("\x13"));
   // Only the "NEWS" command was typed: the blanks that resume the host are no command.
   EXPECT_EQ(host->Lines().back(), "NEWS");
+}
+
+}  // namespace
+
+namespace {
+
+// What the program sent after `from`, without the idle menu's keep-alive bytes.
+std::string SentSince(const hostsim::HostSimLine& host, size_t from) {
+  std::string sent = host.Received().substr(from);
+  sent.erase(std::remove(sent.begin(), sent.end(), '\xFF'), sent.end());
+  return sent;
+}
+
+TEST_F(SessionRoad, TerminalModeLeavesTheFrontEndAndClosingTheTerminalRestoresIt) {
+  const size_t before = SettledReceived(*host).size();
+  Choose('O', 'T');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kTerminalSlot) && !host->FrontEnd(); }));
+  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
+  // Front-end mode off, the menu command, then the terminal asks for a fresh prompt.
+  const std::string typed(256, '\b');  // a typed command starts on an empty line
+  EXPECT_EQ(SentSince(*host, before), "\033[0T\b\b\b\b" + typed + "M\r\r");
+  const size_t opened = SettledReceived(*host).size();
+  screen->Alt('C');
+  ASSERT_TRUE(RunUntil([&] {
+    return !Slot(kTerminalSlot) && host->FrontEnd() && host->Prompt() == kMainPrompt &&
+           !ui::Windows().Busy();
+  }));
+  // A CR for the host's "?" prompt, front-end mode on with the menu, a CR for 396, then
+  // the system information asked again.
+  EXPECT_EQ(SentSince(*host, opened),
+            "\r\033[0t\b\b\b\b\r" + typed + "M\r\r\033[5t\b\b\b\b\033[1t\b\b\b\b");
 }
 
 }  // namespace

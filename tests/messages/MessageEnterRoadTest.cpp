@@ -107,6 +107,10 @@ TEST_F(MessageEnterRoad, ANewMessageOfTwoParagraphsIsKeptByTheHostAsWritten) {
   Start();
   Choose('M', 'E');
   ASSERT_TRUE(Waiting(kEnterNameSlot));
+  // No keep-alive while the addressing is in front: it would take back a typed answer.
+  const size_t asking = SettledReceived(*host).size();
+  screen->RunTicks(3 * 18);
+  EXPECT_EQ(SettledReceived(*host).substr(asking), "");
   EXPECT_EQ(Place(Slot(kEnterNameSlot)), "10,8 60x8");
   EXPECT_THAT(Shown(Slot(kEnterNameSlot)), HasSubstr("Enter name of user to mail:  ALL"));
   ASSERT_TRUE(Slot(kMessageEnterSlot));
@@ -228,6 +232,10 @@ TEST_F(MessageEnterRoad, ACommentToTheSysopNeedsNoAddressing) {
   EXPECT_EQ(Field(0), "Sysop" + std::string(20, ' '));
   EXPECT_EQ(Field(2), "Comment" + std::string(18, ' '));
   EXPECT_THAT(Shown(Slot(kMessageEnterSlot)), Not(HasSubstr("Include Original")));
+  // Idle in the editor: a BS a second keeps the host's line editor awake.
+  const size_t idle = SettledReceived(*host).size();
+  screen->RunTicks(5 * 18);
+  EXPECT_EQ(SettledReceived(*host).substr(idle), std::string(5, '\b'));
   screen->Paste("Thanks for the board!\r\nIt works.");
   const auto statusRequests = [&] {
     int n = 0;

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "line/LineTestUtil.h"
 #include "phonebook/DialerEngine.h"
 #include "platform/clock/Clock.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
 #include "platform/line/VirtualModem.h"
@@ -186,6 +190,34 @@ TEST_F(DialerEngineTest, LongNetworkAddressReachesTheModemWhole) {
   book.slots[3].queued = false;
   Answer("BUSY\r\n");
   EXPECT_EQ(RunToDial(), "AT&Q5DT9,5551234\r");
+}
+
+TEST_F(DialerEngineTest, NetworkCallGetsTheEntrysLoginAndItsQuestionStopsTheCountdown) {
+  config.timeoutDelay = 3;
+  const std::string address = "ssh://caller@[::1]:2222";
+  PhoneBookEntrySetNumber(book.entries[3], address.c_str());
+  book.slots[7].queued = false;
+  Open(3);
+  EXPECT_EQ(RunToDial(), "ATDT" + address + "\r");
+  vt::LineCredentials c = vt::LineDialCredentials();
+  EXPECT_EQ(c.entryName, "BOARD 333");
+  EXPECT_EQ(c.user, "ANN SMITH");
+  EXPECT_EQ(c.password, "PW");
+  // A host-key question is open: the dialer waits for the user, however long.
+  int cancel = eventfd(0, EFD_CLOEXEC);
+  std::thread asking([&] { vt::LineDialAskHostKey({"[::1]:2222", "SHA256:x"}, cancel); });
+  vt::LineHostKeyQuestion q;
+  while (!vt::LineDialQuestion(&q)) vt::ClockSleepRealMillis(1);
+  RunSeconds(10);
+  EXPECT_EQ(engine->Shown().status, "3 seconds remain until cycle.");
+  EXPECT_EQ(next, DialerNext::Poll);
+  uint64_t one = 1;
+  ASSERT_EQ(write(cancel, &one, sizeof one), 8);
+  asking.join();
+  close(cancel);
+  RunSeconds(1);
+  EXPECT_EQ(engine->Shown().status, "2 seconds remain until cycle.");
+  vt::LineDialSetCredentials({});
 }
 
 TEST_F(DialerEngineTest, PlainConnectIsNotErrorFree) {

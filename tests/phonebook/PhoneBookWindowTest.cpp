@@ -466,3 +466,29 @@ TEST_F(PhoneBookWindowTest, ExtendAfterABusyAnswerKeepsTheAttemptGoing) {
   screen->Run();
   EXPECT_EQ(pb->Dialer()->Engine().Countdown(), 6);
 }
+
+namespace {
+
+// A number is upper case as typed, but after "scheme://" an address keeps its case (an
+// SSH user name is lower case); the whole text goes to the entry.
+TEST_F(PhoneBookWindowTest, NumberKeepsTheCaseOfAnAddressAfterItsScheme) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  ASSERT_NE(pb->Editor(0), nullptr);
+  int col, row;
+  ASSERT_TRUE(screen->Find("Number", &col, &row));
+  screen->Click(col + 12, row);
+  screen->Run();
+  for (int i = 0; i < 8; ++i) screen->Key(ui::key::kBackspace);
+  screen->Type("ssh://alice@Bbs");
+  screen->Run();
+  EXPECT_TRUE(screen->Find("SSH://alice@Bbs")) << screen->Text();
+  for (int i = 0; i < 15; ++i) screen->Key(ui::key::kBackspace);
+  screen->Type("t5551234");
+  screen->Run();
+  EXPECT_TRUE(screen->Find("T5551234")) << screen->Text();
+}
+
+}  // namespace
