@@ -6,7 +6,8 @@
 //
 //   run_program_transfer [MiB=64] [rounds=3] [rows=gyuwGY: program G and Y downloads,
 //                         Y and G uploads; lrzsz sb to a streaming receiver, sb -k to rb]
-// MB/s is 10^6 bytes a second from the start of the transfer to its end; CPU s/MiB
+// MB/s is 10^6 bytes a second from the start of the (first) file to the end of the
+// transfer (the program's receiver may try other start characters first); CPU s/MiB
 // counts the program's threads (or both lrzsz processes, or sb and the receiver thread).
 #include <fcntl.h>
 #include <poll.h>
@@ -30,6 +31,7 @@
 
 #include "../Measure.h"
 #include "TransferFiles.h"
+#include "platform/pc/Pc.h"
 #include "platform/ui/TerminalDisplay.h"
 #include "platform/ui/Ui.h"
 #include "services/Globals.h"
@@ -137,9 +139,19 @@ struct Bench {
     } else {
       w->Engine().Send((near + "/big.bin").c_str(), kind);
     }
-    ui::RunMainLoop([] { return WindowRegistry[kTransferSlot] == nullptr; });
+    // Timed from the first file's start, so the receiver's start-up tries do not count.
+    auto started = t0;
+    bool fileBegun = false;
+    ui::RunMainLoop([&] {
+      if (!fileBegun && WindowRegistry[kTransferSlot] &&
+          w->FieldText(TransferField::FileNumber) == "1") {
+        fileBegun = true;
+        started = Clock::now();
+      }
+      return WindowRegistry[kTransferSlot] == nullptr;
+    });
     Figure f;
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     f.mbps = static_cast<double>(data.size()) / seconds / 1e6;
     f.cpuPerMib = (CpuSeconds(RUSAGE_SELF) - cpu0) / (static_cast<double>(data.size()) / (1 << 20));
     f.frames = ui::Windows().Paints() - paints0;
@@ -276,6 +288,7 @@ int main(int argc, char** argv) {
   }
   ui::EventManager events(*terminal.display);
   ui::WindowManager windows(*terminal.display, events);
+  events.WatchFd(vt::PcLineFd, vt::PcServeLine);  // as the program does
   ui::KitInstall(terminal.display.get(), &events, &windows);
   ScreenMetricsCompute();
   HostWaitInstall();          // the program's waits: input held, Esc heard, the screen kept
