@@ -206,6 +206,46 @@ TEST_F(TransferWindowTest, OutsideTerminalModeTheTerminalIsNotAskedBack) {
   host_->Stop();  // before the peer it reads into goes
 }
 
+// Outside the terminal an aborted send's window reads the host's prompts after the cancel
+// up to its main prompt (the window closes) or its description question (which opens).
+TEST_F(TransferWindowTest, AbortOutsideTheTerminalReadsTheHostsPrompts) {
+  TerminalModeActive = false;
+  const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
+  for (const int answer : {396, 161}) {
+    SCOPED_TRACE(answer);
+    host_ = std::make_unique<PlayedHost>(pair_.far);
+    TempDir::Write(dir_.Path() + "/X.BIN", Random(3000, 5));
+    bool headerDone = false, refused = false, answered = false;
+    host_->Start([&](const std::string& all, size_t) {
+      if (all.find(cancel) != std::string::npos) {
+        if (answered) return std::string();
+        answered = true;
+        // Another prompt first: the reading goes on past it.
+        return "\x01TXT222\x02\x01TXT" + std::to_string(answer) + "\x02";
+      }
+      if (!headerDone && all.size() >= 133) {
+        headerDone = true;
+        return std::string("\x06G");
+      }
+      if (headerDone && !refused && all.size() > 133) {
+        refused = true;  // one refusal aborts a streamed send
+        return std::string("\x15");
+      }
+      return std::string();
+    });
+    StartOnFirstWait("G");
+    TransferWindow* w = TransferWindowOpen("Upload", nullptr);
+    ASSERT_NE(w, nullptr);
+    w->Engine().Send((dir_.Path() + "/X.BIN").c_str(), 7);
+    screen_->Run();
+    EXPECT_EQ(WindowRegistry[kUploadDescriptionSlot] != nullptr, answer == 161);
+    EXPECT_EQ(Window() == nullptr, answer == 396);
+    host_->Stop();
+    WindowRegistryClear();
+    TransferPurge(false);
+  }
+}
+
 }  // namespace
 
 namespace {
