@@ -213,6 +213,25 @@ TEST_F(SshLinkTest, BytesPassUnchangedAndThePtyFollowsTheWindowSize) {
   LineSetWindowSize(80, 24);
 }
 
+// A host that takes the connection and never speaks: the dial ends within S7 (and a key
+// ends it at once), and the worker lets go of the socket.
+TEST_F(SshLinkTest, SilentHostEndsWithinTheDialTimeOrAtAKey) {
+  linetest::TcpListener silent;
+  Type(modem, "ATS7=1\r");
+  Collect(modem, "OK\r\n");
+  for (bool byKey : {false, true}) {
+    auto start = linetest::steady_clock::now();
+    Type(modem, "ATDT ssh://caller@" + silent.Address() + "\r");
+    int far = silent.Accept();
+    ASSERT_GE(far, 0);
+    if (byKey) Type(modem, "x");
+    EXPECT_NE(Collect(modem, "NO CARRIER", 4000).find("NO CARRIER"), std::string::npos);
+    EXPECT_LT(linetest::steady_clock::now() - start, std::chrono::milliseconds(byKey ? 500 : 3000));
+    EXPECT_TRUE(linetest::PeerClosed(far)) << byKey;
+    close(far);
+  }
+}
+
 TEST_F(SshLinkTest, DtrDropWhileTheKeyIsAskedCallsTheDialOff) {
   Type(modem, "ATDT ssh://caller@" + server.Address() + "\r");
   LineHostKeyQuestion q;

@@ -36,8 +36,10 @@ void SshDialSocket::ShutDown() {
 namespace {
 
 struct Session {
+  explicit Session(int tcp) : fd(tcp) {}
   ssh_session ssh = ssh_new();
   ssh_channel channel = nullptr;
+  int fd;  // libssh never closes a socket it was given
   ~Session() {
     if (channel) {
       ssh_channel_close(channel);
@@ -47,6 +49,7 @@ struct Session {
       ssh_disconnect(ssh);
       ssh_free(ssh);
     }
+    close(fd);
   }
 };
 
@@ -215,7 +218,7 @@ TcpDialResult SshDial(const SshDialRequest& request) {
   if (tcp.outcome != TcpDialOutcome::kConnected) return tcp;
   if (request.socket) request.socket->Set(tcp.fd);
   fcntl(tcp.fd, F_SETFL, fcntl(tcp.fd, F_GETFL) & ~O_NONBLOCK);
-  auto* s = new Session;
+  auto* s = new Session(tcp.fd);
   long timeout = request.timeoutSeconds;
   unsigned port = a.port;
   bool no = false;
