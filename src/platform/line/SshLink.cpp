@@ -211,6 +211,7 @@ TcpDialResult SshDial(const SshDialRequest& request) {
   std::string user = a.user.empty() ? credentials.user : a.user;
   if (user.empty()) {
     LineDialNote("ssh: no user name in the address or the entry");
+    LineDialPostNotice("No user name for " + HostText(a) + ": put one in the address.");
     return Failed();
   }
   TcpDialResult tcp =
