@@ -337,6 +337,12 @@ TEST_F(VirtualModemTest, RloginOpensSendsTheWindowSizeWhenAskedAndPassesData) {
   int peer = server.Accept();
   ASSERT_GE(peer, 0);
   fds.push_back(peer);
+  if (geteuid() == 0) {  // the host's proof of a privileged client
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    getpeername(peer, reinterpret_cast<sockaddr*>(&from), &length);
+    EXPECT_LT(ntohs(from.sin_port), 1024);
+  }
   EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos);
   std::string hello = std::string("\0guest\0guest\0ANSI/38400\0", 24);
   EXPECT_EQ(ReadBytes(peer, hello.size()), hello);
