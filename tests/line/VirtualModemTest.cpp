@@ -4,6 +4,7 @@
 #include "platform/line/VirtualModem.h"
 
 #include "platform/line/LineDialAgent.h"
+#include "platform/line/LineHostSize.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -324,10 +325,11 @@ TEST_F(VirtualModemTest, WindowSizeIsSentAgainWhenTheHostScreenChanges) {
   Send(peer, Bytes({IAC, DO, 31}));
   std::string first = Bytes({IAC, WILL, 31, IAC, 250, 31, 0, 80, 0, 24, IAC, 240});
   EXPECT_EQ(ReadBytes(peer, first.size()), first);
-  LineSetWindowSize(80, 50);
+  LineSetHostRows(50);  // as the terminal tells the rows it shows
   std::string again = Bytes({IAC, 250, 31, 0, 80, 0, 50, IAC, 240});
   EXPECT_EQ(ReadBytes(peer, again.size()), again);
-  LineSetWindowSize(80, 24);
+  EXPECT_EQ(LineHostRows(), 50);
+  LineSetHostRows(kLineDefaultHostRows);
 }
 
 TEST_F(VirtualModemTest, RloginOpensSendsTheWindowSizeWhenAskedAndPassesData) {

@@ -12,6 +12,7 @@
 // Pure: no fds inside; output goes through the two sinks given at construction.
 #pragma once
 
+#include "platform/line/LineHostSize.h"
 #include "platform/line/NetLink.h"
 
 namespace vt {
@@ -21,7 +22,7 @@ class TelnetLink : public NetLink {
   struct Options {
     bool enterAsCrLf = false;
     int columns = 80;
-    int rows = 24;
+    int rows = kLineDefaultHostRows;
   };
 
   TelnetLink(Sinks sinks, Options options);
