@@ -7,6 +7,8 @@
 #include "platform/line/LineHostSize.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -299,6 +301,34 @@ TEST_F(VirtualModemTest, RawCallSendsNoTelnetAndPassesEveryByte) {
   Send(peer, Bytes({IAC, DO, 3, '\r', 0}));
   EXPECT_EQ(Collect(modem, Bytes({'\r', 0})), Bytes({IAC, DO, 3, '\r', 0}));
   EXPECT_EQ(ReadBytes(peer, 1, 100), "");  // nothing answered, nothing echoed
+}
+
+TEST_F(VirtualModemTest, BracketedIpv6AddressIsDialledForEachKind) {
+  int listener = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_addr = in6addr_loopback;
+  socklen_t length = sizeof a;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0) {
+    close(listener);
+    GTEST_SKIP() << "no IPv6 loopback here";
+  }
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+  std::string port = std::to_string(ntohs(a.sin6_port));
+  for (std::string scheme : {"raw://", "telnet://", ""}) {
+    Type(modem, "ATDT " + scheme + "[::1]:" + port + "\r");
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 3000), 1) << scheme;
+    int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    fds.push_back(peer);
+    EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos) << scheme;
+    // Only the telnet kinds open with their offers.
+    EXPECT_EQ(ReadBytes(peer, kOffers.size(), 200), scheme == "raw://" ? "" : kOffers) << scheme;
+    modem.SetControl(false, true);
+    Collect(modem, "NO CARRIER\r\n");
+    modem.SetControl(true, true);
+  }
+  close(listener);
 }
 
 TEST_F(VirtualModemTest, UrgentSynchIsReadInlineAndNeverDrawn) {
