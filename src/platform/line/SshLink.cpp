@@ -199,6 +199,21 @@ bool OpenShell(Session& s) {
          ssh_channel_request_shell(s.channel) == SSH_OK;
 }
 
+void Configure(Session& s, const LineAddress& a, const std::string& user, long timeout) {
+  unsigned port = a.port;
+  bool no = false;
+  std::string known = LineKnownHostsFile(), keys = LineKeyFolder();
+  ssh_options_set(s.ssh, SSH_OPTIONS_HOST, a.host.c_str());
+  ssh_options_set(s.ssh, SSH_OPTIONS_PORT, &port);
+  ssh_options_set(s.ssh, SSH_OPTIONS_USER, user.c_str());
+  ssh_options_set(s.ssh, SSH_OPTIONS_FD, &s.fd);
+  ssh_options_set(s.ssh, SSH_OPTIONS_TIMEOUT, &timeout);
+  // The program's own files only: no ssh_config of the user or the system.
+  ssh_options_set(s.ssh, SSH_OPTIONS_PROCESS_CONFIG, &no);
+  ssh_options_set(s.ssh, SSH_OPTIONS_KNOWNHOSTS, known.c_str());
+  if (!keys.empty()) ssh_options_set(s.ssh, SSH_OPTIONS_SSH_DIR, keys.c_str());
+}
+
 TcpDialResult Failed() {
   return TcpDialResult{TcpDialOutcome::kFailed, -1};
 }
@@ -220,18 +235,7 @@ TcpDialResult SshDial(const SshDialRequest& request) {
   if (request.socket) request.socket->Set(tcp.fd);
   fcntl(tcp.fd, F_SETFL, fcntl(tcp.fd, F_GETFL) & ~O_NONBLOCK);
   auto* s = new Session(tcp.fd);
-  long timeout = request.timeoutSeconds;
-  unsigned port = a.port;
-  bool no = false;
-  std::string known = LineKnownHostsFile(), keys = LineKeyFolder();
-  ssh_options_set(s->ssh, SSH_OPTIONS_HOST, a.host.c_str());
-  ssh_options_set(s->ssh, SSH_OPTIONS_PORT, &port);
-  ssh_options_set(s->ssh, SSH_OPTIONS_USER, user.c_str());
-  ssh_options_set(s->ssh, SSH_OPTIONS_FD, &tcp.fd);
-  ssh_options_set(s->ssh, SSH_OPTIONS_TIMEOUT, &timeout);
-  ssh_options_set(s->ssh, SSH_OPTIONS_PROCESS_CONFIG, &no);
-  ssh_options_set(s->ssh, SSH_OPTIONS_KNOWNHOSTS, known.c_str());
-  if (!keys.empty()) ssh_options_set(s->ssh, SSH_OPTIONS_SSH_DIR, keys.c_str());
+  Configure(*s, a, user, request.timeoutSeconds);
   std::string way;
   bool ok = false;
   if (ssh_connect(s->ssh) != SSH_OK) {
