@@ -135,8 +135,8 @@ TEST(TelnetLink, EnterGoesAsCrNulOrCrLfUnlessBinary) {
 
 TEST(TelnetLink, EchoesLocallyWhileTheHostDoesNot) {
   Wire w;
-  w.Line("hi\r");
-  EXPECT_EQ(w.toLine, "hi\r\n");
+  w.Line("hix\b\r");
+  EXPECT_EQ(w.toLine, "hix\b \b\r\n");
   w.Net(Bytes({IAC, WILL, ECHO}));
   w.toLine.clear();
   w.Line("secret\r");
