@@ -11,6 +11,7 @@
 #include "services/ListingViewer.h"
 #include "services/WindowRegistry.h"
 #include "support/ProgramReset.h"
+#include "support/TempDir.h"
 #include "transfer/Downloads.h"
 
 namespace {
@@ -40,6 +41,9 @@ class DownloadListTest : public ::testing::Test {
   }
 
   std::unique_ptr<ui::TestScreen> screen;
+
+ private:
+  TempDir dir_;  // the list's file is the test's own
 };
 
 TEST_F(DownloadListTest, APickOffersDosNamesAndMakesTheListOnAnyNameCharacter) {
