@@ -11,6 +11,8 @@
 #include "platform/ui/Ui.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowSlots.h"
+#include "session/HostFrameFilter.h"
+#include "session/HostPrompts.h"
 #include "terminal/TerminalCapture.h"
 #include "terminal/TerminalScrollback.h"
 
@@ -106,6 +108,8 @@ class TerminalWindow : public ui::Window {
   ui::CellView* view_ = nullptr;
   TerminalTransferMenu* transferMenu_ = nullptr;
   bool ended_ = false;
+  // The host's frames are not drawn: only the chat's end marker goes to the screen.
+  HostFrameFilter frames_{kChatEndPrompt};
   bool chainQueued_ = false;  // a repoll event is on its way
   TerminalDrawStats stats_;
   std::unique_ptr<TerminalScrollback> scrollback_;

@@ -91,7 +91,7 @@ TEST_F(ConferenceRoad, JoinByAPickInTheConferenceMenuAndTheMainMenuShowsIt) {
   ClickOn("1  Support");
   auto* viewer = dynamic_cast<ListingViewerWindow*>(Slot(kMenuViewerSlot));
   ASSERT_NE(viewer, nullptr);
-  EXPECT_EQ(viewer->Status(), "1 is in the field: press Ok to join.");
+  EXPECT_EQ(viewer->Status(), "1: press Ok to join.");
   ui::Windows().Close(viewer);
   ASSERT_TRUE(Settled());
   screen->Alt('O');
