@@ -9,6 +9,7 @@
 #include "serial/Timers.h"
 #include "services/BusyPointer.h"
 #include "services/Configuration.h"
+#include "services/Dialogs.h"
 #include "session/HostLink.h"
 #include "transfer/TransferEngine.h"
 #include "transfer/TransferTiming.h"
@@ -178,7 +179,9 @@ bool TransferEngine::SendHeaderBlock(const char* name, int64_t size) {
   SerialWrite(frame, kHeaderFrameSize);
   SerialDrain();
   uint8_t got = 0;
-  if (WaitResponse("\x15\x06UGC", &got) != Answer::Accepted || got == kXferNak) return false;
+  const Answer answer = WaitResponse("\x15\x06UGC", &got);
+  headerRefused = answer == Answer::Cancel;
+  if (answer != Answer::Accepted || got == kXferNak) return false;
   if (got == kXferAck && name) {
     // The receiver acknowledges the header, then asks for the data with its start byte:
     // take that byte here, so it is not read as the answer to block 1.
@@ -408,6 +411,13 @@ void TransferEngine::HeaderError() {
   if (!batch) view_.TransferCloseWindowBelow(true);
   if (!view_.TransferTerminalMode()) ReadPromptsUntil(396);
   SetBusyPointer(false);
+  if (headerRefused) {
+    // The receiver turned the file down at its name: the usual cause, said plainly.
+    const size_t slash = path.find_last_of('/');
+    const std::string said =
+        "The host refused " + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    ShowNotice(50, "Upload refused", said.c_str(), "It may have a file of that name already.");
+  }
 }
 
 void TransferEngine::CarrierLost() {
