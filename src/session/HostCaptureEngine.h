@@ -104,7 +104,7 @@ class CaptureEngine {
   bool finished_ = false;
   bool sorry_ = false;
   bool atPrompt_ = false;
-  bool afterEcho_ = false;  // the command's echo was just dropped
+  bool afterEcho_ = false;  // a CR of ours was just sent: its echo's line end may follow
   int silentPeriods_ = 0;
   uint32_t total_ = 0;
 };
