@@ -27,7 +27,12 @@ void CaptureEngine::Cancel() {
 }
 
 void CaptureEngine::Close() {
-  if (open_) FileClose(&file_);
+  if (open_) {
+    FileClose(&file_);
+    // A listing that never reached its end (the carrier lost, the window closed) is no
+    // work file to keep.
+    if (!finished_) FileDelete((std::string(Config.workDir) + spec_.fileName).c_str());
+  }
   open_ = false;
   if (spec_.setsCaptureRunning) HostSession.captureRunning = false;
   if (atPrompt_ && SerialCarrier()) {

@@ -79,7 +79,8 @@ class CaptureEngine {
   void Silence();
   // "~Cancel": four Ctrl-K; the host ends its listing.
   void Cancel();
-  // Closes the file; after a FinishAtPrompt end, CR and the prompts up to the main one.
+  // Closes the file (deleted when the listing did not end); after a FinishAtPrompt end,
+  // CR and the prompts up to the main one.
   void Close();
 
   bool Finished() const { return finished_; }
