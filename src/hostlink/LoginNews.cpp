@@ -142,10 +142,9 @@ class NewsWindow : public ui::Window {
       if (HostCheckCarrier()) Poll();
       return true;
     }
-    // The capture waits on the host without the busy pointer: Esc and the hang-up key
-    // give it up here (the carrier-lost road follows at the next poll).
-    if (ev.kind == ui::EventKind::Key &&
-        (ev.code == ui::key::kEsc || ui::KeyAltLetter(ev.code) == 'H')) {
+    // The capture waits on the host without the busy pointer: the hang-up key gives it
+    // up here (the carrier-lost road follows at the next poll); Esc is its Cancel.
+    if (ev.kind == ui::EventKind::Key && ui::KeyAltLetter(ev.code) == 'H') {
       HostWaitHangUp();
       return true;
     }

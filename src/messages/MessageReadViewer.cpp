@@ -62,7 +62,7 @@ class MessageInfoWindow : public ui::Window {
     auto* next = Add<ui::Button>(1, row1, 10, "~Continue", [this] { Move(""); });
     Add<ui::Button>(13, row1, 11, "~Backwards", [this] { Move("-"); });
     Add<ui::Button>(27, row1, 10, "~Forwards", [this] { Move("+"); });
-    Add<ui::Button>(41, row1, 17, "Next ~Conference", [this] { Move("JUMP"); });
+    Add<ui::Button>(41, row1, 17, "~Next Conference", [this] { Move("JUMP"); });
     Add<ui::Button>(60, row1, 7, "~Reply", [this] { Reply(); });
     Add<ui::Button>(1, row2, 6, "~Quit", [this] { Quit(); });
     Add<ui::Button>(9, row2, 7, "~Again", [this] { Move("/"); });

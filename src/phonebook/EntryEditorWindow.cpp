@@ -67,7 +67,7 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
   pictureView_->onPress = [this] { OpenIconList(); };
   // Alt+I opens the list at once; I outside a text field moves onto the picture.
   label[7]->SetLink(pictureView_);
-  auto* dial = Add<ui::Button>(1, 12, 8, "~Dial", [this] { DialNow(); });
+  Add<ui::Button>(1, 12, 8, "~Dial", [this] { DialNow(); });
   queue_ = Add<ui::Button>(10, 12, 8, "~Queue", [this] { ToggleQueue(); });
   Add<ui::Button>(19, 12, 8, "C~lear", [this] { ClearFields(); });
   auto* cancel = Add<ui::Button>(28, 12, 8, "~Cancel", [this] { Cancel(); });
@@ -79,14 +79,18 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
       advanced_ = ui::Windows().Open<AdvancedWindow>(*this, IconTitleText());
   });
   Add<ui::Button>(19, 14, 8, "D~elete", [this] { AskDelete(); });
-  Add<ui::Button>(28, 14, 8, "~Ok", [this] { Ok(); });
+  auto* ok = Add<ui::Button>(28, 14, 8, "~Ok", [this] { Ok(); });
   bbsName_->onLeave = [this] { return CheckBbsName(); };
   iconTitle_->onLeave = [this] { return CheckIconTitle(); };
   ShowRecord(copy_);
   picture_ = EntryPictureFor(copy_);
   pictureView_->SetPicture(picture_);
   ShowQueueButton();
-  SetDefaultControl(dial);
+  // The editor opens in its first field, so that an Enter carried on from the find
+  // moves between fields instead of dialling; Enter in the last field is Ok.
+  SetDefaultControl(bbsName_);
+  SetDefaultButton(ok);
+  SetCancelButton(cancel);
 }
 
 std::string EntryEditorWindow::IconTitleText() const {

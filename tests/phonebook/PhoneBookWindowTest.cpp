@@ -8,6 +8,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
+#include "platform/ui/HotKeyClash.h"
 #include "platform/ui/Ui.h"
 #include "serial/Serial.h"
 #include "services/Configuration.h"
@@ -115,6 +116,40 @@ TEST_F(PhoneBookWindowTest, SearchFindsTextInAPasswordWhateverItsCase) {
   EXPECT_TRUE(screen->Find("Text Not Found"));
 }
 
+// No two controls of the phone book, its editor or its find share a highlighted letter.
+TEST_F(PhoneBookWindowTest, HotKeysAreUnique) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  ASSERT_NE(pb->Editor(0), nullptr);
+  std::vector<ui::Window*> windows = {pb, pb->Editor(0)};
+  ui::Windows().BringToFront(pb);
+  screen->Alt('F');
+  screen->Run();
+  windows.push_back(ui::Windows().Front());
+  for (ui::Window* w : windows)
+    for (const std::string& clash : ui::HotKeyClashes(*w)) ADD_FAILURE() << clash;
+}
+
+// Alt+F, a text, Enter finds and opens the editor; a second Enter carried on from the
+// find must not dial (the editor opens in its first field).
+TEST_F(PhoneBookWindowTest, EnterAfterAFindDoesNotDial) {
+  StoreBook({{0, "ONE"}, {3, "SMITH"}});
+  PhoneBookWindow* pb = Open();
+  screen->Alt('F');
+  screen->Run();
+  screen->Type("smith");
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  ASSERT_NE(pb->Editor(3), nullptr);
+  ASSERT_EQ(ui::Windows().Front(), pb->Editor(3));
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  EXPECT_EQ(pb->Dialer(), nullptr);
+  EXPECT_EQ(ui::Windows().Front(), pb->Editor(3));
+}
+
 TEST_F(PhoneBookWindowTest, DialOptionQueuesTheLowestMatchingTitleOnly) {
   StoreBook({{2, "DEMO"}, {5, "DEMO"}, {7, "OTHER"}});
   PhoneBookWindow* pb = Open("demo");
@@ -173,7 +208,15 @@ TEST_F(PhoneBookWindowTest, EditorPictureOpensTheIconListFromTheKeyboard) {
   screen->Run();
   ASSERT_NE(pb->Editor(0), nullptr);
   EXPECT_FALSE(screen->Find("Icon List"));
-  screen->Key(ui::key::kShiftTab);  // from "Dial" back onto the picture
+  // Tab from the first field onto the picture, the one control that is neither a field
+  // nor a button.
+  ui::Window* editor = pb->Editor(0);
+  for (int i = 0; i < 20 && (dynamic_cast<ui::InputLine*>(editor->Focused()) ||
+                             dynamic_cast<ui::Button*>(editor->Focused()));
+       ++i) {
+    screen->Key(ui::key::kTab);
+    screen->Run();
+  }
   screen->Key(ui::key::kEnter);
   screen->Run();
   EXPECT_TRUE(screen->Find("Icon List"));
