@@ -198,6 +198,11 @@ Control* Window::DefaultButton() const {
 }
 
 bool Window::PressCancel() {
+  if (cancelAction_) {
+    auto action = cancelAction_;  // the action may close the window
+    action();
+    return true;
+  }
   Control* c = CancelButton();
   if (c && c->Shown() && c->Enabled()) {
     c->Press();
