@@ -62,7 +62,7 @@ void OpenersInstall() {
   Openers.newsViewerOpen = NewsViewerOpen;
   Openers.newsCaptureOpen = NewsCaptureOpen;
   Openers.transferDownloadOpen = TransferDownloadOpen;
-  Openers.transferUploadOpen = FileAllocationOpen;
+  Openers.transferUploadOpen = TransferUploadOpen;
   Openers.terminalReturn = TerminalReturnAfterTransfer;
   Openers.uploadListOpen = UploadListOpen;
   Openers.uploadFilesOpen = UploadFilesOpen;

@@ -24,6 +24,7 @@
 #include "session/HostLink.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
+#include "transfer/TransferIoSerial.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ void PortOpenConfigured() {
 }
 
 void StartupContinue() {
+  // A receive cut off by a kill leaves its temporary; the folder is known from here on.
+  TransferStaleRemove(Config.downloadDir);
   PortOpenConfigured();
   if (SerialCarrier() && FileExists(kSessionInfoFile)) {
     ResumeSession();

@@ -29,7 +29,12 @@
 
 namespace {
 
-constexpr uint32_t kIdleRecheck = kHalfSecondTicks;
+// The host is kept awake with one idle byte when it has been quiet this long; between
+// its bytes and these the menu sleeps.
+constexpr uint32_t kKeepAliveTicks = kFiveSecondsTicks;
+// A wait that ends on its own condition (the terminal gone, the menu in front) looks
+// again after this long at the latest.
+constexpr uint32_t kIdleRecheck = kTenSecondsTicks;
 
 // The "N" answer at start-up: the host's lines up to its main prompt (or 594, a door).
 // Ends also after 10 s of silence, so a host that never gets there cannot hold it.
@@ -88,7 +93,7 @@ class HostMainMenuWindow : public ui::Window {
     // host is out of front-end mode. Reached with F6, it hands the keys back.
     if (HostTerminalIsOpen()) {
       if (poll) {
-        PostAfter(kHostPollEvent, kIdleRecheck);
+        PostPoll(kHostPollEvent, kIdleRecheck, [] { return !HostTerminalIsOpen(); });
         return true;
       }
       if (ev.kind == ui::EventKind::Key || ev.kind == ui::EventKind::Mouse) {
@@ -112,9 +117,10 @@ class HostMainMenuWindow : public ui::Window {
     if (poll) {
       if (!HostSession.carrierLostSeen) {
         if (MayPoll()) {
-          HostPostPoll(this, kHostPollEvent);
+          HostPostIdlePoll(this, kHostPollEvent, kKeepAliveTicks);
         } else {
-          PostPoll(kHostPollEvent, kIdleRecheck, [this] { return MayPoll(); });
+          PostPoll(kHostPollEvent, kIdleRecheck,
+                   [this, up = HostLineUp()] { return MayPoll() || (up && !HostLineUp()); });
         }
       }
       return true;

@@ -209,8 +209,9 @@ void HostWait(uint64_t deadline, bool forByte) {
     const bool woke = events.Pump(timeout, seen);
     NoteStop();
     if (!woke) vt::ClockPollTimedOut(deadline);
-    // Whatever came (a resize, a key that stays for later) is drawn at once.
-    if (woke) ui::Refresh();
+    // What changed meanwhile (a resize, a field a step set) is drawn, once a tick at most:
+    // a wait that wakes for every run of bytes must not draw every time.
+    if (woke) ui::Windows().PresentChanges();
   }
   --depth;
 }

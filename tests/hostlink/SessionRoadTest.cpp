@@ -157,17 +157,17 @@ TEST_F(SessionRoad, SysopBreakingInWhileAViewerIsOpenOpensTheChat) {
 }
 
 TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
-  // Polling starts once the menu is in front; a poll that found another window in front
-  // looks again only after half a second.
+  // Polling starts once the menu is in front; on a silent host it sleeps between its
+  // keep-alive bytes, one each 5 s.
   ASSERT_TRUE(RunUntil([this] { return Front() == Slot(kHostMainMenuSlot); }));
-  screen->RunTicks(10);
+  screen->RunTicks(kFiveSecondsTicks);
   const size_t before = SettledReceived(*host).size();
-  screen->RunTicks(10);
+  screen->RunTicks(kFiveSecondsTicks);
   const std::string sent = SettledReceived(*host).substr(before);
-  EXPECT_GE(std::count(sent.begin(), sent.end(), '\xFF'), 5);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\xFF'), 1);
   HostSession.captureRunning = true;
   const size_t held = SettledReceived(*host).size();
-  screen->RunTicks(10);
+  screen->RunTicks(2 * kFiveSecondsTicks);
   EXPECT_EQ(SettledReceived(*host).substr(held).find('\xFF'), std::string::npos);
   HostSession.captureRunning = false;
 }

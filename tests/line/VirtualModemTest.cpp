@@ -130,14 +130,14 @@ TEST_F(VirtualModemTest, DtrDropHangsUp) {
   EXPECT_NE(Collect(modem, "OK").find("OK"), std::string::npos);
 }
 
-TEST_F(VirtualModemTest, RefusedConnectionIsBusy) {
+TEST_F(VirtualModemTest, RefusedConnectionIsNoCarrier) {
   int port;
   {
     TcpListener gone;  // a port that nobody listens on any more
     port = gone.Port();
   }
   Type(modem, "ATDT127.0.0.1:" + std::to_string(port) + "\r");
-  EXPECT_NE(Collect(modem, "BUSY\r\n").find("\r\nBUSY\r\n"), std::string::npos);
+  EXPECT_NE(Collect(modem, "NO CARRIER\r\n").find("\r\nNO CARRIER\r\n"), std::string::npos);
   EXPECT_FALSE(modem.Status().dcd);
 }
 
@@ -370,12 +370,12 @@ TEST_F(VirtualModemTest, TraceNotesSayTheKindAndWhyACallEnded) {
     port = closed.Port();
   }
   Type(modem, "ATDT raw://127.0.0.1:" + std::to_string(port) + "\r");
-  EXPECT_NE(Collect(modem, "BUSY").find("BUSY"), std::string::npos);
+  EXPECT_NE(Collect(modem, "NO CARRIER").find("NO CARRIER"), std::string::npos);
   LineDialSetNoteSink(nullptr);
   std::lock_guard lock(m);
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0], "dial raw 127.0.0.1:" + std::to_string(port));
-  EXPECT_EQ(notes[1], "dial: connection refused; BUSY");
+  EXPECT_EQ(notes[1], "dial: connection refused; NO CARRIER");
 }
 
 }  // namespace

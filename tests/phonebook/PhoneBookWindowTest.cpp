@@ -279,6 +279,21 @@ TEST_F(PhoneBookWindowTest, QueuedEntriesAreMarkedBesideTheirTitles) {
   EXPECT_NE(before("TWELVE CHARS", 12), 0xFB);
 }
 
+// With nothing queued (after a hang-up, say), Dial dials the entry picked out; with no
+// entry at all it says how to queue one.
+TEST_F(PhoneBookWindowTest, DialWithAnEmptyQueueDialsTheHighlightedEntry) {
+  StoreBook({{2, "FIRST"}, {5, "SECOND"}});
+  PhoneBookWindow* pb = Open();
+  ASSERT_NE(pb, nullptr);
+  screen->Key(ui::key::kRight);  // the second icon
+  screen->Key(ui::KeyAlt('D'));
+  screen->Run();
+  EXPECT_FALSE(screen->Find("No Entries to Dial"));
+  EXPECT_NE(RunUntilDialled().find("ATDT"), std::string::npos);
+  EXPECT_TRUE(pb->Book().slots[5].queued);
+  EXPECT_FALSE(pb->Book().slots[2].queued);
+}
+
 // On a terminal of 80 x 24 the phone book stands whole on the screen.
 TEST_F(PhoneBookWindowTest, GoldenScreenAt80x24) {
   StoreBook({{0, "ONE"}, {1, "TWO"}});

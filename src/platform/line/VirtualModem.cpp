@@ -225,7 +225,7 @@ static const char* OutcomeText(TcpDialOutcome outcome) {
     case TcpDialOutcome::kConnected:
       return "connected";
     case TcpDialOutcome::kRefused:
-      return "connection refused; BUSY";
+      return "connection refused; NO CARRIER";
     case TcpDialOutcome::kTimedOut:
       return "timed out; NO ANSWER";
     case TcpDialOutcome::kUnresolved:
@@ -250,7 +250,7 @@ void VirtualModem::Core::FinishDialLocked(const std::shared_ptr<DialJob>& job,
       break;
     case TcpDialOutcome::kRefused:
       mode = Mode::kCommand;
-      Report(HayesResult::kBusy);
+      Report(HayesResult::kNoCarrier);
       return;
     case TcpDialOutcome::kTimedOut:
       mode = Mode::kCommand;

@@ -196,7 +196,9 @@ int WindowManager::Dispatch(const Event& ev) {
   --dispatchDepth_;
   if (dispatchDepth_ == 0) {
     DeleteClosed();
-    if (ev.kind == EventKind::Command && ev.timed)
+    // Input is answered with a frame at once; the program's own events (a transfer's
+    // steps, polls) only draw what changed, at the display's pace.
+    if (ev.kind == EventKind::Command || ev.kind == EventKind::None)
       RefreshIfChanged(ev);
     else
       Refresh();
@@ -365,6 +367,11 @@ void WindowManager::Refresh() {
   ++paints_;
   lastPresentTick_ = vt::ClockMonoTicks();
   display_.Present(frame_, cursor_);
+}
+
+void WindowManager::PresentChanges() {
+  if (dispatchDepth_ == 0) DeleteClosed();
+  RefreshIfChanged(Event{});
 }
 
 void WindowManager::RefreshIfChanged(const Event& ev) {
