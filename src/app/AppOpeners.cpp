@@ -14,6 +14,7 @@
 #include "phonebook/PhoneBookWindow.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "terminal/ScreenWriter.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
 #include "transfer/Downloads.h"
@@ -87,4 +88,5 @@ void OpenersInstall() {
   Openers.messageReadOpen = MessageReadOpen;
   Openers.hostWindowQuit = HostWindowQuit;
   Openers.conferenceShown = ConferenceShown;
+  Openers.terminalFlagsClear = [] { TheScreenWriter().SetDoorwayActive(false); };
 }

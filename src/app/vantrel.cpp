@@ -17,6 +17,7 @@
 #include "platform/dos/DataFolder.h"
 #include "platform/dos/Dos.h"
 #include "platform/line/VirtualModem.h"
+#include "platform/pc/Pc.h"
 #include "platform/ui/EventManager.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/Kit.h"
@@ -183,6 +184,9 @@ int main(int argc, char** argv) {
   SerialSetExitHook(&SerialExit);
   program.events = std::make_unique<ui::EventManager>(*program.display);
   StopSignalsInstall(*program.events);
+  // The main thread takes the line's input itself when it sleeps and the device has some:
+  // no trip through the hardware thread on the way to a host window.
+  program.events->WatchFd(vt::PcLineFd, vt::PcServeLine);
   ExitRequested = false;
   WindowRegistryClear();
   OpenersInstall();

@@ -234,8 +234,10 @@ void TerminalWindow::Poll(bool continueChain) {
 }
 
 void TerminalWindow::PostPoll() {
-  // With nothing waiting, not before the next clock tick: an idle terminal costs nothing.
-  chainQueued_ = HostPostPoll(this, kTerminalRepollEvent);
+  // With nothing waiting it sleeps until bytes come or the carrier goes; a draw held
+  // back in this tick is made in the next.
+  chainQueued_ = drawOwed_ ? HostPostPoll(this, kTerminalRepollEvent)
+                           : HostPostIdlePoll(this, kTerminalRepollEvent, kTenSecondsTicks);
 }
 
 ui::Window* TerminalWindow::TransferMenu() const {

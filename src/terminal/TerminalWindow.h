@@ -11,6 +11,8 @@
 #include "platform/ui/Ui.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowSlots.h"
+#include "session/HostFrameFilter.h"
+#include "session/HostPrompts.h"
 #include "terminal/TerminalCapture.h"
 #include "terminal/TerminalScrollback.h"
 #include "terminal/ZmodemDetector.h"
@@ -109,11 +111,14 @@ class TerminalWindow : public ui::Window {
   // The host's bytes to the screen, watching for a Zmodem start: true when one started a
   // transfer (which now reads the line).
   bool WriteReceived(const uint8_t* bytes, size_t n);
+  void ShowFiltered(const std::string& bytes);
 
   TerminalMode mode_;
   ui::CellView* view_ = nullptr;
   TerminalTransferMenu* transferMenu_ = nullptr;
   bool ended_ = false;
+  // The host's frames are not drawn: only the chat's end marker goes to the screen.
+  HostFrameFilter frames_{kChatEndPrompt};
   bool chainQueued_ = false;  // a repoll event is on its way
   TerminalDrawStats stats_;
   std::unique_ptr<TerminalScrollback> scrollback_;

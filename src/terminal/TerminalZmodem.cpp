@@ -8,23 +8,27 @@
 
 bool TerminalWindow::WriteReceived(const uint8_t* bytes, size_t n) {
   if (Config.zmodemAutoStartOff || !Openers.zmodemAutoStart) {
-    const std::string held = zmodem_.TakeHeld();
-    if (!held.empty())
-      WriteBlockUntilDoorEnds(reinterpret_cast<const uint8_t*>(held.data()), held.size());
-    if (n > 0) WriteBlockUntilDoorEnds(bytes, n);
+    std::string show = zmodem_.TakeHeld();
+    show.append(reinterpret_cast<const char*>(bytes), n);
+    ShowFiltered(show);
     return false;
   }
   // A start cut between reads is held back (five bytes at most) until the next bytes
   // tell whether it is one.
   std::string show, rest;
   const ZmodemAutoStart start = zmodem_.Scan(bytes, n, &show, &rest);
-  if (!show.empty()) {
-    WriteBlockUntilDoorEnds(reinterpret_cast<const uint8_t*>(show.data()), show.size());
-  }
+  ShowFiltered(show);
   if (start == ZmodemAutoStart::None) return false;
   RefreshReceived();
   Openers.zmodemAutoStart(start == ZmodemAutoStart::Upload, rest);
   return true;
+}
+
+void TerminalWindow::ShowFiltered(const std::string& bytes) {
+  // The host's frames are taken out of what the screen shows.
+  std::string shown;
+  frames_.Filter(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &shown);
+  WriteBlockUntilDoorEnds(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
 }
 
 void TerminalWindow::ShowReceived(const std::string& bytes) {

@@ -109,6 +109,18 @@ void TransferEngine::Pause(uint32_t ticks) {
   }
 }
 
+bool TransferEngine::DropStale() {
+  // Bounded: a line that never stops talking cannot hold the step.
+  for (int last = -1, reads = 0; reads < 64 && InputWaiting(); ++reads) {
+    while (inputAt_ != inputEnd_) {
+      const int c = input_[inputAt_++];
+      if (c == kXferCan && last == kXferCan) return true;
+      last = c;
+    }
+  }
+  return false;
+}
+
 bool TransferEngine::LineGone() {
   return !io_.TransferCarrier();
 }
@@ -131,7 +143,7 @@ void TransferEngine::Cancel() {
 }
 
 bool TransferEngine::Step(int event) {
-  if (event < XFER_RECV_BLOCK || event > XFER_CARRIER_LOST) return false;
+  if (event < XFER_RECV_BLOCK || event > XFER_SEND_CANCEL) return false;
   // Steps queued before an end (a cancel behind a block, say) find nothing left to do.
   if (finished_) return true;
   // A step whose wait the user called off ends the transfer as the Cancel button does.

@@ -146,8 +146,9 @@ int64_t ReceivedSize(const uint8_t* data, size_t length) {
   int64_t size = 0;
   for (; p < data + length && *p >= '0' && *p <= '9'; ++p) {
     // More than 64 bits hold is no size a file can have.
-    if (size > (INT64_MAX - 9) / 10) return -1;
-    size = size * 10 + (*p - '0');
+    const int digit = *p - '0';
+    if (size > (INT64_MAX - digit) / 10) return -1;
+    size = size * 10 + digit;
   }
   return size;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "services/BusyPointer.h"
+#include "services/Dialogs.h"
 #include "transfer/TransferEngine.h"
 #include "transfer/TransferTiming.h"
 
@@ -29,7 +30,8 @@ struct StartMode {
 
 // The modes a receiver's start byte selects for a kind; false where the pair is not listed.
 bool ModesFor(int kind, int byte, StartMode* mode) {
-  if (byte == kXferNak && (kind == 2 || kind == 3)) {
+  // A receiver that asks with NAK knows sums only, and sums go in 128-byte blocks.
+  if (byte == kXferNak && kind >= 2 && kind <= 4) {
     *mode = {CheckMode::Sum, 1, 128, "Xmodem-Checksum"};
   } else if (byte == 'C' && (kind == 2 || kind == 3)) {
     *mode = {CheckMode::Crc, 1, 128, "Xmodem-CRC"};
@@ -61,9 +63,13 @@ void TransferEngine::Send(const char* given, int requested) {
   kind = static_cast<int16_t>(TransferKindEffective(requested));
   isUpload = true;
   receiving = false;
-  if (!view_.TransferTerminalMode()) view_.TransferHostBeforeUpload(kind);
   ResetCounters();
-  Purge(false);
+  if (!view_.TransferTerminalMode()) {
+    view_.TransferHostBeforeUpload(kind);
+    // The host's echo of the preamble is no answer; in terminal mode the receiver's start
+    // may already be here, and what comes before it is skipped.
+    Purge(false);
+  }
   SetBusyPointer(false);
   // The kind's own modes stand where the receiver's byte selects none.
   const TransferKind& k = TransferKindFor(kind);
@@ -176,6 +182,7 @@ void TransferEngine::SendHeader() {
     case Answer::Accepted:
       break;
     case Answer::Cancel:
+      headerRefused = !cancelled;  // the receiver turned the file down at its name
       view_.TransferQueue(XFER_SEND_ABORT);
       return;
     case Answer::CarrierLost:
@@ -262,6 +269,11 @@ void TransferEngine::SendBlock() {
 
 void TransferEngine::SendDataBlock() {
   if (ackMode == 1) {
+    if (DropStale()) {
+      ShowStatus("Have cancel!");
+      view_.TransferQueue(XFER_SEND_ABORT, true);
+      return;
+    }
     Write(packet, static_cast<size_t>(frameLength_));
     int next = XFER_BLOCK_NAKED;
     switch (WaitReply(After(kBlockAnswerTicks), !blockOneAcked_)) {
@@ -340,6 +352,11 @@ void TransferEngine::SendEot() {
   bool acked = false;
   bool stop = false;
   for (int tries = 0; tries < kEotTries && !acked && !stop; ++tries) {
+    if (ackMode == 1 && DropStale()) {
+      ShowStatus("Have cancel!");
+      stop = true;
+      break;
+    }
     Put(kXferEot);
     const uint64_t deadline = After(kEotAckTicks);
     for (int c, last = -1; (c = ReadByte(deadline)) != -1; last = c) {
@@ -416,12 +433,21 @@ void TransferEngine::SendAbort() {
                                       kXferBs,  kXferBs,  kXferBs,  kXferBs};
   Write(kCancel, sizeof kCancel);
   if (view_.TransferTerminalMode()) {
+    // The window says what happened before the terminal comes back.
+    Pause(kLongPauseTicks);
     view_.TransferCloseWindow(true);
     view_.TransferCloseWindowBelow(true);
   } else {
     view_.TransferHostAfter(TransferEnd::UploadAborted);
   }
   SetBusyPointer(false);
+  if (headerRefused) {
+    // The usual cause, said plainly: the window would otherwise just close.
+    const size_t slash = path.find_last_of('/');
+    const std::string said =
+        "The host refused " + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    ShowNotice(50, "Upload refused", said.c_str(), "It may have a file of that name already.");
+  }
 }
 
 void TransferEngine::HeaderError() {

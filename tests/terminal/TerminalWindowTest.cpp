@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -279,6 +280,51 @@ TEST_F(TerminalWindowTest, ClosingLoginTerminalHangsUpForTwoSeconds) {
   }
   EXPECT_TRUE(sawLow);
   EXPECT_GE(low, 36u);  // 2 seconds in ticks
+}
+
+// Closing the host terminal asks for the host's "?" with a CR every three seconds, at
+// most twenty times, before front-end mode goes back on and the main prompt is awaited.
+TEST_F(TerminalWindowTest, ClosingWaitsForTheHostsQuestionMarkAtMostTwentyTimes) {
+  struct Case {
+    int answerAt;  // the CR the host answers with its "?" (0: never)
+    int crs;       // CRs before the front-end request
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{0, 20}}) {
+    SCOPED_TRACE(c.answerAt);
+    TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+    bool mainPromptSent = false;
+    host = std::make_unique<PlayedHost>(pair.far);
+    host->Start([&](const std::string& all, size_t fresh) {
+      const std::string news = all.substr(all.size() - fresh);
+      const size_t probe = all.find("\033[0t");
+      if (probe == std::string::npos) {
+        const auto crs = std::count(all.begin(), all.end(), '\r');
+        const auto before = crs - std::count(news.begin(), news.end(), '\r');
+        return before < c.answerAt && crs >= c.answerAt ? std::string("Command? ") : "";
+      }
+      std::string answer = news.find('M') != std::string::npos ? "M" : "";
+      const size_t menu = all.find("M\r", probe);
+      if (!mainPromptSent && menu != std::string::npos &&
+          all.find('\r', menu + 2) != std::string::npos) {
+        mainPromptSent = true;
+        answer += "\x01TXT396\x02";
+      }
+      return answer;
+    });
+    vt::ClockSetAutoAdvance(true);
+    w->Close();
+    screen->Run();
+    EXPECT_EQ(WindowRegistry[kTerminalSlot], nullptr);
+    host->Stop();
+    vt::ClockSetAutoAdvance(false);
+    const std::string sent = host->Received();
+    const size_t probe = sent.find("\033[0t\b\b\b\b\r");
+    ASSERT_NE(probe, std::string::npos);
+    EXPECT_EQ(sent.substr(0, probe), std::string(c.crs, '\r'));
+    const std::string menu = std::string(256, '\b') + "M\r\r";
+    EXPECT_EQ(sent.substr(probe + 9, menu.size()), menu);
+    host.reset();
+  }
 }
 
 TEST_F(TerminalWindowTest, OurOwnHangUpIsNoLossOfCarrier) {

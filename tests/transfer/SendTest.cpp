@@ -170,3 +170,36 @@ TEST_F(TransferTest, CancelAnsweringTheEotAbortsTheSend) {
   EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
   host_->Stop();  // before the receiver it reads into goes
 }
+
+// Outside the terminal an aborted send cancels with eight CAN and eight BS and leaves the
+// host's prompts to its caller.
+TEST_F(TransferTest, AbortOutsideTheTerminalCancelsAndHandsTheHostBack) {
+  const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
+  view_.terminal = false;
+  TempDir::Write(dir_.Path() + "/X.BIN", Random(3000, 5));
+  bool headerDone = false, refused = false;
+  host_->Start([&](const std::string& all, size_t) {
+    if (!headerDone && all.size() >= 133) {
+      headerDone = true;
+      return std::string("\x06G");
+    }
+    if (headerDone && !refused && all.size() > 133) {
+      refused = true;  // one refusal aborts a streamed send
+      return std::string("\x15");
+    }
+    return std::string();
+  });
+  StartOnFirstWait("G");
+  TransferEngine engine(view_);
+  engine.Send((dir_.Path() + "/X.BIN").c_str(), 7);
+  Run(engine);
+  EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
+  ASSERT_EQ(view_.ends.size(), 1u);
+  EXPECT_EQ(view_.ends[0], TransferEnd::UploadAborted);
+  host_->Stop();
+  const std::string sent = host_->Received();
+  ASSERT_GT(sent.size(), cancel.size());
+  EXPECT_EQ(sent.substr(sent.size() - cancel.size()), cancel);
+  EXPECT_NE(sent[sent.size() - cancel.size() - 1], '\x18');
+  TransferPurge(false);
+}
