@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "services/ConnectTime.h"
 #include "session/HostLink.h"
 #include "session/HostSession.h"
 
@@ -10,6 +11,7 @@ void DialerSessionSetErrorFree(bool on) {
 }
 
 void DialerSessionStore(const DialerLogin& login) {
+  ConnectTimeMark();
   std::memcpy(HostSession.firstName, login.firstName, sizeof HostSession.firstName);
   std::memcpy(HostSession.lastName, login.lastName, sizeof HostSession.lastName);
   std::memcpy(HostSession.password, login.password, sizeof HostSession.password);

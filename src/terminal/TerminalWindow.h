@@ -1,6 +1,7 @@
 // The terminal window: a live screen of 80 x 25 (or the rows there are) onto the host, fed from the
-// serial port through the screen writer, in one of four modes. Keys go to the host as they are. The
-// window polls the port on event 10000 while it is in front, redraws only what changed,
+// serial port through the screen writer, in one of four modes, with a status row of its own where
+// there is room. Keys go to the host as ANSI-BBS terminals send them. The window polls the port on
+// event 10000 while it is in front, redraws only what changed, answers the host's report requests,
 // and watches the stream for the end of a door or of a sysop chat.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "services/ProgramEvents.h"
 #include "services/WindowSlots.h"
 #include "terminal/TerminalCapture.h"
+#include "terminal/TerminalLayout.h"
 #include "terminal/TerminalScrollback.h"
 
 enum class TerminalMode {
@@ -21,8 +23,8 @@ enum class TerminalMode {
   LoginTerminalMode = 3  // plain terminal outside the prompt protocol (failed login)
 };
 
-// The window with its border: the 25 rows of the screen area and two of frame.
-constexpr int kTerminalFrameRows = 27;
+// The window with its border: the 25 rows of the screen area, the status row and two of frame.
+constexpr int kTerminalFrameRows = 28;
 constexpr const char kEndOfChatMarker[] = "\x01TXT219";
 
 // Creates the window in slot 52 (with its transfer menu beside it, except in chat mode)
@@ -42,7 +44,7 @@ class TerminalTransferMenu;
 
 class TerminalWindow : public ui::Window {
  public:
-  TerminalWindow(TerminalMode mode, bool bordered);
+  TerminalWindow(TerminalMode mode, const TerminalLayout& layout);
   ~TerminalWindow() override;
 
   bool HandleEvent(const ui::Event& ev) override;
@@ -73,11 +75,17 @@ class TerminalWindow : public ui::Window {
   // Starts the capture to CAPTURE.TXT in the working folder, or stops it.
   void CaptureToggle();
   const TerminalCapture& Capture() const { return capture_; }
-  // The text on the bottom row for a while (the host's row comes back after it).
+  // The text on the status row for a while (the status comes back after it); without a
+  // status row it is not shown, since no hint covers a host row.
   void ShowHint(const std::string& text, uint32_t ticks);
   const std::string& Hint() const { return hint_; }
   // The keys that reach the transfer menu, capture and scrollback, as the hint names them.
   std::string KeysHint() const;
+  // The status row's text: system, connection, time online, capture, keys.
+  std::string StatusText() const;
+  const TerminalLayout& Layout() const { return layout_; }
+  // Alt+S: the status row on or off where it costs the host a row.
+  void ToggleStatusRow();
 
  private:
   bool CheckCarrier();
@@ -101,9 +109,16 @@ class TerminalWindow : public ui::Window {
   void PaintStatusRow(const std::string& text);
   void PaintOverlay();
   void HideHint();
+  // Lays the window out for the screen, binds the writer to the host's rows and tells
+  // the line how many there are.
+  void ApplyLayout(const ui::ScreenMetrics& m);
+  void SendToHost(const uint8_t* bytes, size_t n);
 
   TerminalMode mode_;
   ui::CellView* view_ = nullptr;
+  ui::CellView* statusView_ = nullptr;  // the status row, hidden when it has no row
+  TerminalLayout layout_;
+  std::string statusPainted_;  // what the status row shows now
   TerminalTransferMenu* transferMenu_ = nullptr;
   bool ended_ = false;
   bool chainQueued_ = false;  // a repoll event is on its way

@@ -2,6 +2,8 @@
 
 #include <libtelnet.h>
 
+#include "platform/line/LineHostSize.h"
+
 namespace vt {
 namespace {
 
@@ -39,7 +41,7 @@ struct TelnetLink::Glue {
       case TELNET_EV_DO:
         if (ev->neg.telopt == TELNET_TELOPT_BINARY) self->binaryOut_ = true;
         if (ev->neg.telopt == TELNET_TELOPT_NAWS) {
-          static const char kSize[] = {0, 80, 0, 25};
+          const char kSize[] = {0, 80, 0, static_cast<char>(LineHostRows())};
           telnet_subnegotiation(telnet, TELNET_TELOPT_NAWS, kSize, sizeof kSize);
         }
         break;

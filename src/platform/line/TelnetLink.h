@@ -2,7 +2,8 @@
 // split into data for the line and answers for the network; what the line sends is
 // escaped (0xFF as IAC IAC). We offer and ask for binary in both directions and
 // suppress-go-ahead, answer a terminal-type request with "ANSI" and a window-size
-// request with 80x25. A peer that never negotiates simply gets data.
+// request with 80 columns and the rows the terminal shows (LineHostRows). A peer that
+// never negotiates simply gets data.
 //
 // Pure: no fds inside; output goes through the two sinks given at construction.
 #pragma once
