@@ -6,7 +6,7 @@
 
 namespace {
 
-bool statusWanted = true;
+bool statusWanted = false;
 
 }  // namespace
 

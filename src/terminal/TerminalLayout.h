@@ -18,7 +18,7 @@ struct TerminalLayout {
 // `statusWanted` gives it one of the host's rows.
 TerminalLayout TerminalLayoutFor(const ui::ScreenMetrics& m, bool statusWanted);
 
-// Whether the status row should take a host row where none is spare; Alt+S in the
-// window changes it, and the program keeps it for the next window.
+// Whether the status row should take a host row where none is spare (not at first);
+// Alt+S in the window changes it, and the program keeps it for the next window.
 bool TerminalStatusWanted();
 void TerminalSetStatusWanted(bool wanted);

@@ -40,7 +40,7 @@ class TerminalWindowTest : public ::testing::Test {
     SerialOpen(4, 0x3F8, 9600, 8);
     ASSERT_TRUE(SerialIsOpen());
     TheScreenWriter().SetDoorwayActive(false);
-    TerminalSetStatusWanted(true);
+    TerminalSetStatusWanted(false);
   }
 
   void TearDown() override {

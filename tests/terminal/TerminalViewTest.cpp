@@ -160,33 +160,17 @@ class SmallTerminalViewTest : public TerminalWindowTest {
   }
 };
 
-// 80 x 25: the status row takes the bottom row and the host has the 24 above it; the keys
-// hint stands on the status row for a while. Alt+S gives the host its 25th row back.
+// 80 x 25: the host has all 25 rows and no hint covers any of them; Alt+S gives the
+// status row one of them, and the host is told.
 TEST_F(SmallTerminalViewTest, HintsStandOnTheStatusRowNeverOnAHostRow) {
   TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
   const std::string hint = w->KeysHint();
   EXPECT_LE(hint.size() + 1, 80u);
   for (const char* key : {"U:Upload", "D:Download", "H:Hangup", "C:Close", "P:Capture"})
     EXPECT_NE(hint.find(key), std::string::npos) << key;
-  EXPECT_EQ(TheScreenWriter().Rows(), 24);
-  EXPECT_EQ(vt::LineHostRows(), 24);
-  HostSends("\x1b[99;1Hthe host's bottom row\x1b[1;1Htop");
-  Tick();
-  EXPECT_EQ(ScreenRow(24), " " + hint);
-  EXPECT_EQ(ScreenRow(23), "the host's bottom row");
-  EXPECT_EQ(ScreenRow(0), "top");
-  screen->RunTicks(100);
-  EXPECT_EQ(w->Hint(), "");
-  EXPECT_EQ(ScreenRow(24).rfind(" No system | ", 0), 0u) << ScreenRow(24);
-  EXPECT_NE(ScreenRow(24).find("Capture off"), std::string::npos);
-  EXPECT_NE(ScreenRow(24).find("Alt+S:Hide"), std::string::npos);
-
-  // Without the status row a hint shows nowhere: the host's rows stay its own.
-  screen->Alt('S');
-  screen->Run();
   EXPECT_EQ(TheScreenWriter().Rows(), 25);
   EXPECT_EQ(vt::LineHostRows(), 25);
-  HostSends("\x1b[25;1Hrow 25");
+  HostSends("\x1b[25;1Hrow 25\x1b[1;1Htop");
   Tick();
   EXPECT_EQ(ScreenRow(24), "row 25");
   TempDir dir;
@@ -194,10 +178,27 @@ TEST_F(SmallTerminalViewTest, HintsStandOnTheStatusRowNeverOnAHostRow) {
   screen->Run();
   EXPECT_NE(w->Hint(), "");
   EXPECT_EQ(ScreenRow(24), "row 25");
+
   screen->Alt('S');
   screen->Run();
+  EXPECT_EQ(TheScreenWriter().Rows(), 24);
   EXPECT_EQ(vt::LineHostRows(), 24);
   EXPECT_EQ(ScreenRow(24).rfind(" Capturing to CAPTURE.TXT", 0), 0u) << ScreenRow(24);
+  EXPECT_EQ(ScreenRow(0), "top");  // the cursor's row stays; the 25th is gone
+  EXPECT_EQ(ScreenRow(23), "");
+  screen->RunTicks(100);
+  EXPECT_EQ(w->Hint(), "");
+  EXPECT_EQ(ScreenRow(24).rfind(" No system | ", 0), 0u) << ScreenRow(24);
+  EXPECT_NE(ScreenRow(24).find("Capture on"), std::string::npos);
+  EXPECT_NE(ScreenRow(24).find("Alt+S:Hide"), std::string::npos);
+  HostSends("\x1b[99;1Hbottom");
+  Tick();
+  EXPECT_EQ(ScreenRow(23), "bottom");
+
+  screen->Alt('S');
+  screen->Run();
+  EXPECT_EQ(vt::LineHostRows(), 25);
+  EXPECT_EQ(ScreenRow(23), "bottom");
   screen->Alt('P');
   screen->Run();
 }
@@ -268,7 +269,7 @@ TEST_F(SmallTerminalViewTest, MenuButtonsReachCaptureAndScrollback) {
   screen->Alt('B');
   screen->Run();
   EXPECT_TRUE(w->IsFront());
-  EXPECT_EQ(w->ViewBack(), 7);  // all there is: lines 1..7 left the 24 rows
+  EXPECT_EQ(w->ViewBack(), 6);  // all there is: lines 1..6 left the screen
   EXPECT_EQ(ScreenRow(0), "line 1");
 }
 

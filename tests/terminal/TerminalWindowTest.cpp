@@ -187,26 +187,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChatEndCase>& info) { return info.param.name; });
 
 // The host is told the rows it sees, and its bottom row is never covered: the status row
-// stands below it where the screen has a row to spare, else takes one of the 25.
+// stands below it only where the screen has a row to spare.
 TEST_F(TerminalWindowTest, HostHasTheRowsItSeesAtEverySize) {
   struct SizeCase {
     int columns, rows;
     int hostRows;
+    bool statusRow;
     bool bordered;
   };
   // Opened at the first size, then resized to each.
   screen->Display().Resize(80, 24);
   screen->Run();
   TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
-  for (const SizeCase& c : {SizeCase{80, 24, 23, false}, SizeCase{80, 25, 24, false},
-                            SizeCase{82, 27, 25, false}, SizeCase{100, 30, 25, true}}) {
+  for (const SizeCase& c : {SizeCase{80, 24, 24, false, false}, SizeCase{80, 25, 25, false, false},
+                            SizeCase{82, 27, 25, true, false}, SizeCase{100, 30, 25, true, true}}) {
     SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
     screen->Display().Resize(c.columns, c.rows);
     screen->Run();
     const int top = c.bordered ? 1 : 0;
     EXPECT_EQ(TheScreenWriter().Rows(), c.hostRows);
     EXPECT_EQ(vt::LineHostRows(), c.hostRows);
-    EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, c.bordered ? c.columns : 80, c.hostRows + 1 + 2 * top}));
+    EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, c.bordered ? c.columns : 80,
+                                     c.hostRows + (c.statusRow ? 1 : 0) + 2 * top}));
     EXPECT_EQ(screen->Find("Vantrel V 1.0 - Terminal Mode"), c.bordered);
     HostSends("\x1b[2J\x1b[99;1Hlast row\x1b[1;1Htop");
     Tick();
@@ -220,8 +222,10 @@ TEST_F(TerminalWindowTest, HostHasTheRowsItSeesAtEverySize) {
     };
     EXPECT_EQ(line(0), "top");
     EXPECT_EQ(line(c.hostRows - 1), "last row");
-    EXPECT_NE(line(c.hostRows), "last row");  // the status row, not a host row
-    screen->RunTicks(100);                     // the keys hint has gone
+    if (c.statusRow) {
+      EXPECT_EQ(line(c.hostRows).rfind(" No system | ", 0), 0u);
+    }
+    screen->RunTicks(100);  // the keys hint has gone
     EXPECT_EQ(line(c.hostRows - 1), "last row");
   }
 }
@@ -239,14 +243,14 @@ TEST_F(TerminalWindowTest, ResizeKeepsTheCursorRowAndTellsTheHost) {
   screen->Display().Resize(80, 24);
   screen->Run();
   EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 80, 24}));
-  EXPECT_EQ(vt::LineHostRows(), 23);
+  EXPECT_EQ(vt::LineHostRows(), 24);
   EXPECT_FALSE(screen->Find("Vantrel V 1.0 - Terminal Mode"));
-  EXPECT_EQ(line(21), "last");
-  EXPECT_EQ(line(22), "next");
-  EXPECT_EQ(screen->Display().Cursor().row, 22);
+  EXPECT_EQ(line(22), "last");
+  EXPECT_EQ(line(23), "next");
+  EXPECT_EQ(screen->Display().Cursor().row, 23);
   HostSends("!");
   Tick();
-  EXPECT_EQ(line(22), "next!");
+  EXPECT_EQ(line(23), "next!");
   screen->Display().Resize(82, 34);
   screen->Run();
   EXPECT_EQ(vt::LineHostRows(), 25);
@@ -274,12 +278,24 @@ TEST_F(TerminalWindowTest, KeysSendAnsiSequencesButNulInTheHostsChat) {
     std::string bytes;
   };
   const KeyCase cases[] = {
-      {ui::KeyOfChar('x'), "x"},     {ui::key::kEsc, "\x1b"},        {ui::key::kUp, "\x1b[A"},
-      {ui::key::kDown, "\x1b[B"},    {ui::key::kRight, "\x1b[C"},    {ui::key::kLeft, "\x1b[D"},
-      {ui::key::kHome, "\x1b[H"},    {ui::key::kEnd, "\x1b[K"},      {ui::key::kPageUp, "\x1b[V"},
-      {ui::key::kPageDown, "\x1b[U"}, {ui::key::kInsert, "\x1b[@"},  {ui::key::kDelete, "\x7f"},
-      {ui::key::kF1, "\x1bOP"},      {ui::key::kF4, "\x1bOS"},       {ui::key::kF5, "\x1bOt"},
-      {ui::key::kF7, "\x1b[18~"},    {ui::key::kF10, "\x1b[21~"},    {ui::key::kF12, "\x1b[24~"},
+      {ui::KeyOfChar('x'), "x"},
+      {ui::key::kEsc, "\x1b"},
+      {ui::key::kUp, "\x1b[A"},
+      {ui::key::kDown, "\x1b[B"},
+      {ui::key::kRight, "\x1b[C"},
+      {ui::key::kLeft, "\x1b[D"},
+      {ui::key::kHome, "\x1b[H"},
+      {ui::key::kEnd, "\x1b[K"},
+      {ui::key::kPageUp, "\x1b[V"},
+      {ui::key::kPageDown, "\x1b[U"},
+      {ui::key::kInsert, "\x1b[@"},
+      {ui::key::kDelete, "\x7f"},
+      {ui::key::kF1, "\x1bOP"},
+      {ui::key::kF4, "\x1bOS"},
+      {ui::key::kF5, "\x1bOt"},
+      {ui::key::kF7, "\x1b[18~"},
+      {ui::key::kF10, "\x1b[21~"},
+      {ui::key::kF12, "\x1b[24~"},
       {ui::key::kCtrlLeft, std::string(1, '\0')},
   };
   Open(TerminalMode::HostTerminalMode);
