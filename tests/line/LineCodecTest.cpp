@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/line/LineHostSize.h"
 #include "platform/line/ParityMark.h"
 #include "platform/line/TcpDial.h"
 #include "platform/line/TelnetLink.h"
@@ -109,6 +110,14 @@ TEST(TelnetLink, AnswersServerInitiatedNegotiation) {
   w.toNetwork.clear();
   w.Net(Bytes({IAC, DO, 39}));  // something we do not do
   EXPECT_EQ(w.toNetwork, Bytes({IAC, WONT, 39}));
+}
+
+TEST(TelnetLink, WindowSizeHasTheRowsTheTerminalShows) {
+  LineSetHostRows(23);
+  Wire w;
+  w.Net(Bytes({IAC, DO, 31}));
+  LineSetHostRows(kLineDefaultHostRows);
+  EXPECT_EQ(w.toNetwork, Bytes({IAC, WILL, 31, IAC, SB, 31, 0, 80, 0, 23, IAC, SE}));
 }
 
 TEST(TelnetLink, NonBinaryPeerGetsCrNulAndLosesTheNulOfItsOwn) {
