@@ -244,7 +244,6 @@ const uint8_t* ScreenWriter::StoreRun(const uint8_t* p, const uint8_t* end) {
       cell[2 * i + 1] = attribute;
     }
   }
-  if (n > 0) lastChar_ = cell[2 * (n - 1)];
   if (row_ < kTerminalRows) std::memset(&dirtyMap_[row_][column_], 1, static_cast<size_t>(n));
   NextColumn(n);
   return q;

@@ -105,6 +105,7 @@ class ScreenWriter {
   void ApplyModes(uint8_t final, const Params& ps);
   void ApplyReport(const Params& ps, uint8_t final);
   void ApplySgr(const Params& ps);
+  bool ApplySgrPlain(const uint8_t* p, const uint8_t* e);
   const uint8_t* StoreRun(const uint8_t* p, const uint8_t* end);
   void StoreOne(uint8_t c);
   void NextColumn(int n);
@@ -128,6 +129,7 @@ class ScreenWriter {
   void FillWithE();
   void SelectCharset();
   void Answer(const char* text);
+  uint8_t CharBeforeCursor() const;
   void MarkRow(int row);
   void MarkRows(int from, int to);
   const uint8_t* TakePending(const uint8_t* p, const uint8_t* end);

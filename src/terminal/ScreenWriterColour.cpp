@@ -100,6 +100,35 @@ int ExtendedColour(const ScreenWriter::Params& ps, int* i) {
 
 }  // namespace
 
+// The common SGR, digits and ";" only and no extended colour, read as it goes: a host's art
+// changes colour every few characters. False, with nothing changed, for any other.
+bool ScreenWriter::ApplySgrPlain(const uint8_t* p, const uint8_t* e) {
+  uint8_t a = attribute_;
+  bool glyphs = glyphs_;
+  for (;;) {
+    int n = 0;
+    const uint8_t* start = p;
+    while (p < e && *p >= '0' && *p <= '9') n = (n * 10 + (*p++ - '0')) & 0xFF;
+    if (p < e && *p != ';') return false;
+    if (p == start) {
+      a = kDefaultAttribute;
+      glyphs = false;
+    } else if (n == 38 || n == 48) {
+      return false;
+    } else {
+      if (n <= 12 && (n == 0 || n >= 10)) glyphs = n == 11 || n == 12;
+      if (n < static_cast<int>(kSgrTable.size())) {
+        a = static_cast<uint8_t>((a & kSgrTable[n].andMask) | kSgrTable[n].orMask);
+      }
+    }
+    if (p == e) break;
+    ++p;  // the ";"
+  }
+  attribute_ = a;
+  glyphs_ = glyphs;
+  return true;
+}
+
 // Each parameter in turn. 38 and 48 take their colour from what follows ("5;n" or
 // "2;r;g;b", or the same after colons) and never read it as SGRs of its own.
 void ScreenWriter::ApplySgr(const Params& ps) {

@@ -12,6 +12,15 @@ constexpr int kLastColumn = kScreenWriterColumns - 1;
 
 }  // namespace
 
+// What REP repeats: the character just written, in the cell before the cursor (read there
+// so that the run of plain text stays free of bookkeeping).
+uint8_t ScreenWriter::CharBeforeCursor() const {
+  const uint8_t* screen = ScreenBuffer();
+  if (column_ > 0) return screen[row_ * kScreenRowBytes + 2 * (column_ - 1)];
+  if (row_ > 0) return screen[(row_ - 1) * kScreenRowBytes + 2 * (kScreenWriterColumns - 1)];
+  return ' ';
+}
+
 void ScreenWriter::Answer(const char* text) {
   if (answer_) answer_(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
@@ -19,6 +28,7 @@ void ScreenWriter::Answer(const char* text) {
 // A sequence with a final character is applied or, not supported, dropped: it never
 // shows as text.
 void ScreenWriter::Apply(uint8_t final, const uint8_t* p, const uint8_t* e) {
+  if (final == 'm' && ApplySgrPlain(p, e)) return;
   const Params ps(p, e);
   if (final == 'm') {
     ApplySgr(ps);
@@ -129,7 +139,7 @@ bool ScreenWriter::ApplyEdit(uint8_t final, const Params& ps) {
       ScrollRegionDown(top_, bottom_, ps.Count(0));
       return true;
     case 'b':
-      for (int i = ps.Count(0); i > 0; --i) StoreOne(lastChar_);
+      for (int i = ps.Count(0), c = CharBeforeCursor(); i > 0; --i) StoreOne(c);
       return true;
     case 'r':
       SetRegion(ps.Get(0, 0), ps.Get(1, 0));
