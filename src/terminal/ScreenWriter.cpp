@@ -17,6 +17,7 @@ constexpr uint8_t kDel = 0x7F;
 // DEL are control bytes to every terminal: hosts send them as such (CAN aborts a
 // transfer), so they show as blanks. The other C0 bytes keep their CP437 glyphs, which
 // BBS art draws with, and SOH must stay: the host's front-end marker begins with it.
+// SO and SI are glyphs too until the host chooses a G1 character set.
 constexpr auto kPlain = [] {
   std::array<bool, 256> t{};
   for (int c = 0; c < 256; ++c) t[c] = true;
@@ -296,6 +297,11 @@ void ScreenWriter::Run(const uint8_t* p, const uint8_t* end) {
         break;
       case 0x0E:
       case 0x0F:
+        // Shifts once the host has chosen a G1 set; until then BBS art's glyphs.
+        if (!g1Chosen_) {
+          StoreOne(*p);
+          break;
+        }
         shift_ = *p == 0x0E ? 1 : 0;
         SelectCharset();
         break;

@@ -147,6 +147,7 @@ class ScreenWriter {
   bool originMode_ = false;           // row numbers count from the region's top
   bool lineDrawing_[2] = {};          // G0 and G1: the line-drawing set or plain text
   int shift_ = 0;                     // 0 after SI, 1 after SO
+  bool g1Chosen_ = false;             // an ESC ) made SO and SI shifts
   const uint8_t* charMap_ = nullptr;  // the active set's map; null for plain text
   bool glyphs_ = false;               // SGR 11: control bytes drawn as their glyphs
   uint8_t lastChar_ = ' ';            // what REP repeats

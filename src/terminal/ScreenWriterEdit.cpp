@@ -98,6 +98,7 @@ void ScreenWriter::Reset() {
   originMode_ = false;
   lineDrawing_[0] = lineDrawing_[1] = false;
   shift_ = 0;
+  g1Chosen_ = false;
   glyphs_ = false;
   saved_ = Saved{};
   savedRow_ = savedColumn_ = 0;

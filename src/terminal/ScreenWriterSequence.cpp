@@ -182,6 +182,7 @@ void ScreenWriter::ApplyReport(const Params& ps, uint8_t final) {
 void ScreenWriter::ApplyEscape(uint8_t intermediate, uint8_t final) {
   if (intermediate == '(' || intermediate == ')') {
     lineDrawing_[intermediate == ')' ? 1 : 0] = final == '0';
+    if (intermediate == ')') g1Chosen_ = true;
     SelectCharset();
     return;
   }
