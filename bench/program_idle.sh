@@ -88,7 +88,7 @@ program /DIAL:DEMO
 wait_for "Press LOGIN"
 keys Enter
 wait_for "System News"
-keys Enter
+keys Escape
 wait_for "System Information"
 settle
 sample "vantrel: host main menu (DEMO)" "$(pane_pid)"

@@ -4,7 +4,8 @@
 // timing out (the input is spent) the carrier goes, which must end the receive.
 //
 // Whatever came, the engine must end, every file left in the download folder must be one
-// it reported complete, and every name must obey the rules for received names.
+// it reported complete (no temporary stays), and every name must obey the rules for
+// received names.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -60,9 +61,11 @@ void CheckHeaderRules(const uint8_t* data, size_t size) {
   const std::string name = ReceivedName(block, sizeof block, &tooLong);
   if (name.size() > 12 || name == "." || name == "..") __builtin_trap();
   for (unsigned char c : name) {
-    if (c < 0x20 || c == '/' || c == '\\' || c == ':' || std::islower(c)) __builtin_trap();
+    if (c < 0x20 || c > 0x7E || c == '/' || c == '\\' || c == ':' || std::islower(c))
+      __builtin_trap();
   }
-  if (ReceivedSize(block, sizeof block) < 0) __builtin_trap();
+  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) __builtin_trap();
+  if (ReceivedSize(block, sizeof block) < -1) __builtin_trap();
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ struct Run {
 int main(int argc, char** argv) {
   const size_t kib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 128;
   const double bitsPerSecond = argc > 2 ? std::atof(argv[2]) : 115200;
-  const TransferFiles files(kib << 10);
+  const BenchFiles files(kib << 10);
   std::printf("%zu KiB of random data, each direction paced at %.0f bytes a second\n", kib,
               bitsPerSecond / 10);
   std::printf("%-42s %9s %8s   %7s %8s\n", "", "line", "share", "silent", "without");

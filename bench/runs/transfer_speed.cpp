@@ -181,7 +181,7 @@ struct Run {
 
 int main(int argc, char** argv) {
   const size_t mib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 64;
-  const TransferFiles files(mib << 20);
+  const BenchFiles files(mib << 20);
   std::printf("%zu MiB of random data\n", mib);
   CommandLink link;
   Run run{link, files.far, files.near, files.data};

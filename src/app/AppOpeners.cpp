@@ -14,6 +14,7 @@
 #include "phonebook/PhoneBookWindow.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "terminal/ScreenWriter.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
 #include "transfer/Downloads.h"
@@ -61,7 +62,7 @@ void OpenersInstall() {
   Openers.newsViewerOpen = NewsViewerOpen;
   Openers.newsCaptureOpen = NewsCaptureOpen;
   Openers.transferDownloadOpen = TransferDownloadOpen;
-  Openers.transferUploadOpen = FileAllocationOpen;
+  Openers.transferUploadOpen = TransferUploadOpen;
   Openers.terminalReturn = TerminalReturnAfterTransfer;
   Openers.uploadListOpen = UploadListOpen;
   Openers.uploadFilesOpen = UploadFilesOpen;
@@ -84,4 +85,5 @@ void OpenersInstall() {
   Openers.messageReadOpen = MessageReadOpen;
   Openers.hostWindowQuit = HostWindowQuit;
   Openers.conferenceShown = ConferenceShown;
+  Openers.terminalFlagsClear = [] { TheScreenWriter().SetDoorwayActive(false); };
 }

@@ -17,6 +17,7 @@
 #include "platform/dos/DataFolder.h"
 #include "platform/dos/Dos.h"
 #include "platform/line/VirtualModem.h"
+#include "platform/pc/Pc.h"
 #include "platform/ui/EventManager.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/Kit.h"
@@ -32,6 +33,7 @@
 #include "services/StopSignals.h"
 #include "services/WindowRegistry.h"
 #include "session/HostWait.h"
+#include "terminal/TerminalWindow.h"
 
 #ifndef VANTREL_DATA_DIR
 #define VANTREL_DATA_DIR ""
@@ -183,6 +185,9 @@ int main(int argc, char** argv) {
   SerialSetExitHook(&SerialExit);
   program.events = std::make_unique<ui::EventManager>(*program.display);
   StopSignalsInstall(*program.events);
+  // The main thread takes the line's input itself when it sleeps and the device has some:
+  // no trip through the hardware thread on the way to a host window.
+  program.events->WatchFd(vt::PcLineFd, vt::PcServeLine);
   ExitRequested = false;
   WindowRegistryClear();
   OpenersInstall();
@@ -192,6 +197,7 @@ int main(int argc, char** argv) {
   program.windows = std::make_unique<ui::WindowManager>(*program.display, *program.events);
   ui::KitInstall(program.display.get(), program.events.get(), program.windows.get());
   ScreenMetricsCompute();
+  TerminalAnnounceRows();
   HostWaitInstall();
   bool reserved = OutOfMemoryHandlerInstall(ReleaseKit);
 

@@ -92,7 +92,7 @@ void ViewerOpen(int slot, const char* title, bool deleteOnClose) {
   spec.slot = slot;
   spec.title = title;
   spec.text = ListingReadFile(ListingPath(), kListingViewerMaxBytes, &spec.cut);
-  spec.onPick = MarkFileUnderCursor;
+  spec.onFilePick = MarkFileUnderCursor;
   spec.onPoll = HostViewerPoll;
   if (deleteOnClose) {
     spec.onClosed = [] {
@@ -108,7 +108,7 @@ void FileViewerOpen() {
 }
 
 void BulletinViewerOpen() {
-  ViewerOpen(kBulletinViewerSlot, "Bulletins", false);
+  ViewerOpen(kBulletinViewerSlot, "Bulletins", true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "hostlink/HostMainMenu.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "hostlink/Conference.h"
@@ -18,6 +19,7 @@
 #include "services/HostNotice.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -27,7 +29,12 @@
 
 namespace {
 
-constexpr uint32_t kIdleRecheck = kHalfSecondTicks;
+// The host is kept awake with one idle byte when it has been quiet this long; between
+// its bytes and these the menu sleeps.
+constexpr uint32_t kKeepAliveTicks = kFiveSecondsTicks;
+// A wait that ends on its own condition (the terminal gone, the menu in front) looks
+// again after this long at the latest.
+constexpr uint32_t kIdleRecheck = kTenSecondsTicks;
 
 // The "N" answer at start-up: the host's lines up to its main prompt (or 594, a door).
 // Ends also after 10 s of silence, so a host that never gets there cannot hold it.
@@ -86,7 +93,7 @@ class HostMainMenuWindow : public ui::Window {
     // host is out of front-end mode. Reached with F6, it hands the keys back.
     if (HostTerminalIsOpen()) {
       if (poll) {
-        PostAfter(kHostPollEvent, kIdleRecheck);
+        PostPoll(kHostPollEvent, kIdleRecheck, [] { return !HostTerminalIsOpen(); });
         return true;
       }
       if (ev.kind == ui::EventKind::Key || ev.kind == ui::EventKind::Mouse) {
@@ -110,9 +117,10 @@ class HostMainMenuWindow : public ui::Window {
     if (poll) {
       if (!HostSession.carrierLostSeen) {
         if (MayPoll()) {
-          HostPostPoll(this, kHostPollEvent);
+          HostPostIdlePoll(this, kHostPollEvent, kKeepAliveTicks);
         } else {
-          PostPoll(kHostPollEvent, kIdleRecheck, [this] { return MayPoll(); });
+          PostPoll(kHostPollEvent, kIdleRecheck,
+                   [this, up = HostLineUp()] { return MayPoll() || (up && !HostLineUp()); });
         }
       }
       return true;
@@ -151,7 +159,7 @@ class HostMainMenuWindow : public ui::Window {
          Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
          Via(" ~Download a file ", &Op::downloadOpen), Via(" ~Upload files ", &Op::uploadFilesOpen),
          Via(" ~Choose upload files", &Op::uploadListOpen),
-         Via(" ~Select transfer type", &Op::selectProtocolOpen)});
+         Via(" Select ~transfer type", &Op::selectProtocolOpen)});
     bar->AddMenu(" ~Mail ", {Via(" ~Read mail ", &Op::messageReadOpen),
                              Writing(" ~Enter message ", 0),
                              Writing(" ~Comment to Sysop ", 1),
@@ -195,6 +203,7 @@ void HostNoticeReact(int result) {
   if (result == kSysopChatPrompt) {
     HostOpenTerminal(1);
   } else {
+    if (result == kTimeWarningPrompt) HostClockSetMinutesLeft(std::atoi(PromptScratch));
     WarningWindowOpen(result, HostSession.chatNode);
   }
 }
@@ -203,6 +212,8 @@ void HostMainMenuOpen(bool startUpAnswer) {
   HostSession.captureRunning = false;
   HostQueryConferenceCount();
   HostSessionClearFlags();
+  if (Openers.terminalFlagsClear) Openers.terminalFlagsClear();
+  if (!HostClockIsOnline()) HostClockConnected();
   HostSession.currentConference = 0;
   if (SerialCarrier() && startUpAnswer) AnswerStartUp();
   auto* w = WindowRegistryOpen<HostMainMenuWindow>(kHostMainMenuSlot, SlotTaken::Refuse);

@@ -62,9 +62,10 @@ class EnterMessageWindow : public ui::Window {
     editor_ = Add<ui::TextEditor>(0, 5, width, height, kMessageTextLimit);
     Add<ui::ScrollBar>(width, 5, height, editor_);
     const int row = ScreenRows - 5;
-    Add<ui::Button>(1, row, 7, "~Abort", [this] { Abort(); });
+    // Abort throws the message away: it asks first, as Esc and the system button do.
+    SetCancelButton(Add<ui::Button>(1, row, 7, "~Abort", [this] { Close(); }));
     Add<ui::Button>(10, row, 6, "~Save", [this] { Save(); });
-    Add<ui::Button>(25, row, 16, "~Load Text File", [] { ImportTextOpen(); });
+    load_ = Add<ui::Button>(25, row, 16, "~Load Text File", [] { ImportTextOpen(); });
     if (mode_ == kEnterReply) {
       Add<ui::Button>(44, row, 18, "~Include Original", [this] { IncludeOriginal(); });
     }
@@ -101,6 +102,12 @@ class EnterMessageWindow : public ui::Window {
     }
     if (ev.IsCommand(ConfirmNoEvent)) return true;
     return ui::Window::HandleEvent(ev);
+  }
+
+  // Back from the text file's window: the writing goes on in the editor.
+  void OnActivated(bool first) override {
+    ui::Window::OnActivated(first);
+    if (!first && Focused() == load_) Focus(editor_, false);
   }
 
   void OnDestroyed() override {
@@ -172,6 +179,7 @@ class EnterMessageWindow : public ui::Window {
   std::string replyFrom_;
   ui::InputLine* fields_[3];
   ui::TextEditor* editor_;
+  ui::Button* load_ = nullptr;
   bool toAll_ = false;
   bool leaving_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "services/ConnectTime.h"
+#include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostSession.h"
 
@@ -11,13 +11,13 @@ void DialerSessionSetErrorFree(bool on) {
 }
 
 void DialerSessionStore(const DialerLogin& login) {
-  ConnectTimeMark();
   std::memcpy(HostSession.firstName, login.firstName, sizeof HostSession.firstName);
   std::memcpy(HostSession.lastName, login.lastName, sizeof HostSession.lastName);
   std::memcpy(HostSession.password, login.password, sizeof HostSession.password);
   std::memcpy(HostSession.bbsName, login.bbsName, sizeof HostSession.bbsName);
   HostSession.entryIndex = static_cast<uint16_t>(login.entryIndex);
   HostSession.connectionBlock.errorFreeModem = login.errorFree ? 1 : 0;
+  HostClockConnected();
 }
 
 void DialerSetBusy(bool busy) {

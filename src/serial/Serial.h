@@ -15,6 +15,10 @@ void SerialWrite(const uint8_t* bytes, uint16_t n);
 int SerialGetChar();
 uint16_t SerialReadBlock(uint8_t* destination, uint16_t max);
 uint16_t SerialRead(uint8_t* destination, uint16_t size);
+// Told of every byte taken from the receive ring, on the reading thread (one watcher;
+// nullptr removes it). For what the host says in passing, whoever reads it.
+using SerialReceiveWatcher = void (*)(const uint8_t* bytes, uint16_t n);
+void SerialSetReceiveWatcher(SerialReceiveWatcher watcher);
 uint8_t SerialCarrier();
 int SerialCarrierCheck();
 void SerialFlushInput();

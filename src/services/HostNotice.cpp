@@ -85,6 +85,15 @@ bool HostPostPoll(ui::Window* window, int event, uint32_t ticks) {
   return window->PostPoll(event, ticks, [] { return SerialRxPending() > 0; });
 }
 
+bool HostPostIdlePoll(ui::Window* window, int event, uint32_t ticks) {
+  if (SerialRxPending() > 0) return window->Post(event);
+  // Only a carrier that goes meanwhile ends the wait early: without one the wait would
+  // end at once, again and again.
+  return window->PostPoll(event, ticks, [up = SerialCarrier() != 0] {
+    return SerialRxPending() > 0 || (up && !SerialCarrier());
+  });
+}
+
 void UnexpectedPromptNotice(int number) {
   char line[64];
   std::snprintf(line, sizeof line, "Vantrel has run into an unexpected prompt %d.", number);

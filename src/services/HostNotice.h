@@ -48,6 +48,10 @@ void HostPopupClose(ui::Window*& popup);
 // arrives or after `ticks` clock ticks, whichever comes first, so that an idle host
 // window costs almost nothing. False when the queue is full.
 bool HostPostPoll(ui::Window* window, int event, uint32_t ticks = 1);
+// The poll of a window that waits for the host with nothing else to do: at once when
+// bytes wait, otherwise when bytes arrive or the carrier goes, or after `ticks` (its
+// keep-alive, its next timer), so that a window on a silent host sleeps.
+bool HostPostIdlePoll(ui::Window* window, int event, uint32_t ticks);
 
 // "Unexpected Prompt!": a prompt the window in front did not expect.
 void UnexpectedPromptNotice(int number);

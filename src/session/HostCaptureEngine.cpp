@@ -117,7 +117,7 @@ void CaptureEngine::Write(const std::string& text) {
     FileWrite(text.data(), static_cast<int>(text.size()), &file_);
     FileFlush(&file_);
   }
-  total_ = static_cast<uint16_t>(total_ + text.size());
+  total_ += static_cast<uint32_t>(text.size());
   HostResumeOutput();
 }
 
@@ -128,7 +128,6 @@ void CaptureEngine::WriteLine() {
 
 void CaptureEngine::Silence() {
   lines_.Clear();
-  lines_.StopSkipping();
   if (spec_.silenceRequest) HostSendRaw(kRequestPrompt);
   TimerStart(kPollTimer, kFiveSecondsTicks);
   if (spec_.silentLimit > 0 && ++silentPeriods_ >= spec_.silentLimit) {
@@ -145,6 +144,7 @@ CaptureEngine::State CaptureEngine::Poll(const std::function<void(int)>& unknown
     if (spec_.setsCaptureRunning) HostSession.captureRunning = true;
     first_ = false;
     HostDropLine();
+    afterEcho_ = true;
     TimerStart(kPollTimer, kFiveSecondsTicks);
   }
   if (TimerLeft(kPollTimer) <= 0) {
@@ -166,7 +166,17 @@ CaptureEngine::State CaptureEngine::Poll(const std::function<void(int)>& unknown
         ActOnFrame(unknown);
         break;
       case CaptureLineBuilder::Kind::Text:
+        // The echo's line end comes after the dropped echo: no empty first row.
+        if (afterEcho_ && (lines_.Line() == "\n" || lines_.Line() == "\r\n")) {
+          lines_.Clear();
+        } else {
+          WriteLine();
+        }
+        afterEcho_ = false;
+        break;
+      case CaptureLineBuilder::Kind::Part:
         WriteLine();
+        afterEcho_ = false;
         break;
       case CaptureLineBuilder::Kind::None:
         break;

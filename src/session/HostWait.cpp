@@ -20,8 +20,8 @@ constexpr int kLongestPollMillis = 50;
 
 struct WaitState {
   bool installed = false;
-  int queryDepth = 0;          // queries running
-  bool inSession = false;      // from the login until the main menu is back
+  int queryDepth = 0;      // queries running
+  bool inSession = false;  // from the login until the main menu is back
   bool stepCalledOff = false;
   bool sessionCalledOff = false;  // the line was hung up by the call-off
   bool sessionEnding = false;
@@ -59,13 +59,16 @@ void CallOffSession() {
   }
 }
 
-// Esc and a Cancel: the session goes on only where nothing of it is lost.
+// Esc and a Cancel end the waits of the step under way only: the line stays up, and
+// hanging up is left to the hang-up key and the Hang up buttons.
 void CallOffAsEsc() {
-  if (state.inSession && state.queryDepth == 0) {
-    CallOffSession();
-  } else {
-    state.stepCalledOff = true;
-  }
+  state.stepCalledOff = true;
+}
+
+// Outside a query, the Esc or the click that called a step off is kept, so that the
+// window's cancel acts on it once the step has returned; a query's loss is all it asks.
+bool KeepAfterCallOff() {
+  return state.inSession && state.queryDepth == 0;
 }
 
 void CallOffAsHangUp() {
@@ -76,10 +79,11 @@ void CallOffAsHangUp() {
   }
 }
 
+// True when the input was used up by the call-off.
 bool ActOnRole(int role) {
   if (role == kWaitRoleCancel) {
     CallOffAsEsc();
-    return true;
+    return !KeepAfterCallOff();
   }
   if (role == kWaitRoleHangUp) {
     CallOffAsHangUp();
@@ -112,7 +116,7 @@ bool TakeHeldInput(const ui::Event& ev) {
   if (ev.kind == ui::EventKind::Key) {
     if (ev.code == ui::key::kEsc) {
       CallOffAsEsc();
-      return true;
+      return !KeepAfterCallOff();
     }
     const char letter = ui::KeyAltLetter(ev.code);
     if (letter == 'H') {
@@ -125,8 +129,8 @@ bool TakeHeldInput(const ui::Event& ev) {
   const int role = RoleUnderPointer(ev);
   if (role == 0) return false;
   // The press is taken with its release, which acts, as a button does.
-  if (ev.action == ui::MouseAction::Release) ActOnRole(role);
-  return true;
+  if (ev.action == ui::MouseAction::Release) return ActOnRole(role);
+  return role != kWaitRoleCancel || !KeepAfterCallOff();
 }
 
 void WaitWithoutKit(uint64_t deadline, bool forByte) {
@@ -205,8 +209,9 @@ void HostWait(uint64_t deadline, bool forByte) {
     const bool woke = events.Pump(timeout, seen);
     NoteStop();
     if (!woke) vt::ClockPollTimedOut(deadline);
-    // Whatever came (a resize, a key that stays for later) is drawn at once.
-    if (woke) ui::Refresh();
+    // What changed meanwhile (a resize, a field a step set) is drawn, once a tick at most:
+    // a wait that wakes for every run of bytes must not draw every time.
+    if (woke) ui::Windows().PresentChanges();
   }
   --depth;
 }

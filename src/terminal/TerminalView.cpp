@@ -7,7 +7,7 @@
 
 #include "platform/ui/Keys.h"
 #include "serial/Serial.h"
-#include "services/ConnectTime.h"
+#include "session/HostClock.h"
 #include "session/HostSession.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
@@ -47,12 +47,7 @@ std::string TerminalWindow::StatusText() const {
   text += HostSession.bbsName[0] ? HostSession.bbsName : "No system";
   text += " | ";
   text += SerialDeviceDescription();
-  const long seconds = ConnectTimeSeconds();
-  if (seconds >= 0) {
-    char online[32];
-    std::snprintf(online, sizeof online, " | Online %ld:%02ld", seconds / 3600, seconds / 60 % 60);
-    text += online;
-  }
+  if (HostClockIsOnline()) text += " | Online " + HostClockText(HostClockOnlineSeconds());
   text += capture_.Active() ? " | Capture on" : " | Capture off";
   text += " | F6:Menu";
   // Where the row is spare it stays; elsewhere it can give its row back.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/line/LineHostSize.h"
+#include "platform/line/LineDialAgent.h"
 #include "serial/Serial.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
@@ -96,7 +96,7 @@ void TerminalWindow::ApplyLayout(const ui::ScreenMetrics& m) {
   statusView_->SetVisible(layout_.statusRow);
   statusPainted_.clear();
   ScreenWriterInit(rows);
-  vt::LineSetHostRows(rows);
+  vt::LineSetWindowSize(kScreenColumns, rows);
   for (int r = 0; r < rows; ++r) DrawRow(r);
   PaintOverlay();
   ShowWriterCursor();
@@ -115,6 +115,11 @@ void TerminalWindow::ToggleStatusRow() {
 
 TerminalWindow::~TerminalWindow() = default;
 
+void TerminalAnnounceRows() {
+  vt::LineSetWindowSize(kScreenColumns,
+                        TerminalLayoutFor(ui::Metrics(), TerminalStatusWanted()).hostRows);
+}
+
 void TerminalWindowOpen(TerminalMode mode) {
   if (!WindowRegistryMakeRoom(kTerminalSlot, SlotTaken::BringForward)) return;
   const TerminalLayout layout = TerminalLayoutFor(ui::Metrics(), TerminalStatusWanted());
@@ -128,7 +133,7 @@ void TerminalWindowOpen(TerminalMode mode) {
   TerminalModeActive = true;
   TheScreenWriter().ResetScrollCount();
   ScreenWriterInit(layout.hostRows);
-  vt::LineSetHostRows(layout.hostRows);
+  vt::LineSetWindowSize(kScreenColumns, layout.hostRows);
   TheScreenWriter().ClearBuffers();
   ScreenWriterSetCursor(0, 0);
   // A chat has begun already: what the host sent with its frame is the chat's first text.
@@ -243,7 +248,9 @@ void TerminalWindow::Poll(bool continueChain) {
     if (n == 0) break;
     stats_.bytesRead += n;
     LeaveScrollback();  // new output shows the live screen
-    WriteBlockUntilDoorEnds(buffer, n);
+    std::string shown;
+    frames_.Filter(buffer, n, &shown);
+    WriteBlockUntilDoorEnds(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
     if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
     RefreshReceived();
   }
@@ -260,8 +267,10 @@ void TerminalWindow::Poll(bool continueChain) {
 }
 
 void TerminalWindow::PostPoll() {
-  // With nothing waiting, not before the next clock tick: an idle terminal costs nothing.
-  chainQueued_ = HostPostPoll(this, kTerminalRepollEvent);
+  // With nothing waiting it sleeps until bytes come or the carrier goes; a draw held
+  // back in this tick is made in the next.
+  chainQueued_ = drawOwed_ ? HostPostPoll(this, kTerminalRepollEvent)
+                           : HostPostIdlePoll(this, kTerminalRepollEvent, kTenSecondsTicks);
 }
 
 ui::Window* TerminalWindow::TransferMenu() const {

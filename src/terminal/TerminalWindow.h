@@ -12,6 +12,8 @@
 #include "platform/ui/Ui.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowSlots.h"
+#include "session/HostFrameFilter.h"
+#include "session/HostPrompts.h"
 #include "terminal/TerminalCapture.h"
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalScrollback.h"
@@ -26,6 +28,10 @@ enum class TerminalMode {
 // The window with its border: the 25 rows of the screen area, the status row and two of frame.
 constexpr int kTerminalFrameRows = 28;
 constexpr const char kEndOfChatMarker[] = "\x01TXT219";
+
+// Tells the line the rows the window would give the host on this screen, so that a host
+// that asks at connect learns them before the window opens.
+void TerminalAnnounceRows();
 
 // Creates the window in slot 52 (with its transfer menu beside it, except in chat mode)
 // and shows it. Its first activation starts the polling.
@@ -121,6 +127,8 @@ class TerminalWindow : public ui::Window {
   std::string statusPainted_;  // what the status row shows now
   TerminalTransferMenu* transferMenu_ = nullptr;
   bool ended_ = false;
+  // The host's frames are not drawn: only the chat's end marker goes to the screen.
+  HostFrameFilter frames_{kChatEndPrompt};
   bool chainQueued_ = false;  // a repoll event is on its way
   TerminalDrawStats stats_;
   std::unique_ptr<TerminalScrollback> scrollback_;

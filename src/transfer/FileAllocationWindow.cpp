@@ -54,7 +54,7 @@ void FileAllocationWindow::Accept() {
   }
   // The dialog stays below the transfer, whose end may close it.
   if (TransferWindow* w = TransferWindowOpen("Upload", this)) {
-    w->Engine().Send(name.c_str(), Config.transferType);
+    w->Engine().Send(name.c_str(), TransferTerminalKind());
   }
 }
 

@@ -1,11 +1,20 @@
 #include "transfer/TransferWindow.h"
 
+#include <sys/stat.h>
+
+#include "serial/Serial.h"
+#include "serial/Timers.h"
 #include "services/BusyPointer.h"
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostLink.h"
+#include "session/HostWait.h"
 #include "transfer/Downloads.h"
+#include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferProtocolChoice.h"
+#include "transfer/TransferTiming.h"
 #include "transfer/UploadDescription.h"
 #include "transfer/UploadList.h"
 
@@ -31,6 +40,9 @@ constexpr FieldPlace kFields[] = {
     {TransferField::CurrentErrors, 48, 7, 4, "0"},
     {TransferField::Cps, 59, 7, 8, "0"},
     {TransferField::Status, 18, 8, 31, "None"},
+    {TransferField::Percent, 18, 5, 9, "0%"},
+    {TransferField::Elapsed, 39, 5, 9, "0:00"},
+    {TransferField::TimeLeft, 60, 5, 10, kUnknown},
 };
 
 struct LabelPlace {
@@ -52,6 +64,9 @@ constexpr LabelPlace kLabels[] = {
     {30, 7, "Current Errors  :"},
     {53, 7, "CPS:  "},
     {1, 8, "Status Messages :"},
+    {1, 5, "Percent done    :"},
+    {30, 5, "Elapsed :"},
+    {53, 5, "Left  :"},
 };
 
 // Long enough for any path or figure the engine shows; the field shows its start.
@@ -73,6 +88,8 @@ TransferWindow::TransferWindow(const char* title, ui::Window* below)
     fields_[static_cast<int>(f.field)] = line;
   }
   auto* cancel = Add<ui::Button>(27, 10, 7, "~Cancel", [this] { engine_.Cancel(); });
+  // During a step's wait the button calls the wait off; the engine then cancels.
+  cancel->SetWaitRole(kWaitRoleCancel);
   SetDefaultControl(cancel);
 }
 
@@ -83,7 +100,12 @@ const std::string& TransferWindow::FieldText(TransferField field) const {
 }
 
 bool TransferWindow::HandleEvent(const ui::Event& ev) {
-  if (ev.kind == ui::EventKind::Command && engine_.Step(ev.code)) return true;
+  if (ev.kind == ui::EventKind::Command && ev.code >= XFER_RECV_BLOCK &&
+      ev.code <= XFER_SEND_CANCEL) {
+    // A Cancel or Esc during the step's waits ends the transfer, never the session.
+    HostQueryWait query;
+    if (engine_.Step(ev.code)) return true;
+  }
   return Window::HandleEvent(ev);
 }
 
@@ -133,6 +155,85 @@ void TransferWindow::TransferOpenDescription(bool nextField) {
   UploadDescriptionOpen(nextField);
 }
 
+int TransferWindow::TransferUploadCount() {
+  UploadListWindow* list = UploadList();
+  if (!engine_.batch) return 1;
+  return list ? engine_.fileNumber - 1 + static_cast<int>(list->Entries().size()) : -1;
+}
+
+namespace {
+
+// Each read gives up with its default, so this ends once the host is silent or gone.
+uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
+  uint16_t n = 0;
+  for (int reads = 0; reads < 64; ++reads) {
+    n = HostReadPrompt(a);
+    if (n == a || (b != 0 && n == b) || !SerialCarrier()) break;
+  }
+  return n;
+}
+
+}  // namespace
+
+void TransferWindow::TransferHostBeforeUpload(int kind) {
+  HostSendCommand(kind == 7 ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
+  HostSendCr();
+  ReadPromptsUntil(161);
+  HostSendCommand("/Vantrel interface upload");
+  SerialDrain();
+  HostSendCr();
+  HostSendCr();
+  Delay(kLongPause);
+}
+
+void TransferWindow::TransferHostAfter(TransferEnd end) {
+  switch (end) {
+    case TransferEnd::Downloaded:
+    case TransferEnd::HeaderFailed:
+      ReadPromptsUntil(396);
+      break;
+    case TransferEnd::DownloadAborted:
+      ReadPromptsUntil(396);
+      HostCheckCarrier();
+      break;
+    case TransferEnd::Uploaded:
+      ReadPromptsUntil(161);
+      TransferOpenDescription(true);
+      break;
+    case TransferEnd::UploadAborted: {
+      uint16_t n = 0;
+      for (int reads = 0; reads < 64 && n != 396 && n != 161 && SerialCarrier(); ++reads) {
+        n = HostReadPrompt(0);
+      }
+      if (n == 161) {
+        TransferOpenDescription(false);
+      } else {
+        TransferCloseWindow(false);
+        TransferCloseWindowBelow(false);
+        HostCheckCarrier();
+      }
+      break;
+    }
+    case TransferEnd::CarrierLost:
+      HostCheckCarrier();
+      break;
+  }
+}
+
+void TransferWindow::TransferHoldLine(bool hold) {
+  // Only the hardware lines may hold the sender around the write: in-band pause bytes
+  // reach the sender as answers (a bad ACK to an acknowledged sender, a cancel to a
+  // streaming one).
+  if (!Config.useCtsRts) return;
+  if (hold && !SerialRtsDropped()) {
+    holding_ = true;
+    HostPauseOutput();
+  } else if (!hold && holding_) {
+    holding_ = false;
+    HostResumeOutput();
+  }
+}
+
 TransferWindow* TransferWindowOpen(const char* title, ui::Window* below) {
   // One line, one transfer: a second request brings the running one forward.
   auto* w =
@@ -142,8 +243,40 @@ TransferWindow* TransferWindowOpen(const char* title, ui::Window* below) {
   return w;
 }
 
-void TransferDownloadOpen() {
+namespace {
+
+int terminalKind = 0;
+
+void DownloadWith(int kind, const std::string& name) {
   if (TransferWindow* w = TransferWindowOpen("Download", nullptr)) {
-    w->Engine().Receive(nullptr, Config.transferType);
+    w->Engine().Receive(name.empty() ? nullptr : name.c_str(), kind);
   }
+}
+
+}  // namespace
+
+int TransferTerminalKind() {
+  return TerminalModeActive && terminalKind != 0 ? terminalKind : Config.transferType;
+}
+
+void TransferDownloadOpen() {
+  if (!TerminalModeActive) {
+    DownloadWith(Config.transferType, "");
+    return;
+  }
+  TransferProtocolChoiceOpen(true, [](int kind, const std::string& name) {
+    terminalKind = kind;
+    DownloadWith(kind, name);
+  });
+}
+
+void TransferUploadOpen() {
+  if (!TerminalModeActive) {
+    FileAllocationOpen();
+    return;
+  }
+  TransferProtocolChoiceOpen(false, [](int kind, const std::string&) {
+    terminalKind = kind;
+    FileAllocationOpen();
+  });
 }

@@ -34,10 +34,15 @@ class TransferWindow : public ui::Window, public TransferView {
   bool TransferNextUpload(std::string* entry) override;
   void TransferDownloadDone(const std::string& name) override;
   void TransferOpenDescription(bool nextField) override;
+  int TransferUploadCount() override;
+  void TransferHostBeforeUpload(int kind) override;
+  void TransferHostAfter(TransferEnd end) override;
+  void TransferHoldLine(bool hold) override;
 
  private:
-  ui::InputLine* fields_[static_cast<int>(TransferField::Status) + 1] = {};
+  ui::InputLine* fields_[static_cast<int>(TransferField::TimeLeft) + 1] = {};
   ui::Window* below_;
+  bool holding_ = false;
   TransferEngine engine_;
 };
 
@@ -50,6 +55,11 @@ constexpr int kTransferWindowHeight = 16;
 // first step may wait before the loop draws again).
 TransferWindow* TransferWindowOpen(const char* title, ui::Window* below);
 
-// The terminal's "~Download": a "Download" window receiving a batch with the configured
-// protocol.
+// The terminal's "~Download": the protocol choice, then a "Download" window receiving
+// with it (for Xmodem, which carries no name, after asking the file's name). Outside
+// terminal mode a batch with the configured protocol at once.
 void TransferDownloadOpen();
+// The terminal's "~Upload": the protocol choice, then the "File allocation" dialog.
+void TransferUploadOpen();
+// The protocol the terminal's last choice gave (the configured one outside terminal mode).
+int TransferTerminalKind();

@@ -85,6 +85,27 @@ TEST_F(SerialTest, RtsDropsAtHighWaterAndReturnsAtLowWater) {
   EXPECT_TRUE(Eventually([&] { return pair.far->Rts(); }));
 }
 
+// The program's thread may wait on the device itself and serve the line; while RTS is
+// down the device stays readable, and a poller offered its fd then would never sleep.
+TEST_F(SerialTest, AProgramThreadIsOfferedTheLineOnlyWhileItTakesInput) {
+  Open();
+  ASSERT_TRUE(Eventually([&] { return pair.far->Rts(); }));
+  EXPECT_GE(vt::PcLineFd(), 0);
+  const std::string sent = Pattern(6000, 7);
+  pair.far->Write(sent);
+  ASSERT_TRUE(Eventually([&] { return !pair.far->Rts(); }));
+  EXPECT_EQ(vt::PcLineFd(), -1);
+  std::string got;
+  ASSERT_TRUE(Eventually([&] {
+    uint8_t buf[512];
+    while (uint16_t k = SerialReadBlock(buf, sizeof buf)) got.append(buf, buf + k);
+    vt::PcServeLine();
+    return got.size() >= sent.size();
+  }));
+  EXPECT_EQ(got, sent);
+  EXPECT_GE(vt::PcLineFd(), 0);
+}
+
 TEST_F(SerialTest, FarEndStopsWhileRtsIsDownAndNothingIsLost) {
   Open();
   std::string sent = Pattern(6000, 6);

@@ -4,7 +4,7 @@
 
 #include "TerminalFixture.h"
 #include "app/AppOpeners.h"
-#include "platform/line/LineHostSize.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/ui/Keys.h"
 #include "services/Openers.h"
 #include "support/TempDir.h"
@@ -169,7 +169,7 @@ TEST_F(SmallTerminalViewTest, HintsStandOnTheStatusRowNeverOnAHostRow) {
   for (const char* key : {"U:Upload", "D:Download", "H:Hangup", "C:Close", "P:Capture"})
     EXPECT_NE(hint.find(key), std::string::npos) << key;
   EXPECT_EQ(TheScreenWriter().Rows(), 25);
-  EXPECT_EQ(vt::LineHostRows(), 25);
+  EXPECT_EQ(HostRowsTold(), 25);
   HostSends("\x1b[25;1Hrow 25\x1b[1;1Htop");
   Tick();
   EXPECT_EQ(ScreenRow(24), "row 25");
@@ -182,7 +182,7 @@ TEST_F(SmallTerminalViewTest, HintsStandOnTheStatusRowNeverOnAHostRow) {
   screen->Alt('S');
   screen->Run();
   EXPECT_EQ(TheScreenWriter().Rows(), 24);
-  EXPECT_EQ(vt::LineHostRows(), 24);
+  EXPECT_EQ(HostRowsTold(), 24);
   EXPECT_EQ(ScreenRow(24).rfind(" Capturing to CAPTURE.TXT", 0), 0u) << ScreenRow(24);
   EXPECT_EQ(ScreenRow(0), "top");  // the cursor's row stays; the 25th is gone
   EXPECT_EQ(ScreenRow(23), "");
@@ -197,7 +197,7 @@ TEST_F(SmallTerminalViewTest, HintsStandOnTheStatusRowNeverOnAHostRow) {
 
   screen->Alt('S');
   screen->Run();
-  EXPECT_EQ(vt::LineHostRows(), 25);
+  EXPECT_EQ(HostRowsTold(), 25);
   EXPECT_EQ(ScreenRow(23), "bottom");
   screen->Alt('P');
   screen->Run();

@@ -1,8 +1,9 @@
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include "TerminalFixture.h"
-#include "platform/line/LineHostSize.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/ui/Keys.h"
 #include "session/HostLink.h"
 
@@ -206,7 +207,7 @@ TEST_F(TerminalWindowTest, HostHasTheRowsItSeesAtEverySize) {
     screen->Run();
     const int top = c.bordered ? 1 : 0;
     EXPECT_EQ(TheScreenWriter().Rows(), c.hostRows);
-    EXPECT_EQ(vt::LineHostRows(), c.hostRows);
+    EXPECT_EQ(HostRowsTold(), c.hostRows);
     EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, c.bordered ? c.columns : 80,
                                      c.hostRows + (c.statusRow ? 1 : 0) + 2 * top}));
     EXPECT_EQ(screen->Find("Vantrel V 1.0 - Terminal Mode"), c.bordered);
@@ -243,7 +244,7 @@ TEST_F(TerminalWindowTest, ResizeKeepsTheCursorRowAndTellsTheHost) {
   screen->Display().Resize(80, 24);
   screen->Run();
   EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 80, 24}));
-  EXPECT_EQ(vt::LineHostRows(), 24);
+  EXPECT_EQ(HostRowsTold(), 24);
   EXPECT_FALSE(screen->Find("Vantrel V 1.0 - Terminal Mode"));
   EXPECT_EQ(line(22), "last");
   EXPECT_EQ(line(23), "next");
@@ -253,7 +254,7 @@ TEST_F(TerminalWindowTest, ResizeKeepsTheCursorRowAndTellsTheHost) {
   EXPECT_EQ(line(23), "next!");
   screen->Display().Resize(82, 34);
   screen->Run();
-  EXPECT_EQ(vt::LineHostRows(), 25);
+  EXPECT_EQ(HostRowsTold(), 25);
   EXPECT_TRUE(screen->Find("Vantrel V 1.0 - Terminal Mode"));
 }
 
@@ -363,6 +364,51 @@ TEST_F(TerminalWindowTest, ClosingLoginTerminalHangsUpForTwoSeconds) {
   }
   EXPECT_TRUE(sawLow);
   EXPECT_GE(low, 36u);  // 2 seconds in ticks
+}
+
+// Closing the host terminal asks for the host's "?" with a CR every three seconds, at
+// most twenty times, before front-end mode goes back on and the main prompt is awaited.
+TEST_F(TerminalWindowTest, ClosingWaitsForTheHostsQuestionMarkAtMostTwentyTimes) {
+  struct Case {
+    int answerAt;  // the CR the host answers with its "?" (0: never)
+    int crs;       // CRs before the front-end request
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 3}, Case{0, 20}}) {
+    SCOPED_TRACE(c.answerAt);
+    TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+    bool mainPromptSent = false;
+    host = std::make_unique<PlayedHost>(pair.far);
+    host->Start([&](const std::string& all, size_t fresh) {
+      const std::string news = all.substr(all.size() - fresh);
+      const size_t probe = all.find("\033[0t");
+      if (probe == std::string::npos) {
+        const auto crs = std::count(all.begin(), all.end(), '\r');
+        const auto before = crs - std::count(news.begin(), news.end(), '\r');
+        return before < c.answerAt && crs >= c.answerAt ? std::string("Command? ") : "";
+      }
+      std::string answer = news.find('M') != std::string::npos ? "M" : "";
+      const size_t menu = all.find("M\r", probe);
+      if (!mainPromptSent && menu != std::string::npos &&
+          all.find('\r', menu + 2) != std::string::npos) {
+        mainPromptSent = true;
+        answer += "\x01TXT396\x02";
+      }
+      return answer;
+    });
+    vt::ClockSetAutoAdvance(true);
+    w->Close();
+    screen->Run();
+    EXPECT_EQ(WindowRegistry[kTerminalSlot], nullptr);
+    host->Stop();
+    vt::ClockSetAutoAdvance(false);
+    const std::string sent = host->Received();
+    const size_t probe = sent.find("\033[0t\b\b\b\b\r");
+    ASSERT_NE(probe, std::string::npos);
+    EXPECT_EQ(sent.substr(0, probe), std::string(c.crs, '\r'));
+    const std::string menu = std::string(256, '\b') + "M\r\r";
+    EXPECT_EQ(sent.substr(probe + 9, menu.size()), menu);
+    host.reset();
+  }
 }
 
 TEST_F(TerminalWindowTest, OurOwnHangUpIsNoLossOfCarrier) {

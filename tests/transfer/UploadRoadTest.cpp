@@ -34,7 +34,6 @@ class UploadRoad : public RoadTest {
     Call(o);
     ToHostMainMenu();
     Config.transferType = 6;
-    UploadDescriptionText.clear();
   }
   void DoubleClickOn(const std::string& text) {
     int col = 0, row = 0;
@@ -75,7 +74,7 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   ASSERT_NE(Slot(kUploadChoiceSlot), nullptr);
   screen->Type("B");
   screen->Run();
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "FIRST.BIN"; }))
+  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "Type a description for FIRST.BIN"; }))
       << screen->Text();
   EXPECT_EQ(Front(), Description());
   EXPECT_NE(Slot(kTransferSlot), nullptr);
@@ -87,8 +86,10 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   screen->Key(ui::key::kEnter);
   screen->Type("Line two");
   screen->Alt('D');
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "SECOND.BIN"; }));
-  // The second file starts from the first one's description.
+  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "Type a description for SECOND.BIN"; }));
+  // The second file starts empty and gets its own description.
+  EXPECT_THAT(Shown(Description()), testing::Not(testing::HasSubstr("Line two")));
+  screen->Type("Second file");
   screen->Alt('D');
   ASSERT_TRUE(RunUntil([&] { return !Description() && !Slot(kTransferSlot); }));
   ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
@@ -102,7 +103,8 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   EXPECT_EQ(uploads[0].description, described);
   EXPECT_TRUE(uploads[0].passed);
   EXPECT_EQ(uploads[1].name, "second.bin");
-  EXPECT_EQ(uploads[1].description, described);
+  EXPECT_EQ(uploads[1].description,
+            (std::vector<std::string>{"Second file", "Upload via Vantrel V1.0"}));
   EXPECT_FALSE(uploads[1].passed);
   EXPECT_TRUE(TempDir::Read("received/first.bin") == first);
   EXPECT_TRUE(TempDir::Read("received/second.bin") == second);
@@ -118,7 +120,7 @@ TEST_F(UploadRoad, ASingleFileFromFileAllocation) {
   ASSERT_NE(Slot(kFileAllocationSlot), nullptr);
   screen->Type("single.bin");
   screen->Alt('O');
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "SINGLE.BIN"; }));
+  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "Type a description for SINGLE.BIN"; }));
   EXPECT_THAT(host->Lines(), testing::Contains("U DUMMY.FIL Y"));
   screen->Type("One file");
   screen->Alt('D');

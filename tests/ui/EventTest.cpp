@@ -143,6 +143,31 @@ TEST(Events, WatchedFdWakesTheWait) {
   close(fd);
 }
 
+// A watch whose fd changes (the line's, which is withheld while the line takes no
+// input) is asked for it before each wait: a withheld fd neither wakes nor runs it.
+TEST(Events, AWatchedFdIsAskedForBeforeEachWait) {
+  TestScreen ts;
+  vt::ClockSetAutoAdvance(false);
+  int fd = eventfd(0, EFD_NONBLOCK);
+  bool offered = false;
+  int calls = 0;
+  int id = ts.Events().WatchFd([&] { return offered ? fd : -1; },
+                               [&] {
+                                 uint64_t v;
+                                 [[maybe_unused]] auto n = read(fd, &v, sizeof v);
+                                 ++calls;
+                               });
+  uint64_t one = 1;
+  ASSERT_EQ(write(fd, &one, sizeof one), 8);
+  EXPECT_FALSE(ts.Events().Pump(0, vt::ClockNotifyCount()));
+  EXPECT_EQ(calls, 0);
+  offered = true;
+  EXPECT_TRUE(ts.Events().Pump(0, vt::ClockNotifyCount()));
+  EXPECT_EQ(calls, 1);
+  ts.Events().Unwatch(id);
+  close(fd);
+}
+
 // The kit itself keeps no timer running: with windows, a menu, the help window and a
 // busy spell behind it, nothing is queued or delayed, so the wait has no deadline.
 TEST(Events, IdleKitLeavesNoTimers) {

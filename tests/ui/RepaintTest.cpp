@@ -73,12 +73,13 @@ TEST_F(Repaint, AnIdlePollPaintsNothingAndAChangePaintsOnce) {
   EXPECT_EQ(ts.Windows().Paints(), paints + 1);
   EXPECT_TRUE(ts.Find("a line came"));
 
-  // Input and posted events paint as before, changed or not.
+  // A key paints at once, changed or not; a posted event only when something changed.
   ts.Key(key::kF11);
   DispatchDue(ts);
+  EXPECT_EQ(ts.Windows().Paints(), paints + 2);
   ts.Events().Post(kFirstProgramEvent + 1, poller);
   DispatchDue(ts);
-  EXPECT_EQ(ts.Windows().Paints(), paints + 3);
+  EXPECT_EQ(ts.Windows().Paints(), paints + 2);
 }
 
 TEST_F(Repaint, WindowChangesCountAsChanges) {
@@ -129,6 +130,38 @@ TEST(RepaintDeathTest, AFrameSkippedWronglyStops) {
         DispatchDue(ts);
       },
       "no window was invalidated");
+}
+
+// A transfer steps by posting its next event at once; each step changes a field.
+TEST_F(Repaint, StepsPostedOneAfterAnotherAreDrawnOnceATick) {
+  constexpr int kStep = kFirstProgramEvent + 2;
+  struct Stepper : Window {
+    Stepper() : Window(0, 15, 20, 5, "Stepper") { text = Add<StaticText>(1, 1, 10, "0"); }
+    bool HandleEvent(const Event& ev) override {
+      if (!ev.IsCommand(kStep)) return Window::HandleEvent(ev);
+      text->SetText(std::to_string(++steps));
+      if (steps < 50) Post(kStep);
+      return true;
+    }
+    StaticText* text;
+    int steps = 0;
+  };
+  ts.Display().SetPaced(true);
+  auto* stepper = ts.Windows().Open<Stepper>();
+  for (int tick = 0; tick < 2; ++tick) {  // the opening frame goes out in an earlier tick
+    vt::ClockAdvance(1);
+    DispatchDue(ts);
+  }
+  const long long presents = ts.Display().PresentCount();
+  stepper->Post(kStep);
+  DispatchDue(ts);
+  EXPECT_EQ(stepper->steps, 50);
+  EXPECT_EQ(ts.Display().PresentCount(), presents + 1);
+  EXPECT_FALSE(ts.Find("50"));
+  vt::ClockAdvance(1);
+  DispatchDue(ts);
+  EXPECT_EQ(ts.Display().PresentCount(), presents + 2);
+  EXPECT_TRUE(ts.Find("50"));
 }
 
 TEST_F(Repaint, APacedDisplayGetsOneFrameATickAndInputAtOnce) {

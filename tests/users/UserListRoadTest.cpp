@@ -78,3 +78,41 @@ TEST_F(UsersRoad, AHostThatStopsSendingEndsTheListAfterAMinute) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host refuses the listing (413): "Sorry!" and the capture ends. The line goes while
+// it comes: the carrier-lost notice, once, and the capture waits without a viewer.
+struct ListingEnd {
+  const char* faults;
+  const char* title;
+  bool captureStays;
+};
+
+class UsersListingEnd : public UsersRoad, public ::testing::WithParamInterface<ListingEnd> {};
+
+TEST_P(UsersListingEnd, IsShownOnce) {
+  const ListingEnd& c = GetParam();
+  Start(nullptr, c.faults);
+  Pick('O', 'U');
+  screen->Alt('O');
+  const auto shown = [&] {
+    int n = 0;
+    for (const auto& w : ui::Windows().Windows()) n += w->Title() == c.title;
+    return n;
+  };
+  ASSERT_TRUE(RunUntil([&] { return shown() > 0 && !ui::Windows().Busy(); }));
+  screen->RunTicks(30);
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(Slot(kUsersCaptureSlot) != nullptr, c.captureStays);
+  if (c.captureStays) {
+    EXPECT_EQ(Slot(kUsersViewerSlot), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UsersListingEnd,
+                         ::testing::Values(ListingEnd{"unexpectedPrompt=413,unexpectedAt=command",
+                                                      "Sorry!", false},
+                                           ListingEnd{"dropAt=command", "NOTICE!", true}));
+
+}  // namespace

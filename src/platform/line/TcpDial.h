@@ -1,4 +1,4 @@
-// Dialling a telnet host for the virtual modem: the number is "host[:port]", resolved
+// Dialling a telnet host for the virtual modem: a host and port (see LineAddress.h) are resolved
 // and connected with a time-out. TcpDialConnect blocks (getaddrinfo cannot be made
 // non-blocking), so the modem runs it on a worker thread and can cancel it.
 #pragma once
@@ -7,10 +7,6 @@
 #include <string>
 
 namespace vt {
-
-// "host", "host:port", "[v6]:port" or a bare IPv6 address; port 23 when none. False for
-// what is no host name: empty, a bad port, stray characters, or a telephone number.
-bool TcpDialParse(const std::string& number, std::string* host, uint16_t* port);
 
 enum class TcpDialOutcome { kConnected, kRefused, kTimedOut, kFailed, kUnresolved, kCancelled };
 

@@ -1,5 +1,6 @@
-// The virtual modem: a line device that answers Hayes commands and dials telnet hosts
-// ("ATDT host[:port]", port 23 when none) or registered endpoints (ATDT DEMO) instead of
+// The virtual modem: a line device that answers Hayes commands and dials network hosts
+// by telnet, SSH, rlogin or raw TCP (the address forms of LineAddress.h, e.g. "ATDT
+// host:port" or "ATDT ssh://user@host") or registered endpoints (ATDT DEMO) instead of
 // telephone numbers. An I/O thread moves bytes between the socket and two buffers; dials
 // run on worker threads, so no call of the device ever blocks.
 //

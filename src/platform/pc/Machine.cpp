@@ -418,6 +418,22 @@ struct Machine {
     if (wake) Kick();
   }
 
+  // After a read that found nothing: true when the device still signals input and a
+  // second pass finds nothing either. *moved: that pass moved something.
+  bool StillReadableButEmpty(int fd, bool* moved) {
+    pollfd p{fd, POLLIN, 0};
+    if (fd < 0 || poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return false;
+    bool readNothing = false;
+    {
+      std::lock_guard lock(bus);
+      if (!uart || !device) return false;
+      *moved = ServiceLocked(true, &readNothing);
+    }
+    *moved |= Deliver() > 0;
+    FlushReports();
+    return readNothing && !*moved;
+  }
+
   void Run() {
     threadId = std::this_thread::get_id();
     bool deviceSignalled = false;
@@ -440,8 +456,9 @@ struct Machine {
       moved |= Deliver() > 0;
       FlushReports();
       // A device that said it was readable but gave nothing when read is left alone
-      // until the next status poll, so a hung-up tty cannot make this loop spin.
-      if (deviceSignalled && readNothing && !moved) backoff = true;
+      // until the next status poll, so a hung-up tty cannot make this loop spin; but only
+      // when it still says so: most often the program's thread took the bytes first.
+      if (deviceSignalled && readNothing && !moved) backoff = StillReadableButEmpty(fd, &moved);
       deviceSignalled = false;
       if (moved) {
         // Waiters learn of progress once a run, not once a byte.
@@ -569,6 +586,17 @@ void InterruptsEnable() {
   m.interruptFlag.unlock();
   // As on a PC, an interrupt raised in the section is taken as the flag comes back on.
   if (outermost && !inHandler && !m.OnHardwareThread()) m.ServeHere();
+}
+
+int PcLineFd() {
+  auto& m = M();
+  std::lock_guard lock(m.bus);
+  return m.uart && m.device && m.WantReadLocked() ? m.device->Fd() : -1;
+}
+
+void PcServeLine() {
+  auto& m = M();
+  if (flagDepth == 0 && !inHandler && !m.OnHardwareThread()) m.ServeHere();
 }
 
 InterruptHandler PcGetVector(int vector) {

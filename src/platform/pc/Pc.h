@@ -73,6 +73,14 @@ bool PcConnectLine(uint16_t base, int irq, std::shared_ptr<LineDevice> device);
 void PcDisconnectLine();
 bool PcLineConnected();
 
+// For a program thread that sleeps in poll(): the device's fd while the line would take
+// input from it (-1 otherwise: nothing plugged in, RTS down, the cable still full), and
+// one pass over the line on the calling thread when it is readable, as at the end of an
+// interrupt-off section. Received bytes then reach the rings without a trip through the
+// hardware thread. PcServeLine does nothing with interrupts disabled or in a handler.
+int PcLineFd();
+void PcServeLine();
+
 // What happened on the line, reported from the hardware thread.
 struct PcLineEvent {
   enum Kind { Received, Break, Control, Status } kind = Received;

@@ -51,7 +51,12 @@ void EventManager::DropFor(const Window* w) {
 }
 
 int EventManager::WatchFd(int fd, std::function<void()> onReadable) {
-  watches_.push_back({nextWatchId_, fd, std::move(onReadable)});
+  watches_.push_back({nextWatchId_, fd, std::move(onReadable), {}});
+  return nextWatchId_++;
+}
+
+int EventManager::WatchFd(std::function<int()> fd, std::function<void()> onReadable) {
+  watches_.push_back({nextWatchId_, -1, std::move(onReadable), std::move(fd)});
   return nextWatchId_++;
 }
 
@@ -143,7 +148,7 @@ int EventManager::PollOnce(int timeoutMillis, uint64_t seen) {
   std::vector<pollfd> fds;
   fds.push_back({display_.InputFd(), POLLIN, 0});
   fds.push_back({wakeFd, POLLIN, 0});
-  for (auto& w : watches_) fds.push_back({w.fd, POLLIN, 0});
+  for (auto& w : watches_) fds.push_back({w.currentFd ? w.currentFd() : w.fd, POLLIN, 0});
   int n = poll(fds.data(), fds.size(), timeoutMillis);
   vt::ClockWakeFdDisarm();
   if (n <= 0) return n;  // < 0: EINTR (a resize signal): the caller looks again

@@ -49,6 +49,8 @@ class EventManager {
   // Watches an extra fd: when it is readable, Next() runs `onReadable`, which must clear
   // the readiness (e.g. read the eventfd). Returns an id for Unwatch.
   int WatchFd(int fd, std::function<void()> onReadable);
+  // The same for an fd that may change: `fd` is asked before each poll (-1: none now).
+  int WatchFd(std::function<int()> fd, std::function<void()> onReadable);
   void Unwatch(int id);
 
   // Takes the next due event. With wait, blocks until there is one; without, returns
@@ -99,6 +101,7 @@ class EventManager {
   struct Watch {
     int id, fd;
     std::function<void()> onReadable;
+    std::function<int()> currentFd;  // asked before each poll when set
   };
   // True when any event came from the display.
   bool ReadDisplayInput();

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Control.h"
@@ -88,6 +90,19 @@ class Window {
   // Presses the focused control, as Space or SelectEvent do.
   void PressFocused();
 
+  // The control Esc presses: the one that leaves without acting (Cancel, Close, Quit...).
+  // Unnamed, Esc presses the button labelled Cancel, Close, Quit, Done or Exit, or closes
+  // a closable window; SetNoCancel leaves Esc to the window itself.
+  void SetCancelButton(Control* c) { cancel_ = c, cancelNamed_ = true; }
+  void SetNoCancel() { SetCancelButton(nullptr); }
+  Control* CancelButton() const;
+  // The button Enter presses from a one-field dialog or a dialog's last field (the action
+  // the title promises, never a destructive one). Unnamed: the button labelled Ok.
+  void SetDefaultButton(Control* c) { default_ = c, defaultNamed_ = true; }
+  Control* DefaultButton() const;
+  // Presses the cancel as Esc does; false when there is none.
+  bool PressCancel();
+
   // Posting to this window (see EventManager).
   bool Post(int code, QueueEnd end = QueueEnd::Tail);
   bool PostAfter(int code, uint32_t ticks);
@@ -159,6 +174,12 @@ class Window {
   bool MoveInGroup(bool forward);
   void DropFocusOf(Control* c);
   void RunDestroyedHooks();
+  bool HoldsTextInput() const;
+  // F10 in a window without a menu bar: the nearest window behind that has one comes
+  // forward with its bar active.
+  bool ReachMenuBarBehind();
+  bool IsLastTextInput(const Control* c) const;
+  Control* ButtonLabelled(std::initializer_list<std::string_view> labels) const;
 
   Rect bounds_;
   Rect restoreBounds_;
@@ -170,6 +191,10 @@ class Window {
   Control* focused_ = nullptr;
   Control* defaultControl_ = nullptr;
   Control* mouseCapture_ = nullptr;
+  Control* cancel_ = nullptr;
+  Control* default_ = nullptr;
+  bool cancelNamed_ = false;
+  bool defaultNamed_ = false;
   bool everActivated_ = false;
   bool minimized_ = false;
   bool maximized_ = false;

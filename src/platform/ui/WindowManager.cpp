@@ -196,7 +196,9 @@ int WindowManager::Dispatch(const Event& ev) {
   --dispatchDepth_;
   if (dispatchDepth_ == 0) {
     DeleteClosed();
-    if (ev.kind == EventKind::Command && ev.timed)
+    // Input is answered with a frame at once; the program's own events (a transfer's
+    // steps, polls) only draw what changed, at the display's pace.
+    if (ev.kind == EventKind::Command || ev.kind == EventKind::None)
       RefreshIfChanged(ev);
     else
       Refresh();
@@ -285,8 +287,13 @@ void WindowManager::SetBusy(bool busy) {
 }
 
 void WindowManager::ShowHelp(int topic) {
-  if (!help_ || topic <= 0) return;
-  if (Window* f = Front(); f && f->HelpTopic() == -1) return;  // already the help window
+  if (!help_) return;
+  Window* f = Front();
+  if (f && f->HelpTopic() == -1) return;  // already the help window
+  // A window without a number of its own finds its topic by its title.
+  if (topic == 0 && f)
+    if (const HelpTopic* t = help_->FindTitled(f->Title())) topic = t->number;
+  if (topic <= 0) return;
   HelpShow(*this, *help_, topic);
 }
 
@@ -360,6 +367,11 @@ void WindowManager::Refresh() {
   ++paints_;
   lastPresentTick_ = vt::ClockMonoTicks();
   display_.Present(frame_, cursor_);
+}
+
+void WindowManager::PresentChanges() {
+  if (dispatchDepth_ == 0) DeleteClosed();
+  RefreshIfChanged(Event{});
 }
 
 void WindowManager::RefreshIfChanged(const Event& ev) {

@@ -8,11 +8,11 @@
 // freely and still use its own window until it returns.
 // Dispatch() returns 0, kNoWindows (-3) when no window is left, or kExitRequest (1000).
 //
-// After a key, mouse, resize or posted event the screen is composed again. After a timer
-// or poll event (PostAfter, PostPoll) it is composed only when a window was invalidated
-// or the windows changed, so a poll that found nothing costs no drawing; on a display
-// that paces its frames such a frame waits for the next clock tick when one went out in
-// this tick already.
+// After a key, mouse, paste or resize event the screen is composed again at once. After
+// a command event (posted, timed or a poll) it is composed only when a window was
+// invalidated or the windows changed, so a poll that found nothing costs no drawing; on
+// a display that paces its frames such a frame waits for the next clock tick when one
+// went out in this tick already, so a stream of steps (a transfer) is drawn once a tick.
 #pragma once
 
 #include <functional>
@@ -70,6 +70,10 @@ class WindowManager {
   int Dispatch(const Event& ev);
   // Composes and presents the screen now (also before a long blocking step).
   void Refresh();
+  // Presents what changed since the last frame, as after a command event: nothing when
+  // nothing changed, and on a paced display at most one frame a clock tick (for a wait
+  // inside a handler that wakes for every byte).
+  void PresentChanges();
   // Whether the screen would look different from the last frame presented.
   bool NeedsPaint() const;
   // Frames composed and presented so far.
