@@ -42,16 +42,17 @@ void TerminalWindow::PutRowCells(int viewRow, const uint8_t* cells) {
     view_->Put(c, viewRow, ui::Cell{cells[2 * c], cells[2 * c + 1]});
 }
 
+// Fields two blanks apart, the system's name cut so that the rest fits in 80 columns
+// (the keys hint at the opening names F6 and the others).
 std::string TerminalWindow::StatusText() const {
   std::string text = " ";
-  text += HostSession.bbsName[0] ? HostSession.bbsName : "No system";
-  text += " | ";
+  text += std::string(HostSession.bbsName[0] ? HostSession.bbsName : "No system").substr(0, 20);
+  text += "  ";
   text += SerialDeviceDescription();
-  if (HostClockIsOnline()) text += " | Online " + HostClockText(HostClockOnlineSeconds());
-  text += capture_.Active() ? " | Capture on" : " | Capture off";
-  text += " | F6:Menu";
+  if (HostClockIsOnline()) text += "  Online " + HostClockText(HostClockOnlineSeconds());
+  text += capture_.Active() ? "  Capture on" : "  Capture off";
   // Where the row is spare it stays; elsewhere it can give its row back.
-  if (!TerminalLayoutFor(ui::Metrics(), false).statusRow) text += " Alt+S:Hide";
+  if (!TerminalLayoutFor(ui::Metrics(), false).statusRow) text += "  Alt+S:Hide";
   return text;
 }
 

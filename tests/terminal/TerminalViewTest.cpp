@@ -188,7 +188,7 @@ TEST_F(SmallTerminalViewTest, HintsStandOnTheStatusRowNeverOnAHostRow) {
   EXPECT_EQ(ScreenRow(23), "");
   screen->RunTicks(100);
   EXPECT_EQ(w->Hint(), "");
-  EXPECT_EQ(ScreenRow(24).rfind(" No system | ", 0), 0u) << ScreenRow(24);
+  EXPECT_EQ(ScreenRow(24).rfind(" No system  ", 0), 0u) << ScreenRow(24);
   EXPECT_NE(ScreenRow(24).find("Capture on"), std::string::npos);
   EXPECT_NE(ScreenRow(24).find("Alt+S:Hide"), std::string::npos);
   HostSends("\x1b[99;1Hbottom");

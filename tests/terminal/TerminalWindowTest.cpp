@@ -224,7 +224,7 @@ TEST_F(TerminalWindowTest, HostHasTheRowsItSeesAtEverySize) {
     EXPECT_EQ(line(0), "top");
     EXPECT_EQ(line(c.hostRows - 1), "last row");
     if (c.statusRow) {
-      EXPECT_EQ(line(c.hostRows).rfind(" No system | ", 0), 0u);
+      EXPECT_EQ(line(c.hostRows).rfind(" No system  ", 0), 0u);
     }
     screen->RunTicks(100);  // the keys hint has gone
     EXPECT_EQ(line(c.hostRows - 1), "last row");
