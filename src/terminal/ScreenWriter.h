@@ -63,6 +63,9 @@ class ScreenWriter {
   // Set while a door runs in the terminal window; an "ESC [ ... t" from the host clears it.
   bool DoorwayActive() const { return doorwayActive_; }
   void SetDoorwayActive(bool active) { doorwayActive_ = active; }
+  // Back to the modes a fresh terminal has (origin mode off, cursor shown, plain character
+  // sets, no glyph font), for a new window; cursor and attribute stay.
+  void ResetModes();
   // Zeroes the own ScreenBuffer and the DirtyMap.
   void ClearBuffers();
   // Blanks the screen from the cell on to its end and puts the cursor there.
@@ -75,6 +78,8 @@ class ScreenWriter {
   using AnswerHook = std::function<void(const uint8_t* bytes, size_t n)>;
   void SetAnswerHook(AnswerHook hook) { answer_ = std::move(hook); }
   // The scroll region's first and last rows (the whole screen unless the host set one).
+  // Whether the host wants its cursor shown ("ESC [ ? 25 l" hides it).
+  bool CursorVisible() const { return cursorVisible_; }
   int RegionTop() const { return top_; }
   int RegionBottom() const { return bottom_; }
 
@@ -144,7 +149,8 @@ class ScreenWriter {
   int savedColumn_ = 0;
   int top_ = 0;  // scroll region, rows inclusive
   int bottom_ = kTerminalRows - 1;
-  bool originMode_ = false;           // row numbers count from the region's top
+  bool originMode_ = false;
+  bool cursorVisible_ = true;         // row numbers count from the region's top
   bool lineDrawing_[2] = {};          // G0 and G1: the line-drawing set or plain text
   int shift_ = 0;                     // 0 after SI, 1 after SO
   bool g1Chosen_ = false;             // an ESC ) made SO and SI shifts

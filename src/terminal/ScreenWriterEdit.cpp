@@ -90,19 +90,24 @@ void ScreenWriter::RestoreCursor(bool whole) {
   SelectCharset();
 }
 
-// ESC c: the state a fresh terminal has, on a cleared screen.
-void ScreenWriter::Reset() {
-  attribute_ = kDefaultAttribute;
+void ScreenWriter::ResetModes() {
   top_ = 0;
   bottom_ = lastRow_;
   originMode_ = false;
+  cursorVisible_ = true;
   lineDrawing_[0] = lineDrawing_[1] = false;
   shift_ = 0;
   g1Chosen_ = false;
   glyphs_ = false;
+  SelectCharset();
+}
+
+// ESC c: the state a fresh terminal has, on a cleared screen.
+void ScreenWriter::Reset() {
+  ResetModes();
+  attribute_ = kDefaultAttribute;
   saved_ = Saved{};
   savedRow_ = savedColumn_ = 0;
-  SelectCharset();
   ClearScreen();
 }
 

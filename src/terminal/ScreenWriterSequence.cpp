@@ -149,8 +149,8 @@ bool ScreenWriter::ApplyEdit(uint8_t final, const Params& ps) {
   }
 }
 
-// Of the modes only origin mode changes what the writer does; the rest (cursor shown,
-// wrap, columns...) are the window's or fixed.
+// Of the modes origin mode changes what the writer does and cursor visibility what the
+// window shows; the rest (wrap, columns...) are fixed.
 void ScreenWriter::ApplyModes(uint8_t final, const Params& ps) {
   if (ps.marker != '?') return;
   for (int i = 0; i < ps.count; ++i) {
@@ -158,6 +158,8 @@ void ScreenWriter::ApplyModes(uint8_t final, const Params& ps) {
       originMode_ = final == 'h';
       MoveToRow(1);
       column_ = 0;
+    } else if (ps.Get(i, 0) == 25) {
+      cursorVisible_ = final == 'h';
     }
   }
 }

@@ -135,6 +135,7 @@ void TerminalWindowOpen(TerminalMode mode) {
   ScreenWriterInit(layout.hostRows);
   vt::LineSetWindowSize(kScreenColumns, layout.hostRows);
   TheScreenWriter().ClearBuffers();
+  TheScreenWriter().ResetModes();
   ScreenWriterSetCursor(0, 0);
   // A chat has begun already: what the host sent with its frame is the chat's first text.
   if (mode == TerminalMode::ChatMode) {

@@ -593,6 +593,16 @@ TEST_F(ScreenWriterTest, ZeroByteIsABlankCellAndHidesNothing) {
   EXPECT_EQ(Row(24), "z");
 }
 
+TEST_F(ScreenWriterTest, HostHidesAndShowsItsCursor) {
+  EXPECT_TRUE(writer.CursorVisible());
+  Feed(kEsc + "[?25l");
+  EXPECT_FALSE(writer.CursorVisible());
+  Feed(kEsc + "[25l" + kEsc + "[?7;25h");  // without "?" it is another mode
+  EXPECT_TRUE(writer.CursorVisible());
+  Feed(kEsc + "[?25l" + kEsc + "c");
+  EXPECT_TRUE(writer.CursorVisible());
+}
+
 TEST_F(ScreenWriterTest, EachWriterKeepsItsOwnScreenAndFlags) {
   ScreenWriter other;
   other.Init(kTerminalRows);

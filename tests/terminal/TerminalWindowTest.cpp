@@ -324,6 +324,17 @@ TEST_F(TerminalWindowTest, ReportRequestsAreAnswered) {
   EXPECT_EQ(FarReceives(18), std::string("\x1b[5;10R\x1b[0n") + kScreenWriterIdentity);
 }
 
+// A full-screen host hides the cursor while it draws.
+TEST_F(TerminalWindowTest, HostHidesAndShowsTheCursor) {
+  Open(TerminalMode::LoginTerminalMode);
+  HostSends("\x1b[?25lmenu");
+  Tick();
+  EXPECT_FALSE(screen->Display().Cursor().visible);
+  HostSends("\x1b[?25h");
+  Tick();
+  EXPECT_TRUE(screen->Display().Cursor().visible);
+}
+
 // Outside the front-end dialogue what the host sent before the window opened is shown,
 // and the host is not prompted again.
 TEST_F(TerminalWindowTest, GreetingSentOnConnectShows) {
