@@ -161,6 +161,12 @@ int TransferWindow::TransferUploadCount() {
   return list ? engine_.fileNumber - 1 + static_cast<int>(list->Entries().size()) : -1;
 }
 
+// A batch from the host is the download list's names; each leaves it as it arrives.
+int TransferWindow::TransferDownloadCount() {
+  if (TerminalModeActive || !DownloadListExists()) return -1;
+  return engine_.fileNumber - 1 + static_cast<int>(DownloadListNames().size());
+}
+
 namespace {
 
 // Each read gives up with its default, so this ends once the host is silent or gone.
