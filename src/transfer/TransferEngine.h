@@ -157,6 +157,7 @@ class TransferEngine {
   bool batch = false;
   bool sawCan = false;
   bool cancelled = false;
+  bool headerRefused = false;  // the receiver cancelled at a file's header: it refused the file
   bool isUpload = false;
   int16_t fileNumber = 0;
   int64_t fileSize = 0;  // -1: the sender gave none
