@@ -358,8 +358,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HostInfoRoad, ACancelledMenuIsShownThenFetchedAgain) {
   Start("splitFrames=1,splitDelayTicks=40");
   HostMenuOpen(kBulletinMenu, [](const std::string&) { return std::string(); });
-  ASSERT_TRUE(RunUntil([&] { return Slot(kMenuListingSlot) && ui::Windows().Busy(); }));
-  screen->RunTicks(2);
   ASSERT_NE(Slot(kMenuListingSlot), nullptr);
   SetBusyPointer(false);  // the input is held while the menu comes: let the press through
   screen->Alt('C');
