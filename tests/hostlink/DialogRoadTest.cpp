@@ -158,6 +158,41 @@ INSTANTIATE_TEST_SUITE_P(HostMainMenu, DialogRoad, ::testing::ValuesIn(kMenuCase
                            return std::string(info.param.name);
                          });
 
+// A host gone silent after the command: Esc leaves the window that waits on it within a
+// few seconds (never the minute of the "No answer" offer), and the line stays up.
+class SilentRoad : public MenuRoad, public ::testing::WithParamInterface<MenuCase> {
+ protected:
+  void SetUp() override {
+    RoadTest::SetUp();
+    Call("silentAt=command");
+    ToHostMainMenu();
+  }
+};
+
+TEST_P(SilentRoad, EscLeavesAWindowThatWaitsOnTheHost) {
+  const MenuCase& c = GetParam();
+  Choose(c.menu, c.item);
+  screen->RunTicks(36);
+  ASSERT_NE(Front(), Slot(kHostMainMenuSlot)) << screen->Text();
+  const uint64_t from = vt::ClockMonoTicks();
+  screen->Key(ui::key::kEsc);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }, 200)) << screen->Text();
+  EXPECT_LT(vt::ClockMonoTicks() - from, 182u);
+  EXPECT_EQ(line->drops, 0);
+  EXPECT_TRUE(SerialCarrier());
+}
+
+const MenuCase kSilentCases[] = {
+    {"OtherUsersOnline", 'O', 'O', Esc::Closes}, {"ViewSettings", 'O', 'V', Esc::Closes},
+    {"OpenDoor", 'D', 'O', Esc::Closes},         {"Bulletins", 'O', 'B', Esc::Closes},
+    {"FileListing", 'F', 'F', Esc::Closes},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostMainMenu, SilentRoad, ::testing::ValuesIn(kSilentCases),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 struct ScreenSize {
   int columns, rows;
 };

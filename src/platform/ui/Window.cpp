@@ -405,6 +405,9 @@ bool Window::HandleEvent(const Event& ev) {
         case BringForwardEvent:
           if (KitInstalled()) Windows().BringToFront(this);
           return true;
+        case CancelEvent:
+          PressCancel();
+          return true;
         default:
           return false;
       }
