@@ -433,6 +433,8 @@ void TransferEngine::SendAbort() {
                                       kXferBs,  kXferBs,  kXferBs,  kXferBs};
   Write(kCancel, sizeof kCancel);
   if (view_.TransferTerminalMode()) {
+    // The window says what happened before the terminal comes back.
+    Pause(kLongPauseTicks);
     view_.TransferCloseWindow(true);
     view_.TransferCloseWindowBelow(true);
   } else {
