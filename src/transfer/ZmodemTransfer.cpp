@@ -73,11 +73,12 @@ void ZmodemTransfer::Send(std::vector<std::string> paths) {
 
 bool ZmodemTransfer::Step(int event) {
   if (event != kZmodemStepEvent) return false;
-  if (ended_) return true;
-  if (engine_.Step()) {
-    view_.TransferQueue(kZmodemStepEvent);
-  } else {
+  if (ended_ || asking_) return true;
+  if (!engine_.Step()) {
     End();
+  } else if (!asking_) {
+    // While the user answers the question the steps rest, so that the keys reach it.
+    view_.TransferQueue(kZmodemStepEvent);
   }
   return true;
 }
@@ -130,11 +131,14 @@ void ZmodemTransfer::ZmodemAskExisting(const std::string& name, int64_t have, in
   const std::string text =
       name + ": " + std::to_string(have) + " of " + std::to_string(offered) + " bytes here";
   std::shared_ptr<ZmodemTransfer*> self = self_;
+  asking_ = true;
   question_ = ui::Windows().Open<ZmodemExistingWindow>(text, [self](ZmodemExisting answer) {
-    if (*self) {
-      (*self)->question_ = nullptr;
-      (*self)->engine_.AnswerExisting(answer);
-    }
+    if (!*self) return;
+    ZmodemTransfer& t = **self;
+    t.question_ = nullptr;
+    t.asking_ = false;
+    t.engine_.AnswerExisting(answer);
+    if (!t.ended_) t.view_.TransferQueue(kZmodemStepEvent);
   });
 }
 
