@@ -8,7 +8,9 @@
 #include "platform/ui/Ui.h"
 #include "services/Configuration.h"
 #include "services/Openers.h"
+#include "services/WindowRegistry.h"
 #include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferIoSerial.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferWindow.h"
 
@@ -42,6 +44,8 @@ class ZmodemExistingWindow : public ui::Window {
   std::function<void(ZmodemExisting)> answer_;
 };
 
+int zmodemSends = 0;  // uploads started, so an offer's dialog knows whether one came of it
+
 std::string Folder() {
   return std::string(Config.downloadDir, strnlen(Config.downloadDir, sizeof Config.downloadDir));
 }
@@ -66,6 +70,7 @@ void ZmodemTransfer::Receive(const std::string& folder, const std::string& fromS
 }
 
 void ZmodemTransfer::Send(std::vector<std::string> paths) {
+  ++zmodemSends;
   view_.TransferShow(TransferField::Protocol, kZmodemLabel);
   engine_.Send(std::move(paths));
   view_.TransferQueue(kZmodemStepEvent);
@@ -146,6 +151,18 @@ void ZmodemAutoStartOpen(bool upload, const std::string& fromStart) {
   if (upload) {
     TransferTerminalKindSet(kZmodemKind);
     FileAllocationOpen();
+    // Closed without sending: the host's receiver is told, or it would ask again and again.
+    ui::Window* dialog = WindowRegistry[kFileAllocationSlot];
+    if (dialog && ui::Windows().Contains(dialog)) {
+      const int sendsBefore = zmodemSends;
+      dialog->WhenDestroyed([sendsBefore] {
+        if (zmodemSends != sendsBefore) return;
+        const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
+        TransferIo& io = TransferSerialIo();
+        io.TransferWrite(reinterpret_cast<const uint8_t*>(cancel.data()), cancel.size());
+        io.TransferFlush();
+      });
+    }
     return;
   }
   if (TransferWindow* w = TransferWindowOpen("Download", nullptr)) {

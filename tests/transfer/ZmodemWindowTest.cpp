@@ -8,6 +8,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "transfer/TransferWindow.h"
+#include "transfer/ZmodemTransfer.h"
 
 namespace {
 
@@ -104,6 +105,18 @@ TEST_F(ZmodemWindowTest, AnExistingPartialFileIsResumedWhenTheUserSaysSo) {
   for (int i = 0; i < 400 && WindowRegistry[kTransferSlot] != nullptr; ++i) screen_->Run(1);
   EXPECT_EQ(WindowRegistry[kTransferSlot], nullptr);
   EXPECT_TRUE(TempDir::Read(dir_.Path() + "/part.bin") == data);
+  host_->Stop();
+}
+
+TEST_F(ZmodemWindowTest, AnUploadOfferDeclinedStopsTheHostsReceiver) {
+  host_->Start([](const std::string&, size_t) { return std::string(); });
+  ZmodemAutoStartOpen(true, kZrinit);
+  screen_->Run(1);
+  ASSERT_NE(WindowRegistry[kFileAllocationSlot], nullptr);
+  screen_->Alt('C');
+  screen_->Run();
+  EXPECT_EQ(WindowRegistry[kFileAllocationSlot], nullptr);
+  EXPECT_TRUE(FarGets(std::string(8, '\x18')));
   host_->Stop();
 }
 
