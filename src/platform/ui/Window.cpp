@@ -365,6 +365,12 @@ void Window::OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& a
     bounds_ = {0, 0, after.columns, after.rows};
     return;
   }
+  if (placement_) {
+    bounds_ = placement_(after);
+    restoreBounds_ = bounds_;
+    if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
+    return;
+  }
   int col = bounds_.col, row = bounds_.row;
   if (!anchorLeft_) col += after.centreColumn - before.centreColumn;
   if (!anchorTop_) row += after.centreRow - before.centreRow;
@@ -398,6 +404,9 @@ bool Window::HandleEvent(const Event& ev) {
           return true;
         case BringForwardEvent:
           if (KitInstalled()) Windows().BringToFront(this);
+          return true;
+        case CancelEvent:
+          PressCancel();
           return true;
         default:
           return false;
