@@ -101,6 +101,12 @@ TEST_F(ZmodemWindowTest, AnExistingPartialFileIsResumedWhenTheUserSaysSo) {
   screen_->Alt('O');
   for (int i = 0; i < 200 && !screen_->Find("File exists"); ++i) screen_->Run(1);
   ASSERT_TRUE(screen_->Find("3000 of 10000 bytes here"));
+  auto* w = dynamic_cast<TransferWindow*>(WindowRegistry[kTransferSlot]);
+  ASSERT_NE(w, nullptr);
+  // The window counts kilobytes where the block protocols count blocks.
+  EXPECT_EQ(w->FieldText(TransferField::BlockNumberOf), "10");
+  EXPECT_EQ(w->FieldText(TransferField::BytesCompletedOf), "10000");
+  EXPECT_EQ(w->FieldText(TransferField::FileName), "part.bin");
   screen_->Alt('R');
   for (int i = 0; i < 400 && WindowRegistry[kTransferSlot] != nullptr; ++i) screen_->Run(1);
   EXPECT_EQ(WindowRegistry[kTransferSlot], nullptr);
