@@ -8,6 +8,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "transfer/TransferWindow.h"
+#include "transfer/UploadList.h"
 #include "transfer/ZmodemTransfer.h"
 
 namespace {
@@ -119,6 +120,31 @@ TEST_F(ZmodemWindowTest, AnUploadOfferDeclinedStopsTheHostsReceiver) {
   ZmodemAutoStartOpen(true, kZrinit);
   screen_->Run(1);
   ASSERT_NE(WindowRegistry[kFileAllocationSlot], nullptr);
+  screen_->Alt('C');
+  screen_->Run();
+  EXPECT_EQ(WindowRegistry[kFileAllocationSlot], nullptr);
+  EXPECT_TRUE(FarGets(std::string(8, '\x18')));
+  host_->Stop();
+}
+
+// With files on the upload list the offer is the choice between the list and one file;
+// the host hears nothing while either dialog stays open, and the CANs once both closed.
+TEST_F(ZmodemWindowTest, AnUploadOfferWithAListDeclinedStopsTheHostsReceiverOnce) {
+  host_->Start([](const std::string&, size_t) { return std::string(); });
+  TempDir::Write(dir_.Path() + "/up.bin", "data");
+  UploadListOpen();
+  ASSERT_TRUE(UploadList()->AddEntry(dir_.Path() + "/up.bin"));
+  ZmodemAutoStartOpen(true, kZrinit);
+  screen_->Run(1);
+  ASSERT_NE(WindowRegistry[kUploadChoiceSlot], nullptr);
+  screen_->Alt('S');
+  screen_->Run();
+  ui::Window* single = WindowRegistry[kFileAllocationSlot];
+  ASSERT_NE(single, nullptr);
+  ui::Windows().Close(WindowRegistry[kUploadChoiceSlot]);
+  screen_->RunTicks(5);
+  EXPECT_EQ(host_->Received().find('\x18'), std::string::npos);
+  ASSERT_TRUE(ui::Windows().Contains(single));
   screen_->Alt('C');
   screen_->Run();
   EXPECT_EQ(WindowRegistry[kFileAllocationSlot], nullptr);
