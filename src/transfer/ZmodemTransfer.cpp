@@ -95,7 +95,7 @@ void ZmodemTransfer::ZmodemFileEnd(size_t index, bool sent) {
   if (index >= listEntries_.size()) return;
   if (!sent) {
     ++leftOnList_;
-    view_.TransferShow(TransferField::Status, "Skipped: left on the upload list");
+    view_.TransferShow(TransferField::Status, "Skipped: stays on the list");
     return;
   }
   // Found by its text: the user may have changed the list meanwhile.
