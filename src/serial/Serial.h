@@ -8,6 +8,9 @@
 
 void SerialOpen(uint16_t irq, uint16_t base, uint32_t speed, uint16_t dataBits);
 void SerialClose();
+// Closes the port if open and forgets it: the driver as at start-up, whose carrier and
+// registers are those of no port (for a fresh start in the same process).
+void SerialReset();
 void SerialSetLine(uint16_t divisor, uint16_t dataBits);
 void SerialSetFifo(uint8_t trigger);
 void SerialPutChar(uint8_t b);

@@ -234,6 +234,48 @@ void TransferWindow::TransferHoldLine(bool hold) {
   }
 }
 
+namespace {
+
+// "File exists": the user's choice for a file asked for by name that is already there.
+// Esc skips it. The transfer window outlives it (closing the transfer closes it first).
+class ExistingChoiceWindow : public ui::Window {
+ public:
+  ExistingChoiceWindow(const std::string& name,
+                       std::function<void(TransferEngine::Existing)> chosen)
+      : Window(ui::Metrics().centreColumn - 22, ui::Metrics().centreRow - 3, 44, 7, "File exists",
+               ui::kBorder | ui::kEscCloses),
+        chosen_(std::move(chosen)) {
+    Add<ui::StaticText>(1, 0, 40, name + " is already in the download folder.");
+    auto* overwrite = Add<ui::Button>(1, 3, 13, "~Overwrite",
+                                      [this] { Choose(TransferEngine::Existing::Overwrite); });
+    Add<ui::Button>(16, 3, 10, "~Rename", [this] { Choose(TransferEngine::Existing::Rename); });
+    Add<ui::Button>(29, 3, 8, "~Skip", [this] { Choose(TransferEngine::Existing::Skip); });
+    SetDefaultControl(overwrite);
+  }
+  void OnDestroyed() override {
+    if (!done_) chosen_(TransferEngine::Existing::Skip);
+  }
+
+ private:
+  void Choose(TransferEngine::Existing choice) {
+    done_ = true;
+    chosen_(choice);
+    Close();
+  }
+
+  std::function<void(TransferEngine::Existing)> chosen_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+bool TransferWindow::TransferAskExisting(const std::string& name) {
+  ui::Windows().Open<ExistingChoiceWindow>(name, [this](TransferEngine::Existing choice) {
+    if (ui::Windows().Contains(this)) engine_.ExistingChosen(choice);
+  });
+  return true;
+}
+
 TransferWindow* TransferWindowOpen(const char* title, ui::Window* below) {
   // One line, one transfer: a second request brings the running one forward.
   auto* w =

@@ -38,6 +38,7 @@ class TransferWindow : public ui::Window, public TransferView {
   void TransferHostBeforeUpload(int kind) override;
   void TransferHostAfter(TransferEnd end) override;
   void TransferHoldLine(bool hold) override;
+  bool TransferAskExisting(const std::string& name) override;
 
  private:
   ui::InputLine* fields_[static_cast<int>(TransferField::TimeLeft) + 1] = {};

@@ -99,6 +99,50 @@ const MenuCase kMenuCases[] = {
     {"OtherUsersOnline", 'O', 'O', Esc::Closes},
 };
 
+struct EnterCase {
+  const char* name;
+  char menu, item;
+  const char* typed;  // into the window's first field
+};
+
+class EnterRoad : public DialogRoad {};
+
+// Enter in a one-field dialog presses its default button at once: the window acts
+// (another window comes to the front), no second Enter is needed.
+TEST_F(EnterRoad, EnterInTheFieldPressesOk) {
+  const EnterCase cases[] = {
+      {"Users list: Enter alone finds all", 'O', 'U', ""},
+      {"Open a door", 'D', 'O', "ORACLE"},  // its password is asked next
+      {"Bulletins", 'O', 'B', "1"},
+      {"File listing", 'F', 'F', "1"},
+      {"Enter name", 'M', 'E', ""},
+      {"Join a conference", 'M', 'J', "1"},  // last: the one it joins has no doors
+  };
+  for (const EnterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choose(c.menu, c.item);
+    ASSERT_TRUE(
+        RunUntil([&] { return Front() != Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }));
+    ASSERT_TRUE(RunUntil([] {
+      return Front()->Focused() && Front()->Focused()->IsTextInput() && !ui::Windows().Busy();
+    })) << screen->Text();
+    ui::Window* dialog = Front();
+    screen->Type(c.typed);
+    screen->Key(ui::key::kEnter);
+    ASSERT_TRUE(RunUntil([&] { return Front() != dialog; }, 400)) << screen->Text();
+    // Back to the main menu for the next case.
+    for (int i = 0; i < 6 && !Settled(); ++i) {
+      RunUntil([] { return !ui::Windows().Busy(); }, 400);
+      if (screen->Find("Are you sure?"))
+        screen->Alt('Y');
+      else
+        screen->Key(ui::key::kEsc);
+      RunUntil([&] { return Settled(); }, 200);
+    }
+    ASSERT_TRUE(Settled()) << screen->Text();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(HostMainMenu, DialogRoad, ::testing::ValuesIn(kMenuCases),
                          [](const ::testing::TestParamInfo<MenuCase>& info) {
                            return std::string(info.param.name);

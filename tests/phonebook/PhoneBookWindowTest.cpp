@@ -357,11 +357,28 @@ TEST_F(PhoneBookWindowTest, FailingPrinterShowsWriteFaultAndKeepsThePrintWindow)
   screen->Key(ui::KeyAlt('P'));  // LPT1: is chosen when the window opens
   screen->Run();
   unsetenv("VANTREL_LPT1");
-  EXPECT_TRUE(screen->Find("Write fault: LPT1"));
+  EXPECT_TRUE(screen->Find("Write fault: LPT1 (exit 1)"));
   screen->Key(ui::key::kEnter);  // the message's "~Ok"
   screen->Run();
   EXPECT_FALSE(screen->Find("Write fault: LPT1"));
   EXPECT_TRUE(screen->Find("Vantrel(tm) Phone Book Printer"));
+  // A device that cannot be opened is named, and so is a name left empty.
+  for (const auto& [name, shown] :
+       {std::pair<const char*, const char*>{"nodir/list.txt", "nodir/list.txt"},
+        {"", "(no name)"}}) {
+    int col = 0, row = 0;
+    ASSERT_TRUE(screen->Find(")Other", &col, &row));
+    screen->Click(col, row);
+    screen->Key(ui::key::kTab);
+    screen->Key(ui::key::kEnd);
+    for (int i = 0; i < 20; ++i) screen->Key(ui::key::kBackspace);
+    screen->Type(name);
+    screen->Key(ui::KeyAlt('P'));
+    screen->Run();
+    EXPECT_TRUE(screen->Find(std::string("Error Opening Printer Port: ") + shown)) << name;
+    screen->Key(ui::key::kEnter);
+    screen->Run();
+  }
 }
 
 TEST_F(PhoneBookWindowTest, EditorCancelRestoresTheQueueAndDeletingTheLastEntryStartsAnAdd) {

@@ -12,6 +12,7 @@
 #include "services/ListingViewer.h"
 #include "services/WindowRegistry.h"
 #include "support/ProgramReset.h"
+#include "support/TempDir.h"
 #include "transfer/Downloads.h"
 
 namespace {
@@ -41,6 +42,9 @@ class DownloadListTest : public ::testing::Test {
   }
 
   std::unique_ptr<ui::TestScreen> screen;
+
+ private:
+  TempDir dir_;  // the list's file is the test's own
 };
 
 TEST_F(DownloadListTest, APickOffersWhatLooksLikeAFileAndMakesTheListOnAnyNameCharacter) {

@@ -101,13 +101,14 @@ TEST(DialogKeys, LettersAreNoHotKeysWhereTextIsTyped) {
   ts.Run();
   for (Button* b : w->buttons) {
     w->Focus(b);
-    ts.Type("as");
+    ts.Type("a s");
     ts.Run();
     EXPECT_TRUE(w->pressed.empty()) << b->Text();
   }
-  ts.Alt('S');  // Alt always works
+  ts.Alt('S');  // Alt always works, and Enter on the focused button
+  ts.Key(key::kEnter);
   ts.Run();
-  EXPECT_EQ(w->pressed, std::vector<std::string>{"~Save"});
+  EXPECT_EQ(w->pressed, (std::vector<std::string>{"~Save", "~Save"}));
 
   // Without a field, a plain letter is the button's hot key.
   TestScreen ts2;

@@ -198,6 +198,11 @@ Control* Window::DefaultButton() const {
 }
 
 bool Window::PressCancel() {
+  if (cancelAction_) {
+    auto action = cancelAction_;  // the action may close the window
+    action();
+    return true;
+  }
   Control* c = CancelButton();
   if (c && c->Shown() && c->Enabled()) {
     c->Press();
@@ -460,6 +465,8 @@ bool Window::HandleKeyDefault(int key) {
     if (menuBar_ && menuBar_->HandleAlt(alt)) return true;
     return PressHotKey(alt, true);
   }
+  // Nor does the space typed on between words press the button the focus went to.
+  if (key == key::kSpace && dynamic_cast<Button*>(focused_) && HoldsTextInput()) return true;
   if (focused_ && focused_->Enabled() && focused_->HandleKey(key)) return true;
   switch (key) {
     case key::kTab:

@@ -95,6 +95,11 @@ class Window {
   // a closable window; SetNoCancel leaves Esc to the window itself.
   void SetCancelButton(Control* c) { cancel_ = c, cancelNamed_ = true; }
   void SetNoCancel() { SetCancelButton(nullptr); }
+  // For a window whose way out is no button of its own.
+  void SetCancelAction(std::function<void()> action) {
+    cancelAction_ = std::move(action);
+    cancelNamed_ = true;
+  }
   Control* CancelButton() const;
   // The button Enter presses from a one-field dialog or a dialog's last field (the action
   // the title promises, never a destructive one). Unnamed: the button labelled Ok.
@@ -193,6 +198,7 @@ class Window {
   Control* mouseCapture_ = nullptr;
   Control* cancel_ = nullptr;
   Control* default_ = nullptr;
+  std::function<void()> cancelAction_;
   bool cancelNamed_ = false;
   bool defaultNamed_ = false;
   bool everActivated_ = false;
