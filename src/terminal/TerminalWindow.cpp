@@ -219,9 +219,7 @@ void TerminalWindow::Poll(bool continueChain) {
     if (n == 0) break;
     stats_.bytesRead += n;
     LeaveScrollback();  // new output shows the live screen
-    std::string shown;
-    frames_.Filter(buffer, n, &shown);
-    WriteBlockUntilDoorEnds(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+    if (WriteReceived(buffer, n)) break;
     if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
     RefreshReceived();
   }

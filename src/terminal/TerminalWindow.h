@@ -15,6 +15,7 @@
 #include "session/HostPrompts.h"
 #include "terminal/TerminalCapture.h"
 #include "terminal/TerminalScrollback.h"
+#include "terminal/ZmodemDetector.h"
 
 enum class TerminalMode {
   DoorwayMode = 0,       // a door runs; ends on "ESC [ ... t" from the host
@@ -30,6 +31,8 @@ constexpr const char kEndOfChatMarker[] = "\x01TXT219";
 // Creates the window in slot 52 (with its transfer menu beside it, except in chat mode)
 // and shows it. Its first activation starts the polling.
 void TerminalWindowOpen(TerminalMode mode);
+// The host's bytes a transfer read past its end, to the open terminal's screen.
+void TerminalShowReceived(const std::string& bytes);
 
 // Counts of drawing work, for tests and benchmarks.
 struct TerminalDrawStats {
@@ -65,6 +68,8 @@ class TerminalWindow : public ui::Window {
   void TerminalRefresh();
   // The same for what the host sent: at most once a clock tick.
   void RefreshReceived();
+  // Bytes the host sent that a transfer read past its end: shown as if just received.
+  void ShowReceived(const std::string& bytes);
 
   // Looking back: `lines` further into the scrollback (negative: towards the live screen,
   // which 0 lines back is). New output and any other key return to the live screen.
@@ -103,6 +108,10 @@ class TerminalWindow : public ui::Window {
   void PaintStatusRow(const std::string& text);
   void PaintOverlay();
   void HideHint();
+  // The host's bytes to the screen, watching for a Zmodem start: true when one started a
+  // transfer (which now reads the line).
+  bool WriteReceived(const uint8_t* bytes, size_t n);
+  void ShowFiltered(const std::string& bytes);
 
   TerminalMode mode_;
   ui::CellView* view_ = nullptr;
@@ -118,4 +127,5 @@ class TerminalWindow : public ui::Window {
   std::string hint_;
   uint64_t drawnTick_ = UINT64_MAX;  // the clock tick the view was last drawn in
   bool drawOwed_ = false;            // changes came after that, in the same tick
+  ZmodemDetector zmodem_;
 };

@@ -13,10 +13,12 @@
 #include "session/HostWait.h"
 #include "transfer/Downloads.h"
 #include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferIoSerial.h"
 #include "transfer/TransferProtocolChoice.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/UploadDescription.h"
 #include "transfer/UploadList.h"
+#include "transfer/ZmodemTransfer.h"
 
 namespace {
 
@@ -87,13 +89,25 @@ TransferWindow::TransferWindow(const char* title, ui::Window* below)
     line->SetText(f.initial);
     fields_[static_cast<int>(f.field)] = line;
   }
-  auto* cancel = Add<ui::Button>(27, 10, 7, "~Cancel", [this] { engine_.Cancel(); });
+  auto* cancel = Add<ui::Button>(27, 10, 7, "~Cancel", [this] {
+    if (zmodem_) {
+      zmodem_->Cancel();
+    } else {
+      engine_.Cancel();
+    }
+  });
   // During a step's wait the button calls the wait off; the engine then cancels.
   cancel->SetWaitRole(kWaitRoleCancel);
   SetDefaultControl(cancel);
 }
 
 TransferWindow::~TransferWindow() = default;
+
+ZmodemTransfer& TransferWindow::Zmodem() {
+  if (!zmodem_)
+    zmodem_ = std::make_unique<ZmodemTransfer>(*this, TransferSerialIo(), TransferDiskFiles());
+  return *zmodem_;
+}
 
 const std::string& TransferWindow::FieldText(TransferField field) const {
   return fields_[static_cast<int>(field)]->Text();
@@ -105,6 +119,10 @@ bool TransferWindow::HandleEvent(const ui::Event& ev) {
     // A Cancel or Esc during the step's waits ends the transfer, never the session.
     HostQueryWait query;
     if (engine_.Step(ev.code)) return true;
+  }
+  if (ev.kind == ui::EventKind::Command && zmodem_) {
+    HostQueryWait query;
+    if (zmodem_->Step(ev.code)) return true;
   }
   return Window::HandleEvent(ev);
 }
@@ -290,12 +308,20 @@ namespace {
 int terminalKind = 0;
 
 void DownloadWith(int kind, const std::string& name) {
+  if (kind == kZmodemKind) {
+    ZmodemAutoStartOpen(false, "");
+    return;
+  }
   if (TransferWindow* w = TransferWindowOpen("Download", nullptr)) {
     w->Engine().Receive(name.empty() ? nullptr : name.c_str(), kind);
   }
 }
 
 }  // namespace
+
+void TransferTerminalKindSet(int kind) {
+  terminalKind = kind;
+}
 
 int TransferTerminalKind() {
   return TerminalModeActive && terminalKind != 0 ? terminalKind : Config.transferType;
