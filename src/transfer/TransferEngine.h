@@ -101,6 +101,8 @@ class TransferView {
   virtual void TransferOpenDescription(bool nextField) = 0;
   // The number of files a send has in all (the upload list's entries), -1 when unknown.
   virtual int TransferUploadCount() { return -1; }
+  // The same for a batch receive (the download list's names), -1 when unknown.
+  virtual int TransferDownloadCount() { return -1; }
   // The host's side of a front-end transfer, run by the view (never in terminal mode):
   // before an upload its command and preamble, after a transfer the host's prompts.
   virtual void TransferHostBeforeUpload(int /*kind*/) {}

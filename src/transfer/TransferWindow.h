@@ -40,6 +40,7 @@ class TransferWindow : public ui::Window, public TransferView {
   void TransferDownloadDone(const std::string& name) override;
   void TransferOpenDescription(bool nextField) override;
   int TransferUploadCount() override;
+  int TransferDownloadCount() override;
   void TransferHostBeforeUpload(int kind) override;
   void TransferHostAfter(TransferEnd end) override;
   void TransferHoldLine(bool hold) override;

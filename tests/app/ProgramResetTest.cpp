@@ -24,6 +24,8 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   FileCriticalCode = FileCriticalClass = 7;
   FileSelectorResult = {"dir/", "NAME"};
   NewsSize = 99;
+  HostClockConnected();
+  HostClockSetTimeLeft(60);
   TerminalReturnRequested = true;
   SerialPort.base = 0x2F8;
   vt::ClockUseRealClock();
@@ -43,6 +45,8 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   EXPECT_EQ(FileCriticalCode + FileCriticalClass, 0);
   EXPECT_TRUE(FileSelectorResult.directory.empty() && FileSelectorResult.name.empty());
   EXPECT_EQ(NewsSize, 0);
+  int32_t left = 0;
+  EXPECT_FALSE(HostClockIsOnline() || HostClockTimeLeft(&left));
   EXPECT_FALSE(TerminalReturnRequested);
   EXPECT_EQ(SerialPort.base, 0);
   EXPECT_EQ(AddFilesSelector, nullptr);
