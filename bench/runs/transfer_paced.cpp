@@ -11,6 +11,7 @@
 // part of it with nothing on the line either way for over 0.1 s, and "without" the share
 // once that is taken out.
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -28,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include "../Measure.h"
 #include "TransferFiles.h"
 #include "transfer/CommandLink.h"
 #include "transfer/RecordingView.h"
@@ -51,7 +53,10 @@ class PacedRelay {
         stop_(eventfd(0, EFD_CLOEXEC)) {
     fd_[0] = a;
     fd_[1] = b;
-    thread_ = std::thread([this] { Loop(); });
+    thread_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "relay");  // not counted as the program's CPU
+      Loop();
+    });
   }
   ~PacedRelay() {
     const uint64_t one = 1;
@@ -172,18 +177,21 @@ struct Run {
   double bytesPerSecond;
   std::unique_ptr<PacedRelay> relay;
 
+  double cpu0 = 0;
   void Report(const char* what, bool whole) {
     const double seconds = relay->LineSeconds(), silent = relay->SilentSeconds();
     const double bytes = static_cast<double>(data.size());
-    std::printf("%-42s %7.2f s %6.2f %%   %5.2f s %6.2f %%  %s\n", what, seconds,
+    const double cpu = bench::CpuSecondsExcept("relay") - cpu0;
+    std::printf("%-42s %7.2f s %6.2f %%   %5.2f s %6.2f %%  %6.3f  %s\n", what, seconds,
                 100.0 * bytes / (seconds * bytesPerSecond), silent,
-                100.0 * bytes / ((seconds - silent) * bytesPerSecond),
+                100.0 * bytes / ((seconds - silent) * bytesPerSecond), cpu / (bytes / (1 << 20)),
                 whole ? "identical" : "DIFFERENT");
     std::fflush(stdout);
   }
 
   // The relay sits between the modem and the far end; `source` is 1 when the far end sends.
   void Pace(int source) {
+    cpu0 = bench::CpuSecondsExcept("relay");
     link.wrap = [this, source](int farFd) {
       int sv[2];
       socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
@@ -305,7 +313,8 @@ int main(int argc, char** argv) {
   const TransferFiles files(kib << 10);
   std::printf("%zu KiB of random data, each direction paced at %.0f bytes a second\n", kib,
               bitsPerSecond / 10);
-  std::printf("%-42s %9s %8s   %7s %8s\n", "", "line", "share", "silent", "without");
+  std::printf("%-42s %9s %8s   %7s %8s  %6s\n", "", "line", "share", "silent", "without",
+              "CPU s/MiB (the program's threads)");
   CommandLink link;
   Run run{link, files.far, files.near, files.data, bitsPerSecond / 10, nullptr};
   const std::string rows = argc > 3 ? argv[3] : "gyuwl";
