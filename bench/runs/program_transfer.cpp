@@ -309,7 +309,10 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     for (const Row& row : rows) {
       if (wanted.find(row.key) == std::string::npos) continue;
-      got[row.key].push_back(row.run(bench));
+      const Figure f = row.run(bench);
+      got[row.key].push_back(f);
+      std::fprintf(stderr, "round %d: %-50s %8.2f MB/s %8.4f CPU s/MiB%s\n", round + 1, row.what,
+                   f.mbps, f.cpuPerMib, f.whole ? "" : "  NOT IDENTICAL");
     }
   }
   std::printf("%zu MiB of random data, %d rounds, medians; %u cores, load %.2f\n", mib, rounds,

@@ -67,7 +67,7 @@ struct Machine {
   size_t wireInLen = 0, wireInPos = 0;
   size_t afterDrop = kWireBytes;  // what may still arrive while RTS is down
   bool lastReadShort = true;
-  int tinyReads = 0;  // reads in a row that gave a few bytes only
+  int tinyReads = 0;  // reads in a row that gave a few bytes only, with nothing sent between
   // The line trickles: the hardware thread gathers its bytes a few character times at a
   // time, as a FIFO does, instead of waking (and waking the program) for each one.
   std::atomic<bool> trickle{false};
@@ -235,6 +235,11 @@ struct Machine {
   // The transmit FIFO onto the cable, writing the cable to the device when it is full.
   // False when the FIFO could not be emptied (the device is full).
   bool ShiftOutLocked() {
+    // The program answers: what comes next is a reply, to be taken at once.
+    if (uart->TransmitPending() > 0) {
+      tinyReads = 0;
+      trickle = false;
+    }
     while (uart->TransmitPending() > 0) {
       if (wireOutLen == kRunBytes && !WriteDeviceLocked()) return false;
       wireOutLen += uart->TakeTransmit(wireOut + wireOutLen, kRunBytes - wireOutLen);
