@@ -272,6 +272,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);  // a receiver may answer after sb has gone
   const size_t mib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 64;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const std::string wanted = argc > 3 ? argv[3] : "gyuwGY";
