@@ -23,7 +23,7 @@ function(vantrel_tests name)
   add_executable(${name} ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} vt_testsupport GTest::gtest GTest::gmock
-                        GTest::gtest_main Threads::Threads)
+                        Threads::Threads)
   # NO_PRETTY_VALUES: parameter values would make test names of hundreds of characters.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "VANTREL_DATA=${CMAKE_SOURCE_DIR}/data")

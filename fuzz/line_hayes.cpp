@@ -1,10 +1,11 @@
-// Typed bytes into the virtual modem's command interpreter, dial answers included.
+// Typed bytes into the virtual modem's command interpreter, and each dial string into
+// the address parser.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/line/HayesCommand.h"
-#include "platform/line/TcpDial.h"
+#include "platform/line/LineAddress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string dialled;
@@ -17,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (used == 0) __builtin_trap();  // must always make progress
     pos += used;
     if (!dialled.empty()) {
-      std::string host;
-      uint16_t port = 0;
-      bool ok = vt::TcpDialParse(dialled, &host, &port);
+      vt::LineAddress address;
+      bool ok = vt::LineAddressParse(dialled, &address);
+      if (ok && vt::LineAddressDescribe(address).empty()) __builtin_trap();
       modem.Report(ok ? vt::HayesResult::kConnect : vt::HayesResult::kNoCarrier, &out);
     }
     if (out.size() > (1u << 20)) out.clear();

@@ -12,8 +12,8 @@
 #include "services/Configuration.h"
 #include "support/TempDir.h"
 
-struct TransferFiles {
-  explicit TransferFiles(size_t bytes)
+struct BenchFiles {
+  explicit BenchFiles(size_t bytes)
       : far(dir.Path() + "/far"), near(dir.Path() + "/near"), data(bytes, '\0') {
     std::filesystem::create_directories(far);
     std::filesystem::create_directories(near);

@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
     std::printf("lrzsz (sb, rb) is not installed\n");
     return 1;
   }
-  const TransferFiles files(mib << 20);
+  const BenchFiles files(mib << 20);
   CommandLink link;
   Terminal terminal;
   if (!terminal.Open()) {

@@ -14,6 +14,7 @@
 #include "phonebook/PhoneBookWindow.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "terminal/ScreenWriter.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
 #include "transfer/Downloads.h"
@@ -21,6 +22,7 @@
 #include "transfer/TransferWindow.h"
 #include "transfer/UploadChoice.h"
 #include "transfer/UploadList.h"
+#include "transfer/ZmodemTransfer.h"
 #include "users/Users.h"
 
 namespace {
@@ -61,8 +63,10 @@ void OpenersInstall() {
   Openers.newsViewerOpen = NewsViewerOpen;
   Openers.newsCaptureOpen = NewsCaptureOpen;
   Openers.transferDownloadOpen = TransferDownloadOpen;
-  Openers.transferUploadOpen = FileAllocationOpen;
+  Openers.transferUploadOpen = TransferUploadOpen;
   Openers.terminalReturn = TerminalReturnAfterTransfer;
+  Openers.zmodemAutoStart = ZmodemAutoStartOpen;
+  Openers.terminalShowReceived = TerminalShowReceived;
   Openers.uploadListOpen = UploadListOpen;
   Openers.uploadFilesOpen = UploadFilesOpen;
   Openers.selectProtocolOpen = SelectProtocolOpen;
@@ -84,4 +88,5 @@ void OpenersInstall() {
   Openers.messageReadOpen = MessageReadOpen;
   Openers.hostWindowQuit = HostWindowQuit;
   Openers.conferenceShown = ConferenceShown;
+  Openers.terminalFlagsClear = [] { TheScreenWriter().SetDoorwayActive(false); };
 }

@@ -7,6 +7,7 @@
 #include "app/MainMenuWindow.h"
 #include "app/SetupWindows.h"
 #include "app/Startup.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/MenuBar.h"
 #include "serial/Serial.h"
@@ -31,10 +32,8 @@ class ConfigureWindow : public ui::Window {
     bar->AddItem(" ~Port ", [] { PortWindowOpen(); });
     bar->AddItem(" ~Modem ", [] { ModemWindowOpen(); });
     bar->AddItem(" ~System ", [] { DirectoryWindowOpen(); });
-    bar->AddItem(" ~Abort and Quit ", [this] {
-      aborted_ = true;
-      Close();
-    });
+    // Ends the program and drops the changes: asked first, as Esc does.
+    bar->AddItem(" ~Abort and Quit ", [] { ConfirmBox("Abort and Quit"); });
     bar->AddItem(" Save and ~Exit", [this] { SaveAndExit(); });
   }
 
@@ -56,6 +55,20 @@ class ConfigureWindow : public ui::Window {
     }
     SerialClose();
     ShowMessage("Error initializing modem!");
+  }
+
+  bool HandleEvent(const ui::Event& ev) override {
+    if (ev.IsKey(ui::key::kEsc) && !GetMenuBar()->Active()) {
+      ConfirmBox("Abort and Quit");
+      return true;
+    }
+    if (ev.IsCommand(ConfirmYesEvent)) {
+      aborted_ = true;
+      Close();
+      return true;
+    }
+    if (ev.IsCommand(ConfirmNoEvent)) return true;
+    return ui::Window::HandleEvent(ev);
   }
 
   void OnDestroyed() override {

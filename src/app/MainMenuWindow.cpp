@@ -33,6 +33,7 @@ class MainMenuWindow : public ui::Window {
     Add<ui::Button>(5, 4, 16, "~Configuration", [this] { Choose(Choice::Configuration); });
     Add<ui::Button>(5, 7, 16, "~Quit", [this] { Choose(Choice::None); });
     SetDefaultControl(first);
+    SetNoCancel();  // "~Quit" ends the program: not for a stray Esc
   }
 
  private:

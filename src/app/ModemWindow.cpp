@@ -33,7 +33,7 @@ class ModemWindow : public ui::Window {
     const TextRow upper[] = {
         {"  ~Initialization", Config.initString, sizeof Config.initString, 25, true},
         {"  Def. ~Baud Rate", Config.defaultBaudText, sizeof Config.defaultBaudText, 7, true},
-        {"   MNP ~ON String", Config.mnpOnString, sizeof Config.mnpOnString, 20, false},
+        {"   MNP O~N String", Config.mnpOnString, sizeof Config.mnpOnString, 20, false},
         {"  MNP O~FF String", Config.mnpOffString, sizeof Config.mnpOffString, 20, false},
         {"  Connec~t String", Config.connectString, sizeof Config.connectString, 20, true},
         {"   ~Hangup String", Config.hangupString, sizeof Config.hangupString, 20, true},
@@ -44,8 +44,9 @@ class ModemWindow : public ui::Window {
     };
     int row = 4;
     for (const TextRow& r : upper) AddText(row++, r);
-    timeout_ = AddNumber(row++, "   ~Timeout Delay", Config.timeoutDelay);
-    recycle_ = AddNumber(row++, "   ~Recycle Delay", Config.recycleDelay);
+    // Highlights moved off T, R and O, which Connec~t, CTS/~RTS and ~Ok hold.
+    timeout_ = AddNumber(row++, "   Ti~meout Delay", Config.timeoutDelay);
+    recycle_ = AddNumber(row++, "   R~ecycle Delay", Config.recycleDelay);
     const TextRow lower[] = {
         {"    ~Abort String", Config.abortString, sizeof Config.abortString, 20, true},
         {"Dial Cmd. Prefix ", Config.dialPrefix, sizeof Config.dialPrefix, 20, true},
@@ -54,8 +55,11 @@ class ModemWindow : public ui::Window {
     for (const TextRow& r : lower) AddText(row++, r);
     locked_ = Add<CheckItem>(2, 19, 18, " Locked ~Port?", Config.lockedPort != 0);
     ctsRts_ = Add<CheckItem>(2, 20, 18, " Use CTS/~RTS?", Config.useCtsRts != 0);
+    zmodemAuto_ =
+        Add<CheckItem>(22, 19, 21, " ~Zmodem auto-start?", Config.zmodemAutoStartOff == 0);
     Add<ui::Button>(CentreColumn - 20, 21, 8, "~Ok", [this] { Apply(); });
     Add<ui::Button>(CentreColumn - 10, 21, 8, "~Cancel", [this] {
+      cancelled_ = true;
       Close();
     })->SetSkipsLeaveCheck(true);
     SetDefaultControl(fields_.front().input);
@@ -94,10 +98,13 @@ class ModemWindow : public ui::Window {
     Close();
   }
 
-  // The check boxes count however the window closes, "~Cancel" included.
+  // The check boxes count however the window closes (a save closes it too), except
+  // after "~Cancel", which undoes what the window changed.
   void OnDestroyed() override {
+    if (cancelled_) return;
     Config.lockedPort = locked_->Marked() ? 1 : 0;
     Config.useCtsRts = ctsRts_->Marked() ? 1 : 0;
+    Config.zmodemAutoStartOff = zmodemAuto_->Marked() ? 0 : 1;
   }
 
   std::vector<Field> fields_;
@@ -105,6 +112,8 @@ class ModemWindow : public ui::Window {
   ui::IntegerField* recycle_;
   CheckItem* locked_;
   CheckItem* ctsRts_;
+  CheckItem* zmodemAuto_;
+  bool cancelled_ = false;
 };
 
 }  // namespace

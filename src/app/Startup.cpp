@@ -20,9 +20,11 @@
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
+#include "transfer/TransferIoSerial.h"
 
 namespace {
 
@@ -31,6 +33,10 @@ bool ending = false;
 
 void ResumeSession() {
   HostSessionReadInfo();  // a failure has been reported; the host is asked anyway
+  // What the last run left of its listings goes; the session's record stays with it.
+  DeleteWorkFiles();
+  HostSessionWriteInfo();
+  HostClockConnected();
   Openers.resyncOpen();
 }
 
@@ -68,11 +74,16 @@ void PortOpenConfigured() {
 }
 
 void StartupContinue() {
+  // A receive cut off by a kill leaves its temporary; the folder is known from here on.
+  TransferStaleRemove(Config.downloadDir);
   PortOpenConfigured();
   if (SerialCarrier() && FileExists(kSessionInfoFile)) {
     ResumeSession();
     return;
   }
+  // A run that ended without its session's end (a crash, a kill) left its work files,
+  // the password in "INFO.$$$" among them.
+  DeleteWorkFiles();
   SetBusyPointer(true);
   bool answered = LocalMode;
   if (!LocalMode) {

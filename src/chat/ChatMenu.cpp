@@ -30,6 +30,7 @@ class ChatMenuWindow : public ui::Window {
     Add<ui::Button>(0, 1, 23, "Chat With Other ~Node", [] { NodeEntryOpen(); });
     Add<ui::Button>(0, 2, 23, "~Exit", [this] { Close(); });
     SetDefaultControl(toggle);
+    SetHelpTopic(98);  // no title to find its topic by
   }
 
   void Start() {

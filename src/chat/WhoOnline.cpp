@@ -20,7 +20,7 @@ std::string WhoPath() {
   return std::string(Config.workDir) + kWhoFile;
 }
 
-void WhoViewerOpen(uint16_t bytes) {
+void WhoViewerOpen(uint32_t bytes) {
   ListingViewerSpec spec;
   spec.slot = kWhoViewerSlot;
   spec.title = "Active Users";

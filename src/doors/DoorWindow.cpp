@@ -163,7 +163,9 @@ class DoorWindow : public ui::Window {
         break;
       case DoorAction::Loading:
         // The host loaded the door from front-end mode, as a door at login: it comes back
-        // to front-end mode when the door ends.
+        // to front-end mode when the door ends. The terminal's way back (CRs until a "?",
+        // then front-end mode on) is skipped: a host in front-end mode answers each CR
+        // with a frame and never a "?", so the probe would only cost a minute of CRs.
         HostSession.mainMenuSaw594 = true;
         openTerminal_ = true;
         Close();

@@ -92,7 +92,7 @@ void ViewerOpen(int slot, const char* title, bool deleteOnClose) {
   spec.slot = slot;
   spec.title = title;
   spec.text = ListingReadFile(ListingPath(), kListingViewerMaxBytes, &spec.cut);
-  spec.onPick = MarkFileUnderCursor;
+  spec.onFilePick = MarkFileUnderCursor;
   spec.onPoll = HostViewerPoll;
   if (deleteOnClose) {
     spec.onClosed = [] {
@@ -108,7 +108,7 @@ void FileViewerOpen() {
 }
 
 void BulletinViewerOpen() {
-  ViewerOpen(kBulletinViewerSlot, "Bulletins", false);
+  ViewerOpen(kBulletinViewerSlot, "Bulletins", true);
 }
 
 }  // namespace
@@ -141,6 +141,9 @@ void FileListingCaptureOpen(const std::string& command) {
       {kDirectoryListEndPrompt, CaptureStep::FinishAtPrompt},
   };
   CaptureOpen(kFileCaptureSlot, spec, FileViewerOpen);
+  // The directory choice (and the search that opened it) has done its job: the listing
+  // is all that stays.
+  WindowRegistryClose(kFileDirectoriesSlot);
 }
 
 void BulletinCaptureOpen(const std::string& command) {

@@ -154,7 +154,6 @@ class ListingChoiceWindow : public ui::Window {
       if (lines_.Feed(block[i]) == CaptureLineBuilder::Kind::None) continue;
       if (lines_.Line().find(static_cast<char>(kSoh)) != std::string::npos) ActOnFrame();
       lines_.Clear();
-      lines_.StopSkipping();
     }
     if (polling_) HostPostPoll(this, kHostPollEvent);
   }

@@ -26,7 +26,7 @@ class NewsFoundWindow : public ui::Window {
       : ui::Window(CentreColumn - 25, CentreRow - 7, 50, 14, "File found on disk!",
                    ui::kBorder | ui::kSystemButton) {
     Add<ui::StaticText>(1, 1, 47, "A news file has been found on your disk.  This");
-    Add<ui::StaticText>(1, 2, 47, "indicates that you have already recived a copy");
+    Add<ui::StaticText>(1, 2, 47, "indicates that you have already received a copy");
     Add<ui::StaticText>(1, 3, 47, "of the news.  You can use this, or you can get");
     Add<ui::StaticText>(1, 4, 47, "another copy from the BBS.");
     Add<ui::StaticText>(0, 6, 48, "What would you like to do?", ui::Align::Centre);
@@ -66,7 +66,7 @@ void NewsViewerOpen(long size) {
   spec.title = "System News";
   const long shown = size <= 0 || size > kNewsShown ? kNewsShown : size;
   spec.text = ListingReadFile(NewsPath(), static_cast<size_t>(shown), nullptr);
-  spec.onPick = MarkFileUnderCursor;
+  spec.onFilePick = MarkFileUnderCursor;
   spec.onPoll = HostViewerPoll;
   ListingViewerOpen(std::move(spec));
 }

@@ -121,7 +121,8 @@ class ConferenceJoinWindow : public ui::Window {
     std::string text;
     if (!ConferencePickText(word, &text)) return "\"" + word + "\" cannot go into the field.";
     entry_->SetText(text);
-    return text + " is in the field: press Ok to join.";
+    // Short enough for the viewer's status room at 80 columns.
+    return text + ": press Ok to join.";
   }
 
  private:
@@ -170,7 +171,6 @@ class ConferenceJoinWindow : public ui::Window {
       if (lines_.Feed(block[i]) == CaptureLineBuilder::Kind::None) continue;
       if (lines_.Line().find(static_cast<char>(kSoh)) != std::string::npos) ActOnFrame();
       lines_.Clear();
-      lines_.StopSkipping();
     }
     if (n > 0) {
       TimerStart(kPollTimer, kFiveSecondsTicks);

@@ -2,6 +2,7 @@
 #include "hostlink/HostMainMenu.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "hostlink/Conference.h"
@@ -18,6 +19,7 @@
 #include "services/HostNotice.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -83,6 +85,9 @@ class HostMainMenuWindow : public ui::Window {
                    ui::kBorder | ui::kMinimizeButton | ui::kMaximizeButton) {
     SetHelpTopic(16);
     BuildMenu();
+    SetPlacement([](const ui::ScreenMetrics& m) {
+      return ui::Rect{0, 0, m.centreColumn + 8, std::min(14, m.rows - 12)};
+    });
   }
 
   bool HandleEvent(const ui::Event& ev) override {
@@ -157,7 +162,7 @@ class HostMainMenuWindow : public ui::Window {
          Listing(" Search for te~Xt ", 'Z'), Listing(" List ~New Files ", 'N'),
          Via(" ~Download a file ", &Op::downloadOpen), Via(" ~Upload files ", &Op::uploadFilesOpen),
          Via(" ~Choose upload files", &Op::uploadListOpen),
-         Via(" ~Select transfer type", &Op::selectProtocolOpen)});
+         Via(" Select ~transfer type", &Op::selectProtocolOpen)});
     bar->AddMenu(" ~Mail ", {Via(" ~Read mail ", &Op::messageReadOpen),
                              Writing(" ~Enter message ", 0),
                              Writing(" ~Comment to Sysop ", 1),
@@ -201,6 +206,7 @@ void HostNoticeReact(int result) {
   if (result == kSysopChatPrompt) {
     HostOpenTerminal(1);
   } else {
+    if (result == kTimeWarningPrompt) HostClockSetMinutesLeft(std::atoi(PromptScratch));
     WarningWindowOpen(result, HostSession.chatNode);
   }
 }
@@ -209,6 +215,8 @@ void HostMainMenuOpen(bool startUpAnswer) {
   HostSession.captureRunning = false;
   HostQueryConferenceCount();
   HostSessionClearFlags();
+  if (Openers.terminalFlagsClear) Openers.terminalFlagsClear();
+  if (!HostClockIsOnline()) HostClockConnected();
   HostSession.currentConference = 0;
   if (SerialCarrier() && startUpAnswer) AnswerStartUp();
   auto* w = WindowRegistryOpen<HostMainMenuWindow>(kHostMainMenuSlot, SlotTaken::Refuse);

@@ -9,6 +9,7 @@
 #include "services/HostNotice.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
@@ -19,6 +20,7 @@ void HostSessionEndToMainMenu() {
   // login's road to the host main menu) must not wait on a host that has said goodbye.
   HostWaitSessionEnding();
   DeleteWorkFiles();
+  HostClockEnded();
   WindowRegistryCloseAll();
   if (WindowRegistry[kMainMenuSlot] == nullptr) Openers.mainMenuOpen();
 }
@@ -70,8 +72,9 @@ void WarningWindowOpen(int result, int node) {
     l2 = "You will be kicked off of the system at that time!";
   } else if (result == kChatCallerPrompt) {
     l1 = std::string(PromptScratch) + " wants to chat with you!";
-    l2 = " To chat with them, select Internode Chat under the 'Others' menu";
-    l3 = " item and select Chat With User, and enter node number " + std::to_string(node) + ".";
+    l2 = " To chat with them, select Internode Chat under the 'Other' menu";
+    l3 = " item and select Chat With Other Node, and enter node number " + std::to_string(node) +
+         ".";
   } else if (result == kNewMailPrompt) {
     l1 = "You have some new mail!";
     l2 = std::string(" To read it, join the ") + PromptScratch + " conference, and ";

@@ -142,10 +142,9 @@ class NewsWindow : public ui::Window {
       if (HostCheckCarrier()) Poll();
       return true;
     }
-    // The capture waits on the host without the busy pointer: Esc and the hang-up key
-    // give it up here (the carrier-lost road follows at the next poll).
-    if (ev.kind == ui::EventKind::Key &&
-        (ev.code == ui::key::kEsc || ui::KeyAltLetter(ev.code) == 'H')) {
+    // The capture waits on the host without the busy pointer: the hang-up key gives it
+    // up here (the carrier-lost road follows at the next poll); Esc is its Cancel.
+    if (ev.kind == ui::EventKind::Key && ui::KeyAltLetter(ev.code) == 'H') {
       HostWaitHangUp();
       return true;
     }
@@ -205,21 +204,15 @@ class NewsWindow : public ui::Window {
     if (soh == std::string::npos) {
       size_t stx;
       while ((stx = line_.find(static_cast<char>(kStx))) != std::string::npos) line_.erase(stx, 1);
-      Write(line_);
+      // The echo's line end comes after the dropped echo: no empty first row.
+      if (!(afterEcho_ && (line_ == "\n" || line_ == "\r\n"))) Write(line_);
+      afterEcho_ = false;
       line_.clear();
       return true;
     }
+    afterEcho_ = false;
+    // The re-fetched news turns its frames into texts as the login's news does.
     const int n = CaptureLinePrompt(line_, nullptr);
-    if (!login_) {
-      line_.clear();
-      if (n == kMorePrompt) {
-        HostSendCommand("NS");
-        HostSendCr();
-      } else if (n == kEnterPrompt) {
-        HostSendCr();
-      }
-      return n != kMainPrompt;
-    }
     const size_t stx = line_.find(static_cast<char>(kStx), soh);
     const size_t frameEnd = stx == std::string::npos ? line_.size() : stx + 1;
     if (n == kTimeAdjustedPrompt || n == kBulletinsUpdatedPrompt || n == kNewBulletinsPrompt) {
@@ -227,7 +220,9 @@ class NewsWindow : public ui::Window {
       return true;  // the line goes on
     }
     if (n == kMainBoardPrompt) {
+      // As in the login's text, the name takes the frame's room and two bytes more.
       line_.replace(soh, frameEnd - soh, "Main Board");
+      overwrite_ = 2;
       return true;
     }
     line_.clear();
@@ -249,11 +244,13 @@ class NewsWindow : public ui::Window {
         HostSendCr();
         return true;
       case kLoginDonePrompt:
+        if (!login_) return true;  // only the login's news ends there
         answerN_ = true;
         return false;
       case kMainPrompt:
         return false;
       default:
+        if (!login_) return true;  // the host's own prompts around its news
         SetBusyPointer(false);
         UnexpectedPromptNotice(n);
         return true;
@@ -265,6 +262,7 @@ class NewsWindow : public ui::Window {
       HostSendCommand("NEWS");
       HostSendCr();
       HostDropLine();
+      afterEcho_ = true;
     }
     first_ = false;
     if (owedCr_) {
@@ -292,6 +290,11 @@ class NewsWindow : public ui::Window {
         continue;
       }
       if (b == kFf) continue;
+      if (overwrite_ > 0) {
+        --overwrite_;
+        if (b == ' ') continue;
+        overwrite_ = 0;
+      }
       line_.push_back(static_cast<char>(b));
       if (line_.size() < 79 && b != kLf && b != kStx) continue;
       if (!Line()) {
@@ -309,6 +312,8 @@ class NewsWindow : public ui::Window {
   bool answerN_ = false;
   bool cancelled_ = false;
   bool finished_ = false;
+  bool afterEcho_ = false;  // the command's echo was just dropped
+  int overwrite_ = 0;       // blanks after "Main Board" that it stands on
   long count_ = 0;
   uint64_t lastByte_ = vt::ClockMonoTicks();  // when the capture last received a byte
   std::string line_;

@@ -6,9 +6,12 @@
 #include "platform/ui/InputLine.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/StaticText.h"
+#include "serial/Ticks.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
+#include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
@@ -50,6 +53,30 @@ SystemInfoWindow::SystemInfoWindow()
   minutes_ = Field(this, 22, 8, 4, 3, "");
   seconds_ = Field(this, 31, 8, 3, 3, "");
   chat_ = Field(this, 22, 9, 13, 13, "Available");
+  const int room = Width() - 2 - 36;
+  online_ = Add<ui::StaticText>(36, 9, std::max(room, 1), "");
+  ShowClocks();
+  // Below the host main menu, as at any size it opens at.
+  SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 14, m.centreColumn + 8, 12}; });
+}
+
+bool SystemInfoWindow::HandleEvent(const ui::Event& ev) {
+  if (ev.IsCommand(kSystemInfoTickEvent)) {
+    ShowClocks();
+    PostAfter(kSystemInfoTickEvent, kOneSecondTicks);
+    return true;
+  }
+  return ui::Window::HandleEvent(ev);
+}
+
+void SystemInfoWindow::ShowClocks() {
+  int32_t left = 0;
+  if (HostClockTimeLeft(&left)) SetTimeLeft(std::to_string(left / 60), std::to_string(left % 60));
+  if (!HostClockIsOnline()) return;
+  // "On" and the time where the row is narrow, "Online" where there is room.
+  const std::string time = HostClockText(HostClockOnlineSeconds());
+  const bool wide = online_->Width() >= static_cast<int>(time.size()) + 7;
+  online_->SetText((wide ? "Online " : "On ") + time);
 }
 
 void SystemInfoWindow::OnActivated(bool first) {
@@ -91,9 +118,13 @@ std::string SystemInfoWindow::Minutes() const {
 std::string SystemInfoWindow::Seconds() const {
   return seconds_->Text();
 }
+std::string SystemInfoWindow::Online() const {
+  return online_->Text();
+}
 
 void SystemInfoWindowOpen() {
-  WindowRegistryOpen<SystemInfoWindow>(kSystemInfoSlot, SlotTaken::Refuse);
+  auto* w = WindowRegistryOpen<SystemInfoWindow>(kSystemInfoSlot, SlotTaken::Refuse);
+  if (w) w->PostAfter(kSystemInfoTickEvent, kOneSecondTicks);
 }
 
 void HostQueryStatus(SystemInfoWindow* window) {
@@ -118,9 +149,12 @@ void HostQueryTimeLeft(SystemInfoWindow* window) {
   SetBusyPointer(true);
   int32_t seconds = 0;
   const bool ok = HostReadTimeLeft(&seconds);
+  if (ok) HostClockSetTimeLeft(seconds);
   if (SystemInfoWindow* w = Find(window)) {
-    if (ok) {
-      w->SetTimeLeft(std::to_string(seconds / 60), std::to_string(seconds % 60));
+    // No answer now: the count from the host's last word still holds, if there was one.
+    int32_t left = 0;
+    if (HostClockTimeLeft(&left)) {
+      w->ShowClocks();
     } else {
       w->SetTimeLeft("XXX", "XXX");
     }

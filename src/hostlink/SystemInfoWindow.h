@@ -8,7 +8,8 @@
 
 namespace ui {
 class InputLine;
-}
+class StaticText;
+}  // namespace ui
 
 class SystemInfoWindow : public ui::Window {
  public:
@@ -16,6 +17,9 @@ class SystemInfoWindow : public ui::Window {
   // Display only: the keyboard stays with the window in front before (the host main
   // menu beside it once both are open).
   void OnActivated(bool first) override;
+  bool HandleEvent(const ui::Event& ev) override;
+  // The time left counted down from the host's last word, and the time online.
+  void ShowClocks();
 
   void SetStatus(const std::string& conference, const std::string& number,
                  const std::string& fromYou, const std::string& forYou, const std::string& found);
@@ -26,6 +30,7 @@ class SystemInfoWindow : public ui::Window {
   std::string ConferenceNumberText() const;
   std::string Minutes() const;
   std::string Seconds() const;
+  std::string Online() const;
 
  private:
   ui::InputLine* conference_;
@@ -36,6 +41,7 @@ class SystemInfoWindow : public ui::Window {
   ui::InputLine* minutes_;
   ui::InputLine* seconds_;
   ui::InputLine* chat_;
+  ui::StaticText* online_;
 };
 
 // Fill the system information window (nullptr: the one in its registry slot, if open).

@@ -46,8 +46,10 @@ class MessageSecurityWindow : public LaterQuestion {
   explicit MessageSecurityWindow(bool toAll)
       : LaterQuestion(CentreColumn - 35, CentreRow - 8, 70, 16, "Message Security") {
     Add<ui::StaticText>(1, 1, 66, "What kind of message security do you want?");
-    Choice(4, "~None", "- Anyone can read this message", [this] { Answer("N"); });
-    Choice(6, "~Group", "- You specifiy a password needed to read message",
+    // Esc answers None, which protects nothing and leads into the editor, whose Abort
+    // gives the message up.
+    SetCancelButton(Choice(4, "~None", "- Anyone can read this message", [this] { Answer("N"); }));
+    Choice(6, "~Group", "- You specify a password needed to read message",
            [this] { Protect(true); });
     if (!toAll) {
       Choice(8, "~Receiver", "- Only the receiver can read message", [this] { Answer("R"); });
@@ -57,9 +59,10 @@ class MessageSecurityWindow : public LaterQuestion {
   }
 
  private:
-  void Choice(int row, const char* label, const char* text, std::function<void()> pressed) {
-    Add<ui::Button>(5, row, 11, label, std::move(pressed));
+  ui::Button* Choice(int row, const char* label, const char* text, std::function<void()> pressed) {
+    auto* b = Add<ui::Button>(5, row, 11, label, std::move(pressed));
     Add<ui::StaticText>(17, row, 50, text);
+    return b;
   }
 
   // Group asks whether to protect the message first; both then ask for the password.

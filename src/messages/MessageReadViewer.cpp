@@ -62,7 +62,7 @@ class MessageInfoWindow : public ui::Window {
     auto* next = Add<ui::Button>(1, row1, 10, "~Continue", [this] { Move(""); });
     Add<ui::Button>(13, row1, 11, "~Backwards", [this] { Move("-"); });
     Add<ui::Button>(27, row1, 10, "~Forwards", [this] { Move("+"); });
-    Add<ui::Button>(41, row1, 17, "Next ~Conference", [this] { Move("JUMP"); });
+    Add<ui::Button>(41, row1, 17, "~Next Conference", [this] { Move("JUMP"); });
     Add<ui::Button>(60, row1, 7, "~Reply", [this] { Reply(); });
     Add<ui::Button>(1, row2, 6, "~Quit", [this] { Quit(); });
     Add<ui::Button>(9, row2, 7, "~Again", [this] { Move("/"); });
@@ -162,8 +162,11 @@ class MessageInfoWindow : public ui::Window {
   }
 
   void Pick() {
-    const std::string word = text_->WordAtCursor(ListingWordRule::FileName);
-    if (!word.empty()) note_->SetText(MarkFileUnderCursor(word));
+    const std::string& line = text_->Lines()[text_->CursorLine()].chars;
+    const size_t col = text_->CursorColumn();
+    if (!ListingWordAt(line, col, ListingWordRule::FileName).empty()) {
+      note_->SetText(MarkFileUnderCursor(line, col));
+    }
   }
 
   void Move(const char* command) {

@@ -69,7 +69,7 @@ void QuickScanOpen() {
   spec.text = ListingReadFile(path, count, nullptr);
   if (end == CaptureEnd::Silent) spec.text += kCaptureStoppedNote;
   spec.plain = true;
-  spec.onPick = MarkFileUnderCursor;
+  spec.onFilePick = MarkFileUnderCursor;
   spec.onPoll = HostViewerPoll;
   ListingViewerOpen(std::move(spec));
   // What came is shown even when the carrier went; the notice of the loss comes over it.

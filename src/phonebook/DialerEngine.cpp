@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "phonebook/DialerSession.h"
 #include "platform/clock/Clock.h"
+#include "platform/line/LineDialAgent.h"
+#include "platform/pc/Pc.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 
@@ -70,7 +73,12 @@ DialerNext DialerEngine::Cycle() {
   for (int tried = 0; tried < kPhoneBookSlots; ++tried) {
     currentSlot_ = currentSlot_ + 1 >= kPhoneBookSlots ? 0 : currentSlot_ + 1;
     if (currentSlot_ < 0) currentSlot_ = 0;
-    if (book_.slots[currentSlot_].queued) return DialerNext::Dial;
+    PhoneBookSlot& slot = book_.slots[currentSlot_];
+    if (slot.queued && slot.refusals >= kDialerRefusedTries) {
+      slot.queued = false;
+      gaveUpOn_ = book_.entries[currentSlot_].bbsName;
+    }
+    if (slot.queued) return DialerNext::Dial;
   }
   return Exit();
 }
@@ -88,6 +96,7 @@ DialerNext DialerEngine::Dial() {
   ++slot.attempts;
   fields_.attempt = Format("%d", slot.attempts);
   fields_.modem = command_;
+  refused_ = false;
   UpdateClock();
   FlushAll();
   answer_.Clear();
@@ -98,6 +107,13 @@ DialerNext DialerEngine::Dial() {
   if (!config_.lockedPort && bps > 0 && bits > 0 && 115200 / bps > 0)
     SerialSetLine(static_cast<uint16_t>(115200 / bps), bits % 2 == 0 ? 8 : 7);
   FlushAll();
+  // A network call logs in itself (SSH, rlogin) with the entry's name and password.
+  auto text = [](const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
+  };
+  vt::LineDialSetCredentials({text(entry.bbsName, sizeof entry.bbsName),
+                              text(entry.userName, sizeof entry.userName),
+                              text(entry.password, sizeof entry.password)});
   SerialWrite(reinterpret_cast<const uint8_t*>(command_.data()),
               static_cast<uint16_t>(command_.size()));
   SerialPutChar('\r');
@@ -121,7 +137,16 @@ DialerNext DialerEngine::Poll(uint32_t maxWaitTicks) {
     DialerSessionSetErrorFree(false);
     DialerAnswer answer = DialerClassifyAnswer(line, config_);
     if (answer == DialerAnswer::Connect) return Connect(line);
-    if (answer == DialerAnswer::Recycle) countdown_ = 1;
+    if (answer == DialerAnswer::Recycle) {
+      countdown_ = 1;
+      // The virtual modem says NO CARRIER when a host does not take the call.
+      refused_ = vt::PcLineIsVirtual() &&
+                 NumberIsNetworkAddress(book_.entries[currentSlot_].number) &&
+                 std::strstr(line, "NO CARRIER") != nullptr;
+      PhoneBookSlot& slot = book_.slots[currentSlot_];
+      slot.refusals = refused_ ? static_cast<uint16_t>(slot.refusals + 1) : 0;
+      if (refused_) fields_.status = "Connection refused.";
+    }
     answer_.Clear();
   }
   if (TimerLeft(kDialerStepTimer) <= 0) return Step();
@@ -130,7 +155,10 @@ DialerNext DialerEngine::Poll(uint32_t maxWaitTicks) {
 
 DialerNext DialerEngine::Step() {
   UpdateClock();
-  if (countdown_ > 0) {
+  vt::LineHostKeyQuestion question;
+  if (countdown_ > 0 && vt::LineDialQuestion(&question)) {
+    // The user's time to decide on a host key does not count against the dial.
+  } else if (countdown_ > 0) {
     --countdown_;
     ShowCountdown();
   } else if (countdown_ == 0) {
@@ -190,17 +218,19 @@ DialerNext DialerEngine::Exit() {
 void DialerEngine::Closing() {
   if (closed_) return;
   closed_ = true;
-  for (auto& slot : book_.slots) slot.attempts = 0;
+  for (auto& slot : book_.slots) slot.attempts = slot.refusals = 0;
   // No busy pointer here: a window being destroyed must not repaint the screen.
   if (!connected_ && lineUp_) HangUp(false);
 }
 
 void DialerEngine::ShowCountdown() {
-  fields_.status = Format("%d seconds remain until cycle.", countdown_);
+  fields_.status =
+      refused_ ? "Connection refused." : Format("%d seconds remain until cycle.", countdown_);
 }
 
 void DialerEngine::ShowPause() {
-  fields_.status = Format("Redial Pausing:  %d", pauseCount_);
+  fields_.status = refused_ ? Format("Connection refused.  Pausing:  %d", pauseCount_)
+                            : Format("Redial Pausing:  %d", pauseCount_);
 }
 
 void DialerEngine::UpdateClock() {

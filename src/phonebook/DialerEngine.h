@@ -17,6 +17,9 @@ enum class DialerNext { None, Cycle, Dial, Poll, Close };
 constexpr int kDialerStepTimer = 4;
 constexpr int kDialerHangupTimer = 1;
 constexpr uint32_t kDialerSecondTicks = 18;
+// Calls in a row a host may refuse before its entry leaves the queue: a host that is
+// not listening will not be in the next few seconds.
+constexpr uint16_t kDialerRefusedTries = 3;
 
 class DialerEngine {
  public:
@@ -44,6 +47,8 @@ class DialerEngine {
   bool Connected() const { return connected_; }
   const DialerLogin& Login() const { return login_; }
   const std::string& LastCommand() const { return command_; }
+  // The entry last taken off the queue for refusing its calls ("" for none).
+  const std::string& GaveUpOn() const { return gaveUpOn_; }
 
   // The texts of the window's fields.
   struct Fields {
@@ -67,6 +72,8 @@ class DialerEngine {
   bool connected_ = false;
   bool lineUp_ = false;
   bool closed_ = false;
+  bool refused_ = false;  // this attempt's connection was refused
+  std::string gaveUpOn_;
   std::string command_;
   DialerAnswerLine answer_;
   DialerLogin login_{};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostSession.h"
 
@@ -16,6 +17,7 @@ void DialerSessionStore(const DialerLogin& login) {
   std::memcpy(HostSession.bbsName, login.bbsName, sizeof HostSession.bbsName);
   HostSession.entryIndex = static_cast<uint16_t>(login.entryIndex);
   HostSession.connectionBlock.errorFreeModem = login.errorFree ? 1 : 0;
+  HostClockConnected();
 }
 
 void DialerSetBusy(bool busy) {

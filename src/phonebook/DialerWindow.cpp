@@ -1,10 +1,12 @@
 #include <algorithm>
 
+#include "phonebook/HostKeyWindow.h"
 #include "phonebook/PhoneBookWindows.h"
 #include "platform/clock/Clock.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "services/Configuration.h"
+#include "services/Dialogs.h"
 #include "services/HostNotice.h"
 
 DialerWindow::DialerWindow(PhoneBookWindow& book, int firstSlot)
@@ -97,14 +99,20 @@ bool DialerWindow::HandleEvent(const ui::Event& ev) {
   }
   if (ev.IsCommand(kDialerPollEvent)) {
     Follow(engine_.Poll(0));
+    DialerServeLineQuestions();
     return true;
   }
   return Window::HandleEvent(ev);
 }
 
 void DialerWindow::OnDestroyed() {
+  const std::string gaveUpOn = engine_.GaveUpOn();
   engine_.Closing();
   book_.DialerClosed();
+  if (book_.ExitStatus() != 2 && !gaveUpOn.empty()) {
+    const std::string said = gaveUpOn + " refused every call.";
+    ShowNotice(44, "Connection refused", said.c_str(), "Its entry is no longer queued.");
+  }
   // After a connect the phone book closes too, which saves it and opens the login.
   if (book_.ExitStatus() == 2) ui::Windows().Close(&book_);
 }

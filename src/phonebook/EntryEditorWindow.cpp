@@ -52,6 +52,8 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
   for (int i = 0; i < 9; ++i) label[i] = Add<ui::Label>(1, i + 1, labels[i]);
   bbsName_ = Add<ui::InputLine>(12, 1, 26, 35);
   number_ = Add<ui::InputLine>(12, 2, 18, kEntryNumberMax, ui::kUpperCase);
+  // After "scheme://" the user and host keep their case (an SSH user name is lower case).
+  number_->onChange = [this] { KeepNumberCase(); };
   userName_ = Add<ui::InputLine>(12, 3, 26, 25, ui::kUpperCase);
   password_ = Add<ui::InputLine>(12, 4, 14, 12, ui::kUpperCase | ui::kPassword);
   lastOn_ = Add<ui::DateField>(12, 5, 10, ui::kReadOnly);
@@ -65,7 +67,7 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
   pictureView_->onPress = [this] { OpenIconList(); };
   // Alt+I opens the list at once; I outside a text field moves onto the picture.
   label[7]->SetLink(pictureView_);
-  auto* dial = Add<ui::Button>(1, 12, 8, "~Dial", [this] { DialNow(); });
+  Add<ui::Button>(1, 12, 8, "~Dial", [this] { DialNow(); });
   queue_ = Add<ui::Button>(10, 12, 8, "~Queue", [this] { ToggleQueue(); });
   Add<ui::Button>(19, 12, 8, "C~lear", [this] { ClearFields(); });
   auto* cancel = Add<ui::Button>(28, 12, 8, "~Cancel", [this] { Cancel(); });
@@ -77,23 +79,33 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
       advanced_ = ui::Windows().Open<AdvancedWindow>(*this, IconTitleText());
   });
   Add<ui::Button>(19, 14, 8, "D~elete", [this] { AskDelete(); });
-  Add<ui::Button>(28, 14, 8, "~Ok", [this] { Ok(); });
+  auto* ok = Add<ui::Button>(28, 14, 8, "~Ok", [this] { Ok(); });
   bbsName_->onLeave = [this] { return CheckBbsName(); };
   iconTitle_->onLeave = [this] { return CheckIconTitle(); };
   ShowRecord(copy_);
   picture_ = EntryPictureFor(copy_);
   pictureView_->SetPicture(picture_);
   ShowQueueButton();
-  SetDefaultControl(dial);
+  // The editor opens in its first field, so that an Enter carried on from the find
+  // moves between fields instead of dialling; Enter in the last field is Ok.
+  SetDefaultControl(bbsName_);
+  SetDefaultButton(ok);
+  SetCancelButton(cancel);
 }
 
 std::string EntryEditorWindow::IconTitleText() const {
   return iconTitle_->Text();
 }
 
+void EntryEditorWindow::KeepNumberCase() {
+  bool address = number_->Text().find("://") != std::string::npos;
+  number_->SetFlags(address ? 0u : static_cast<unsigned>(ui::kUpperCase));
+}
+
 void EntryEditorWindow::ShowRecord(const PhoneBookEntry& e) {
   bbsName_->SetText(e.bbsName);
   number_->SetText(PhoneBookEntryNumber(e));
+  KeepNumberCase();
   userName_->SetText(e.userName);
   password_->SetText(e.password);
   lastOn_->SetDigits(e.lastOnDate);
@@ -121,6 +133,7 @@ void EntryEditorWindow::ClearFields() {
     EntrySetDefaults(defaults);
     bbsName_->SetText(defaults.bbsName);
     number_->SetText(defaults.number);
+    KeepNumberCase();
     userName_->SetText("");
     password_->SetText("");
     iconFile_->SetText(defaults.iconFile);

@@ -58,6 +58,7 @@ struct PhoneBookSlot {
   bool used = false;
   bool queued = false;
   uint16_t attempts = 0;
+  uint16_t refusals = 0;  // calls in a row whose connection the host refused
 };
 
 // The table the phone book window owns and the dialer and printer work on.

@@ -145,9 +145,17 @@ void PhoneBookWindow::Dial() {
   int slot = 0;
   while (slot < kPhoneBookSlots && !book_.slots[slot].queued) ++slot;
   if (slot == kPhoneBookSlots) {
-    ShowNotice(36, "No Entries to Dial", "You must queue up at least",
-               "one entry before you can dial.");
-    return;
+    // Nothing queued: the entry the user has picked out is the one meant.
+    const int selected = icons_->Selected();
+    const int tag = selected >= 0 ? icons_->Tag(selected) : -1;
+    if (tag < 0 || tag >= kPhoneBookSlots || !book_.slots[tag].used) {
+      ShowNotice(36, "No Entries to Dial", "You must queue up at least",
+                 "one entry before you can dial.");
+      return;
+    }
+    slot = tag;
+    book_.slots[slot].queued = true;
+    icons_->Invalidate();
   }
   if (dialer_) {
     ui::Windows().BringToFront(dialer_);

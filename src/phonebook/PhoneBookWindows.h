@@ -96,6 +96,7 @@ class EntryEditorWindow : public ui::Window {
 
  private:
   void ShowRecord(const PhoneBookEntry& e);
+  void KeepNumberCase();
   void ShowQueueButton();
   void ClearFields();
   void ToggleQueue();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/line/LineSelect.h"
@@ -309,6 +310,12 @@ void SerialOpen(uint16_t irq, uint16_t base, uint32_t speed, uint16_t dataBits) 
   SerialSetFifo(0x80);
   SerialSetDtr();
   SerialSetRts(true);
+}
+
+void SerialReset() {
+  if (SerialIsOpen()) SerialClose();
+  std::destroy_at(&SerialPort);
+  std::construct_at(&SerialPort);
 }
 
 void SerialClose() {

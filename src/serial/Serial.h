@@ -8,6 +8,9 @@
 
 void SerialOpen(uint16_t irq, uint16_t base, uint32_t speed, uint16_t dataBits);
 void SerialClose();
+// Closes the port if open and forgets it: the driver as at start-up, whose carrier and
+// registers are those of no port (for a fresh start in the same process).
+void SerialReset();
 void SerialSetLine(uint16_t divisor, uint16_t dataBits);
 void SerialSetFifo(uint8_t trigger);
 void SerialPutChar(uint8_t b);
@@ -15,6 +18,10 @@ void SerialWrite(const uint8_t* bytes, uint16_t n);
 int SerialGetChar();
 uint16_t SerialReadBlock(uint8_t* destination, uint16_t max);
 uint16_t SerialRead(uint8_t* destination, uint16_t size);
+// Told of every byte taken from the receive ring, on the reading thread (one watcher;
+// nullptr removes it). For what the host says in passing, whoever reads it.
+using SerialReceiveWatcher = void (*)(const uint8_t* bytes, uint16_t n);
+void SerialSetReceiveWatcher(SerialReceiveWatcher watcher);
 uint8_t SerialCarrier();
 int SerialCarrierCheck();
 void SerialFlushInput();

@@ -45,9 +45,12 @@ bool IsDrained(uint16_t) {
   return SerialPort.txCount == 0;
 }
 
-void AfterRead() {
+SerialReceiveWatcher Watcher = nullptr;
+
+void AfterRead(const uint8_t* bytes, uint16_t n) {
   auto& p = SerialPort;
   if (p.rtsDropped && p.rxCount <= p.lowWater) SerialSetRts(true);
+  if (Watcher) Watcher(bytes, n);
 }
 
 }  // namespace
@@ -119,7 +122,7 @@ int SerialGetChar() {
     p.rxRead = static_cast<uint16_t>((at + 1) % kRxRingSize);
     --p.rxCount;
   }
-  AfterRead();
+  AfterRead(&b, 1);
   return b;
 }
 
@@ -136,8 +139,12 @@ uint16_t SerialReadBlock(uint8_t* destination, uint16_t max) {
     p.rxRead = static_cast<uint16_t>((at + n) % kRxRingSize);
     p.rxCount -= n;
   }
-  AfterRead();
+  AfterRead(destination, n);
   return n;
+}
+
+void SerialSetReceiveWatcher(SerialReceiveWatcher watcher) {
+  Watcher = watcher;
 }
 
 uint16_t SerialRead(uint8_t* destination, uint16_t size) {

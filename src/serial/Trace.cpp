@@ -10,6 +10,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/line/LineDialAgent.h"
+
 namespace {
 
 std::mutex traceMutex;
@@ -69,6 +71,8 @@ bool TraceOpen(const char* path) {
     return false;
   }
   WriteLine("trace started");
+  // The line devices' own account of each network call: kind, steps, why it ended.
+  vt::LineDialSetNoteSink([](const std::string& note) { TraceNote("line: " + note); });
   return true;
 }
 

@@ -11,8 +11,8 @@ CaptureProgressWindow::CaptureProgressWindow(int height, const std::string& titl
                                              std::function<void()> onCancel)
     : ui::Window(CentreColumn - 25, CentreRow - height / 2, 50, height, title, ui::kBorder) {
   Add<ui::StaticText>(0, 1, 48, waitText, ui::Align::Centre);
-  counter_ = Add<ui::StaticText>(23, 2, 4, "  0");
-  Add<ui::StaticText>(27, 2, 3, "k");
+  // The number and its unit in one field, so a wide number pushes the unit along.
+  counter_ = Add<ui::StaticText>(23, 2, 12, "  0 k");
   auto* cancel = Add<ui::Button>(22, cancelRow, cancelWidth, "~Cancel", std::move(onCancel));
   cancel->SetSkipsLeaveCheck(true);
   SetDefaultControl(cancel);
@@ -22,6 +22,6 @@ void CaptureProgressWindow::ShowKilobytes(int kilobytes) {
   if (kilobytes <= shown_) return;
   shown_ = kilobytes;
   char text[16];
-  std::snprintf(text, sizeof text, "%3dk", shown_);
+  std::snprintf(text, sizeof text, "%3d k", shown_);
   counter_->SetText(text);
 }

@@ -16,7 +16,7 @@ class CaptureProgressWindow : public ui::Window {
   // 50 wide, centred; the counter at row 2, "~Cancel" at column 22 of `cancelRow`.
   CaptureProgressWindow(int height, const std::string& title, const char* waitText, int cancelRow,
                         int cancelWidth, std::function<void()> onCancel);
-  // Shows the kilobytes ("%3dk") when they have grown.
+  // Shows the kilobytes (right-aligned in three places, then " k") when they have grown.
   void ShowKilobytes(int kilobytes);
 
  private:

@@ -146,6 +146,24 @@ bool ListingIsDosFileName(std::string_view word) {
   return dot >= 1 && dot <= 8 && ext.size() <= 3 && ext.find('.') == std::string_view::npos;
 }
 
+ListingFileLook ListingFileNameLook(std::string_view line, size_t col) {
+  const std::string word = ListingWordAt(line, col, ListingWordRule::FileName);
+  if (!ListingIsDosFileName(word)) return ListingFileLook::None;
+  const size_t dot = word.find('.');
+  if (dot != std::string::npos) {
+    return dot + 1 < word.size() ? ListingFileLook::Dotted : ListingFileLook::None;
+  }
+  // A bare word counts where a file listing shows one: first on its line, its size next
+  // in a column of its own (two blanks or more between).
+  size_t start = col;
+  while (start > 0 && line[start - 1] != ' ') --start;
+  if (line.find_first_not_of(' ') != start) return ListingFileLook::None;
+  const size_t after = line.find_first_not_of(' ', start + word.size());
+  const bool sized = after != std::string_view::npos && after >= start + word.size() + 2 &&
+                     std::isdigit(static_cast<unsigned char>(line[after]));
+  return sized ? ListingFileLook::Bare : ListingFileLook::None;
+}
+
 bool ListingFind(const std::vector<ListingLine>& lines, std::string_view needle, size_t* line,
                  size_t* col) {
   if (needle.empty() || lines.empty()) return false;

@@ -41,6 +41,15 @@ std::string ListingWordAt(std::string_view line, size_t col, ListingWordRule rul
 // after it (nothing empty before the dot).
 bool ListingIsDosFileName(std::string_view word);
 
+// How a word picked in a listing looks as a file name.
+enum class ListingFileLook {
+  None,    // not one: nothing is offered
+  Bare,    // no extension, but the line lists it as a file (a size follows it)
+  Dotted,  // a name, a dot and an extension
+};
+// The look of the word under column `col` of `line` (the file-name rule).
+ListingFileLook ListingFileNameLook(std::string_view line, size_t col);
+
 // The first place at or after (line, col) where `needle` starts, without regard to
 // case, going round past the end to the start; false when it is nowhere.
 bool ListingFind(const std::vector<ListingLine>& lines, std::string_view needle, size_t* line,

@@ -58,12 +58,13 @@ void ListingView::Layout() {
 }
 
 int ListingView::RowOfCursor() const {
-  int found = 0;
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    if (rows_[r].line > line_) break;
-    if (rows_[r].line == line_ && rows_[r].start <= col_) found = static_cast<int>(r);
-  }
-  return found;
+  // The rows are in text order: the last one that starts at or before the cursor.
+  const auto after =
+      std::upper_bound(rows_.begin(), rows_.end(), std::make_pair(line_, col_),
+                       [](const std::pair<size_t, size_t>& at, const Row& r) {
+                         return at.first < r.line || (at.first == r.line && at.second < r.start);
+                       });
+  return after == rows_.begin() ? 0 : static_cast<int>(after - rows_.begin()) - 1;
 }
 
 void ListingView::PlaceCursor(int row, int colInRow) {
@@ -244,6 +245,11 @@ void ListingViewerWindow::Search(bool fresh) {
 }
 
 void ListingViewerWindow::Pick() {
+  if (spec_.onFilePick) {
+    status_->SetText(
+        spec_.onFilePick(view_->Lines()[view_->CursorLine()].chars, view_->CursorColumn()));
+    return;
+  }
   if (!spec_.onPick) return;
   const std::string word = view_->WordAtCursor(spec_.rule);
   if (word.empty()) return;
@@ -297,10 +303,12 @@ std::string ListingReadFile(const std::string& path, size_t limit, bool* cut) {
   return text;
 }
 
-std::string MarkFileUnderCursor(const std::string& word) {
+std::string MarkFileUnderCursor(const std::string& line, size_t col) {
+  const std::string word = ListingWordAt(line, col, ListingWordRule::FileName);
   if (word.empty()) return "";
   // The list comes with the first pick on a name's characters, a valid name or not.
   if (Openers.downloadListOpen) Openers.downloadListOpen();
-  if (!ListingIsDosFileName(word) || !Openers.fileMark) return "";
-  return Openers.fileMark(word.c_str());
+  const ListingFileLook look = ListingFileNameLook(line, col);
+  if (look == ListingFileLook::None || !Openers.fileMark) return "";
+  return Openers.fileMark(word.c_str(), look == ListingFileLook::Dotted);
 }

@@ -77,6 +77,8 @@ struct ListingViewerSpec {
   ListingWordRule rule = ListingWordRule::FileName;
   // A picked word (by the rule, not empty); a message for the status line back, or "".
   std::function<std::string(const std::string& word)> onPick;
+  // In place of onPick: the pick's line and column (MarkFileUnderCursor).
+  std::function<std::string(const std::string& line, size_t col)> onFilePick;
   // Runs about every tick while the viewer is in front (the host's notices).
   std::function<void()> onPoll;
   // Runs when the viewer is gone.
@@ -110,10 +112,11 @@ class ListingViewerWindow : public ui::Window {
 // Opens the viewer in spec.slot (an open one is replaced) and starts its poll.
 ListingViewerWindow* ListingViewerOpen(ListingViewerSpec spec);
 
-// The pick of every viewer of host texts: `word` is what lies under the selection point
-// by the file-name rule (never empty). The first pick makes the download list; a DOS
-// file name is then offered for it (Openers.fileMark). Returns what the status line says.
-std::string MarkFileUnderCursor(const std::string& word);
+// The pick of every viewer of host texts, at column `col` of `line`. The first pick on a
+// name's characters makes the download list; a word that looks like a file name is then
+// offered for it (Openers.fileMark), Yes first only for a name with an extension.
+// Returns what the status line says.
+std::string MarkFileUnderCursor(const std::string& line, size_t col);
 
 // The bytes of a work file for a viewer: at most `limit`, *cut set when there was more.
 std::string ListingReadFile(const std::string& path, size_t limit, bool* cut);

@@ -24,8 +24,8 @@ struct OpenerTable {
   void (*sorryNoticeOpen)(ui::Window* asker);       // "Sorry!": a refused command
   void (*hostNoticeOpen)(int pollResult);           // what the idle poll found (a warning...)
   // A DOS file name picked in a host text: "Download file?" asks whether it goes on the
-  // download list. Returns what the viewer tells the user ("" for nothing).
-  const char* (*fileMark)(const char* name);
+  // download list, Yes first when asked. Returns what the viewer tells the user ("").
+  const char* (*fileMark)(const char* name, bool yesByDefault);
   void (*downloadListOpen)();  // "Files to download", made the first time
   void (*downloadOpen)();      // " ~Download a file ": the choice menu or "Path allocation"
   // The host windows of subsystem 8 that the host main menu offers.
@@ -37,6 +37,11 @@ struct OpenerTable {
   void (*transferDownloadOpen)();         // the terminal's "Download" window
   void (*transferUploadOpen)();           // the "File allocation" dialog
   void (*terminalReturn)();               // the terminal back after a transfer
+  // A Zmodem start in the terminal's input: a download (or, `upload`, the offer of one)
+  // that reads `fromStart` (the start sequence and what followed) first.
+  void (*zmodemAutoStart)(bool upload, const std::string& fromStart);
+  // The host's bytes that followed a transfer, back to the terminal's screen.
+  void (*terminalShowReceived)(const std::string& bytes);
   void (*uploadListOpen)();               // "Files to upload", or brought forward
   void (*uploadFilesOpen)();              // " ~Upload files ": batch or single
   void (*selectProtocolOpen)();           // "Select Protocol"
@@ -68,6 +73,7 @@ struct OpenerTable {
   void (*chatStatusShow)(const char* status);  // the system information's "Chat Status"
   void (*hostWindowQuit)();          // a host window's "~Quit": "QUIT" to the host's main prompt
   std::string (*conferenceShown)();  // the conference the system information shows
+  void (*terminalFlagsClear)();      // the host main menu opens: the terminal's door flag off
 };
 
 // The kinds of the host's menus, each kept as a work file for the session.

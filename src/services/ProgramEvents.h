@@ -67,6 +67,9 @@ constexpr int kBatchCheckStepEvent = 11005;    // the batch check's next command
 // The file error report's once-a-second automatic retry.
 constexpr int kFileRetrySecondEvent = 10290;
 
+// The system information's clocks move on once a second.
+constexpr int kSystemInfoTickEvent = 10300;
+
 // Conferences: a notice of the join closed; the selection window starts.
 constexpr int kJoinNoticeClosedEvent = 11400;
 constexpr int kSelectStartEvent = 11401;
@@ -86,7 +89,7 @@ constexpr int kAll[] = {
     kDoorRequestEvent,        kDoorEntryAgainEvent, kDoorRefusedEvent,     kDoorOpenedEvent,
     kPageCancelEvent,         kPageSecondEvent,     kChatExitDueEvent,     kMessageGetEvent,
     kDownloadRetypeEvent,     kPasswordRefusedEvent, kDownloadReceiveEvent, kPasswordAcceptedEvent,
-    kBatchCheckStepEvent};
+    kBatchCheckStepEvent,     kSystemInfoTickEvent};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
 }  // namespace program_events_detail

@@ -27,7 +27,12 @@ void CaptureEngine::Cancel() {
 }
 
 void CaptureEngine::Close() {
-  if (open_) FileClose(&file_);
+  if (open_) {
+    FileClose(&file_);
+    // A listing that never reached its end (the carrier lost, the window closed) is no
+    // work file to keep.
+    if (!finished_) FileDelete((std::string(Config.workDir) + spec_.fileName).c_str());
+  }
   open_ = false;
   if (spec_.setsCaptureRunning) HostSession.captureRunning = false;
   if (atPrompt_ && SerialCarrier()) {
@@ -77,9 +82,11 @@ void CaptureEngine::ActOnFrame(const std::function<void(int)>& unknown) {
     case CaptureStep::AnswerNs:
       HostSendCommand("NS");
       HostSendCr();
+      afterEcho_ = true;
       break;
     case CaptureStep::AnswerCr:
       HostSendCr();
+      afterEcho_ = true;
       break;
     case CaptureStep::Finish:
       finished_ = true;
@@ -117,7 +124,7 @@ void CaptureEngine::Write(const std::string& text) {
     FileWrite(text.data(), static_cast<int>(text.size()), &file_);
     FileFlush(&file_);
   }
-  total_ = static_cast<uint16_t>(total_ + text.size());
+  total_ += static_cast<uint32_t>(text.size());
   HostResumeOutput();
 }
 
@@ -128,7 +135,6 @@ void CaptureEngine::WriteLine() {
 
 void CaptureEngine::Silence() {
   lines_.Clear();
-  lines_.StopSkipping();
   if (spec_.silenceRequest) HostSendRaw(kRequestPrompt);
   TimerStart(kPollTimer, kFiveSecondsTicks);
   if (spec_.silentLimit > 0 && ++silentPeriods_ >= spec_.silentLimit) {
@@ -145,6 +151,7 @@ CaptureEngine::State CaptureEngine::Poll(const std::function<void(int)>& unknown
     if (spec_.setsCaptureRunning) HostSession.captureRunning = true;
     first_ = false;
     HostDropLine();
+    afterEcho_ = true;
     TimerStart(kPollTimer, kFiveSecondsTicks);
   }
   if (TimerLeft(kPollTimer) <= 0) {
@@ -166,7 +173,18 @@ CaptureEngine::State CaptureEngine::Poll(const std::function<void(int)>& unknown
         ActOnFrame(unknown);
         break;
       case CaptureLineBuilder::Kind::Text:
+        // The line end that echoes our CR (after the command, after an answer) is no
+        // row of the listing.
+        if (afterEcho_ && (lines_.Line() == "\n" || lines_.Line() == "\r\n")) {
+          lines_.Clear();
+        } else {
+          WriteLine();
+        }
+        afterEcho_ = false;
+        break;
+      case CaptureLineBuilder::Kind::Part:
         WriteLine();
+        afterEcho_ = false;
         break;
       case CaptureLineBuilder::Kind::None:
         break;

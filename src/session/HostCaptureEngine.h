@@ -3,8 +3,8 @@
 // written) and acts on the listing's prompts by a table. The windows around it show the
 // kilobytes and "~Cancel"; they call Poll on each of their poll events.
 //
-// A cut line's rest is dropped up to its LF; that skip also ends at a new frame's SOH
-// and at the 5-second silence time-out. With a silence limit, a host that sends nothing
+// A line longer than the limit (in characters shown) is stored whole, piece by piece.
+// With a silence limit, a host that sends nothing
 // for that many 5-second periods in a row ends the capture with what it has and a note
 // in the listing, so the capture cannot wait for ever while the carrier is up.
 #pragma once
@@ -52,7 +52,7 @@ struct CaptureSpec {
   // Called with each prompt's number and text before its step (e.g. counts in texts).
   std::function<void(uint16_t number, const std::string& text)> onPrompt;
   // Opens the listing's viewer with the bytes stored; runs when the window is gone.
-  std::function<void(uint16_t bytes)> openViewer;
+  std::function<void(uint32_t bytes)> openViewer;
 };
 
 // Silent 5-second periods in a row (a minute) before a bounded capture gives up.
@@ -79,13 +79,14 @@ class CaptureEngine {
   void Silence();
   // "~Cancel": four Ctrl-K; the host ends its listing.
   void Cancel();
-  // Closes the file; after a FinishAtPrompt end, CR and the prompts up to the main one.
+  // Closes the file (deleted when the listing did not end); after a FinishAtPrompt end,
+  // CR and the prompts up to the main one.
   void Close();
 
   bool Finished() const { return finished_; }
   bool Refused() const { return sorry_; }
   bool EndedAtPrompt() const { return atPrompt_; }
-  uint16_t Total() const { return total_; }
+  uint32_t Total() const { return total_; }
   int Kilobytes() const { return total_ / 1024; }
   const CaptureSpec& Spec() const { return spec_; }
 
@@ -104,6 +105,7 @@ class CaptureEngine {
   bool finished_ = false;
   bool sorry_ = false;
   bool atPrompt_ = false;
+  bool afterEcho_ = false;  // a CR of ours was just sent: its echo's line end may follow
   int silentPeriods_ = 0;
-  uint16_t total_ = 0;
+  uint32_t total_ = 0;
 };

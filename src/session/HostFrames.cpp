@@ -280,28 +280,58 @@ bool ConferenceCountReader::Value(uint16_t* n) const {
   return true;
 }
 
-CaptureLineBuilder::Kind CaptureLineBuilder::Feed(uint8_t b) {
-  if (skipping_) {
-    if (b == kLf) {
-      skipping_ = false;
-      return Kind::None;
-    }
-    // A new frame ends the cut line's tail, so that a prompt is never swallowed.
-    if (b != kSoh) return Kind::None;
-    skipping_ = false;
+void CaptureLineBuilder::Clear() {
+  line_.clear();
+  visible_ = 0;
+  esc_ = Esc::None;
+}
+
+void CaptureLineBuilder::Count(uint8_t b) {
+  switch (esc_) {
+    case Esc::Start:
+      esc_ = b == '[' ? Esc::Csi : Esc::None;
+      return;
+    case Esc::Csi:
+      if (b >= 0x40 && b <= 0x7E) esc_ = Esc::None;
+      return;
+    case Esc::None:
+      break;
   }
+  if (b == kEsc) {
+    esc_ = Esc::Start;
+  } else if (b >= 0x20 && b != 0x7F) {
+    ++visible_;
+  }
+}
+
+CaptureLineBuilder::Kind CaptureLineBuilder::Feed(uint8_t b) {
   if (b == kBs) {
     if (!line_.empty()) line_.pop_back();
+    // Count again: the byte taken back may have been part of a code.
+    const std::string kept = line_;
+    Clear();
+    for (char c : kept) {
+      line_.push_back(c);
+      Count(static_cast<uint8_t>(c));
+    }
     return Kind::None;
   }
   if (b == kStx && line_.empty()) return Kind::None;
-  if (b != kStx && b != kFf) line_.push_back(static_cast<char>(b));
-  if (line_.size() < limit_ && b != kLf && b != kStx) return Kind::None;
-  if (line_.find(static_cast<char>(kSoh)) != std::string::npos) return Kind::Frame;
+  if (b != kStx && b != kFf) {
+    line_.push_back(static_cast<char>(b));
+    Count(b);
+  }
+  const bool frame = line_.find(static_cast<char>(kSoh)) != std::string::npos;
+  if (b != kLf && b != kStx) {
+    // A frame waits for its STX; a long text line goes out in pieces, nothing dropped.
+    if (line_.size() >= kMaxBytes) return frame ? Kind::Frame : Kind::Part;
+    if (!frame && visible_ >= limit_ && esc_ == Esc::None) return Kind::Part;
+    return Kind::None;
+  }
+  if (frame) return Kind::Frame;
   if (line_.empty() || line_.back() != '\n') {
     if (line_.empty() || line_.back() != '\r') line_.push_back('\r');
     line_.push_back('\n');
-    skipping_ = true;
   }
   return Kind::Text;
 }

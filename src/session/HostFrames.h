@@ -145,21 +145,27 @@ class ConferenceCountReader {
 // Builds the lines of a listing capture.
 class CaptureLineBuilder {
  public:
-  enum class Kind { None, Frame, Text };
+  // Part: a piece of a longer line, to be stored as it is; the line goes on.
+  enum class Kind { None, Frame, Text, Part };
+  // `limit` counts the characters a line shows: colour codes and other escape
+  // sequences do not count, so a coloured line keeps its end.
   explicit CaptureLineBuilder(uint16_t limit) : limit_(limit) {}
-  // Feeds one byte; a completed line is in Line() until Clear().
+  // Feeds one byte; a completed line (or piece) is in Line() until Clear().
   Kind Feed(uint8_t b);
   std::string& Line() { return line_; }
-  void Clear() { line_.clear(); }
-  // Dropping the rest of a cut line; ends at its LF, at a new frame's SOH, or by
-  // StopSkipping() (the capture's silence time-out).
-  bool Skipping() const { return skipping_; }
-  void StopSkipping() { skipping_ = false; }
+  void Clear();
+
+  // Bytes a line may hold whatever it shows (a frame, a run of escape codes).
+  static constexpr size_t kMaxBytes = 512;
 
  private:
+  enum class Esc { None, Start, Csi };
+  void Count(uint8_t b);
+
   uint16_t limit_;
   std::string line_;
-  bool skipping_ = false;
+  size_t visible_ = 0;
+  Esc esc_ = Esc::None;
 };
 
 // The prompt number of a capture line that contains SOH: up to three digits from four

@@ -11,6 +11,7 @@
 #include "services/Globals.h"
 #include "session/HostFrames.h"
 #include "session/HostPrompts.h"
+#include "session/HostSession.h"
 #include "session/HostWait.h"
 
 namespace {
@@ -251,15 +252,15 @@ bool HostProbeFrontEnd() {
 }
 
 void DeleteWorkFiles() {
-  static const char kWorkFiles[10][13] = {"MSG.$$$",      "STAT.$$$",   "NEWS.$$$",  "INFO.$$$",
-                                          "CMENU.$$$",    "FMENU.$$$",  "BMENU.$$$", "DOORS.$$$",
-                                          "WRPROMPT.$$$", "SYSINFO.$$$"};
-  for (const auto& name : kWorkFiles) {
-    if (std::strcmp(name, "INFO.$$$") == 0) {
-      std::remove(name);
-      continue;
-    }
+  // Every file a session makes: the work directory's, then the current directory's.
+  static const char* const kWorkFiles[] = {
+      "MSG.$$$",   "STAT.$$$",     "NEWS.$$$",    "CMENU.$$$",   "FMENU.$$$", "BMENU.$$$",
+      "DOORS.$$$", "WRPROMPT.$$$", "SYSINFO.$$$", "FILEDIR.$$$", "WHO.$$$",   "USERS.$$$"};
+  static const char* const kCurrentFiles[] = {kSessionInfoFile, kSessionInfoTemporary, "TEMP.$$$",
+                                              "MAIL.$$$"};
+  for (const char* name : kWorkFiles) {
     const std::string path = std::string(Config.workDir) + name;
     std::remove(path.c_str());
   }
+  for (const char* name : kCurrentFiles) std::remove(name);
 }

@@ -104,7 +104,8 @@ bool HostProbeFrontEnd();
 // kTimeWarningPrompt, kSysopChatPrompt (the host left the front-end dialogue; what came
 // with its frame is in PromptScratch),
 // kChatCallerPrompt (a chat request) or kNewMailPrompt.
-int HostPollNotices();
+// viewer: the poll of a host text viewer, which also takes 333 as the sysop's break-in.
+int HostPollNotices(bool viewer = false);
 
 // Deletes the session's work files (and "INFO.$$$" from the current directory).
 void DeleteWorkFiles();

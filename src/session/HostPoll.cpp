@@ -77,7 +77,7 @@ std::string MailConference(std::string rest) {
 
 }  // namespace
 
-int HostPollNotices() {
+int HostPollNotices(bool viewer) {
   if (!HostLineUp()) {
     if (!HostSession.carrierLostSeen && !HostSession.hangingUp) HostSession.carrierLostSeen = true;
     return 0;
@@ -103,7 +103,8 @@ int HostPollNotices() {
     HostSendBackspaces(taken);
     return 0;
   }
-  const uint16_t number = ParseAt(text);
+  uint16_t number = ParseAt(text);
+  if (viewer && number == kViewerChatPrompt) number = kSysopChatPrompt;
   const size_t end = text.find(static_cast<char>(kStx));
   const std::string after = end == std::string::npos ? std::string() : text.substr(end + 1);
   switch (number) {

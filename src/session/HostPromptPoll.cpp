@@ -66,7 +66,6 @@ bool HostPromptPoll::Step(const std::function<void()>& each,
     const int number =
         kind == CaptureLineBuilder::Kind::Frame ? CaptureLinePrompt(lines_.Line(), nullptr) : -1;
     lines_.Clear();
-    lines_.StopSkipping();
     if (number < 0) continue;
     const PollNext next = react(number);
     if (next == PollNext::Stop) {

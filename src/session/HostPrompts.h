@@ -47,6 +47,8 @@ constexpr uint16_t kTimeWarningPrompt = 76;        // text: the minutes left
 constexpr uint16_t kUploadLinePrompt = 161;        // the host asks for an upload's line
 constexpr uint16_t kGoodbyePrompt = 166;           // the host's last prompt after "BYE"
 constexpr uint16_t kSysopChatPrompt = 175;         // the host left the front-end dialogue
+constexpr uint16_t kViewerChatPrompt = 333;        // the same, met by a text viewer
+constexpr uint16_t kChatEndPrompt = 219;           // the sysop's chat has ended
 constexpr uint16_t kMinutesConnectedPrompt = 192;  // text: the minutes connected
 constexpr uint16_t kChatCallerPrompt = 225;        // text: who asks for a chat
 constexpr uint16_t kChatNodePrompt = 226;          // text: the asking caller's node
@@ -178,6 +180,8 @@ constexpr int kAll[] = {kMorePrompt,
                         kUploadLinePrompt,
                         kGoodbyePrompt,
                         kSysopChatPrompt,
+                        kViewerChatPrompt,
+                        kChatEndPrompt,
                         kMinutesConnectedPrompt,
                         kChatCallerPrompt,
                         kChatNodePrompt,

@@ -6,7 +6,7 @@
 
 void HostViewerPoll() {
   if (!HostSession.carrierLostSeen) {
-    const int result = HostPollNotices();
+    const int result = HostPollNotices(true);
     if (result != 0 && !HostSession.carrierLostSeen && Openers.hostNoticeOpen) {
       Openers.hostNoticeOpen(result);
     }

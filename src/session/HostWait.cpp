@@ -20,8 +20,8 @@ constexpr int kLongestPollMillis = 50;
 
 struct WaitState {
   bool installed = false;
-  int queryDepth = 0;          // queries running
-  bool inSession = false;      // from the login until the main menu is back
+  int queryDepth = 0;      // queries running
+  bool inSession = false;  // from the login until the main menu is back
   bool stepCalledOff = false;
   bool sessionCalledOff = false;  // the line was hung up by the call-off
   bool sessionEnding = false;
@@ -59,13 +59,21 @@ void CallOffSession() {
   }
 }
 
-// Esc and a Cancel: the session goes on only where nothing of it is lost.
+// Esc and a Cancel end the waits of the step under way only: the line stays up, and
+// hanging up is left to the hang-up key and the Hang up buttons.
 void CallOffAsEsc() {
-  if (state.inSession && state.queryDepth == 0) {
-    CallOffSession();
-  } else {
-    state.stepCalledOff = true;
-  }
+  state.stepCalledOff = true;
+}
+
+// Outside a query, the Esc (or the Cancel) that called a step off also reaches the
+// window's cancel, once the step has returned, even while a busy window holds the input;
+// a query's loss is all it asks.
+bool CancelAfterCallOff() {
+  return state.inSession && state.queryDepth == 0;
+}
+
+void PostCancel(ui::Window* w) {
+  if (w && CancelAfterCallOff()) ui::Events().Post(ui::CancelEvent, w);
 }
 
 void CallOffAsHangUp() {
@@ -76,9 +84,10 @@ void CallOffAsHangUp() {
   }
 }
 
-bool ActOnRole(int role) {
+bool ActOnRole(int role, ui::Window* owner) {
   if (role == kWaitRoleCancel) {
     CallOffAsEsc();
+    PostCancel(owner);
     return true;
   }
   if (role == kWaitRoleHangUp) {
@@ -100,9 +109,10 @@ int RoleOfHotKey(char letter) {
   return 0;
 }
 
-int RoleUnderPointer(const ui::Event& ev) {
+int RoleUnderPointer(const ui::Event& ev, ui::Window** owner) {
   ui::Window* w = ui::Windows().WindowAt(ev.col, ev.row);
   ui::Control* c = w ? w->ControlAtScreen(ev.col, ev.row) : nullptr;
+  *owner = w;
   return c && c->Visible() ? c->WaitRole() : 0;
 }
 
@@ -112,6 +122,7 @@ bool TakeHeldInput(const ui::Event& ev) {
   if (ev.kind == ui::EventKind::Key) {
     if (ev.code == ui::key::kEsc) {
       CallOffAsEsc();
+      PostCancel(ui::Windows().Front());
       return true;
     }
     const char letter = ui::KeyAltLetter(ev.code);
@@ -119,13 +130,14 @@ bool TakeHeldInput(const ui::Event& ev) {
       CallOffAsHangUp();
       return true;
     }
-    return ActOnRole(RoleOfHotKey(letter));
+    return ActOnRole(RoleOfHotKey(letter), ui::Windows().Front());
   }
   if (ev.kind != ui::EventKind::Mouse) return false;
-  const int role = RoleUnderPointer(ev);
+  ui::Window* owner = nullptr;
+  const int role = RoleUnderPointer(ev, &owner);
   if (role == 0) return false;
   // The press is taken with its release, which acts, as a button does.
-  if (ev.action == ui::MouseAction::Release) ActOnRole(role);
+  if (ev.action == ui::MouseAction::Release) ActOnRole(role, owner);
   return true;
 }
 

@@ -4,14 +4,15 @@
 // hot key of) a button of the waiting window that has a wait role. A stop signal calls
 // every wait off for good.
 //
-// What a call-off means depends on where the program stands:
-// - In a session (from the login or the resynchronisation until the program's main menu
-//   is back), outside a query: the line is hung up (DTR stays low until the session is
-//   over), every host wait returns at once and HostLineUp reads false, so each window
-//   takes the carrier-lost road to the main menu.
-// - During a query the session survives (the status, the time left, the conference
-//   count) and outside a session (the modem's set-up, the dialler): Esc ends only the
-//   waits of the step under way, until the handler that started it has returned.
+// Esc and a Cancel never hang up: they end only the waits of the step under way, until
+// the handler that started it has returned. In a session outside a query the window's
+// cancel then follows (ui::CancelEvent), as it would have without the wait; a host that
+// then stays silent gets the usual "No answer" offer.
+// The hang-up key and the Hang up buttons, in a session (from the login or the
+// resynchronisation until the program's main menu is back), hang the line up (DTR stays
+// low until the session is over): every host wait returns at once and HostLineUp reads
+// false, so each window takes the carrier-lost road to the main menu. Outside a session
+// (the modem's set-up, the dialler) they end the step as Esc does.
 // The serial layer's waits (SerialWaitInput, SerialPause and through them WaitTicks,
 // Delay, ModemCommand) go through here once HostWaitInstall has run.
 #pragma once

@@ -70,7 +70,7 @@ DownloadListWindow* List() {
 
 class DownloadConfirmWindow : public ui::Window {
  public:
-  DownloadConfirmWindow(std::string name, bool adding)
+  DownloadConfirmWindow(std::string name, bool adding, bool yesByDefault)
       : ui::Window(CentreColumn - 25, CentreRow - 5, 50, 10,
                    adding ? "Download file?" : "Remove file?", ui::kBorder | ui::kEscCloses),
         name_(std::move(name)),
@@ -80,12 +80,13 @@ class DownloadConfirmWindow : public ui::Window {
     shown->SetText(name_);
     Add<ui::StaticText>(0, 3, 48,
                         adding ? "Do you wish to mark this file for download?"
-                               : "Do you wish to remove this file from ths list?",
+                               : "Do you wish to remove this file from this list?",
                         ui::Align::Centre);
     auto* no = Add<ui::Button>(10, 6, 4, "~No", [this] { Close(); });
     auto* yes = Add<ui::Button>(35, 6, 5, "~Yes", [this] { Yes(); });
-    // Picking a name asked for it; taking one off is the step to think twice about.
-    SetDefaultControl(adding ? yes : no);
+    // A name that plainly is one was asked for; a bare word may be any word, and
+    // taking one off is the step to think twice about.
+    SetDefaultControl(adding && yesByDefault ? yes : no);
   }
 
  private:
@@ -102,8 +103,9 @@ class DownloadConfirmWindow : public ui::Window {
   bool adding_;
 };
 
-void ConfirmOpen(const std::string& name, bool adding) {
-  WindowRegistryOpen<DownloadConfirmWindow>(kDownloadConfirmSlot, SlotTaken::Replace, name, adding);
+void ConfirmOpen(const std::string& name, bool adding, bool yesByDefault = false) {
+  WindowRegistryOpen<DownloadConfirmWindow>(kDownloadConfirmSlot, SlotTaken::Replace, name, adding,
+                                            yesByDefault);
 }
 
 void DownloadListWindow::Choose(int i) {
@@ -144,7 +146,7 @@ int DownloadListRemove(const std::string& name) {
   return w ? w->Remove(name) : -1;
 }
 
-const char* DownloadOfferFile(const char* name) {
-  ConfirmOpen(name, true);
+const char* DownloadOfferFile(const char* name, bool yesByDefault) {
+  ConfirmOpen(name, true, yesByDefault);
   return "";
 }

@@ -148,7 +148,6 @@ bool DownloadInfoPrompt(int prompt) {
 void DownloadPromptReader::Start(ui::Window* window, bool endCommand) {
   endCommand_ = endCommand;
   lines_.Clear();
-  lines_.StopSkipping();
   requests_ = 0;
   polling_ = true;
   TimerStart(kPollTimer, kFiveSecondsTicks);
@@ -180,7 +179,6 @@ DownloadPromptReader::Result DownloadPromptReader::Poll(
     std::string text;
     const int prompt = CaptureLinePrompt(lines_.Line(), &text);
     lines_.Clear();
-    lines_.StopSkipping();
     // A line without a frame is the host's talk: dropped.
     if (prompt >= 0 && !act(prompt, text)) return Result::Stopped;
   }

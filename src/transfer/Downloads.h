@@ -30,7 +30,7 @@ int DownloadListRemove(const std::string& name);
 std::string DownloadEntryName(const std::string& entry);
 
 // "Download file?" for a picked name (the viewers' Openers.fileMark); returns "".
-const char* DownloadOfferFile(const char* name);
+const char* DownloadOfferFile(const char* name, bool yesByDefault);
 
 // The batch check ("Please wait"), started at once when the list has entries.
 void BatchCheckOpen();

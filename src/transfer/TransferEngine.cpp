@@ -7,7 +7,7 @@
 #include "platform/clock/Clock.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "session/HostLink.h"
+#include "transfer/TransferIoSerial.h"
 #include "transfer/TransferTiming.h"
 
 const char* TransferStatusText(TransferStatus status) {
@@ -15,7 +15,7 @@ const char* TransferStatusText(TransferStatus status) {
     case TransferStatus::NoError:
       return "No Error";
     case TransferStatus::Timeout:
-      return "Timout Error";
+      return "Timeout Error";
     case TransferStatus::ShortBlock:
       return "Shortblock";
     case TransferStatus::BadBlockNumber:
@@ -30,16 +30,6 @@ const char* TransferStatusText(TransferStatus status) {
       return "Error sending header!";
   }
   return "";
-}
-
-int TransferNextByte() {
-  for (;;) {
-    const int c = SerialGetChar();
-    if (c >= 0) return c;
-    const int32_t left = TimerLeft(kTransferTimer);
-    if (left <= 0 || !SerialCarrier()) return -1;
-    SerialWaitInput(static_cast<uint32_t>(left));
-  }
 }
 
 void TransferPurge(bool pause) {
@@ -57,15 +47,82 @@ void TransferPurge(bool pause) {
   }
 }
 
-TransferEngine::~TransferEngine() {
-  // A window closed in the middle of a receive (every window closed at once, the program
-  // ending) leaves no partial file behind.
-  if (fileOpen_ && createdFile) {
-    FileAbandon(&file_);
-    fileOpen_ = false;
-    FileDelete(path.c_str());
+TransferEngine::TransferEngine(TransferView& view)
+    : TransferEngine(view, TransferSerialIo(), TransferDiskFiles()) {}
+
+TransferEngine::TransferEngine(TransferView& view, TransferIo& io, TransferFiles& files)
+    : view_(view), io_(io), files_(files) {}
+
+// A window closed in the middle of a receive (every window closed at once, the program
+// ending) leaves no partial file behind: the sink deletes its temporary.
+TransferEngine::~TransferEngine() = default;
+
+int TransferEngine::ReadByte(uint64_t deadline) {
+  if (inputAt_ == inputEnd_) {
+    const int n = io_.TransferRead(input_, sizeof input_, deadline);
+    if (n < 0) return -2;
+    if (n == 0) return -1;
+    inputAt_ = 0;
+    inputEnd_ = static_cast<size_t>(n);
   }
-  CloseFile();
+  return input_[inputAt_++];
+}
+
+bool TransferEngine::InputWaiting() {
+  if (inputAt_ != inputEnd_) return true;
+  const int n = io_.TransferRead(input_, sizeof input_, io_.TransferNow());
+  if (n <= 0) return false;
+  inputAt_ = 0;
+  inputEnd_ = static_cast<size_t>(n);
+  return true;
+}
+
+void TransferEngine::Put(uint8_t byte) {
+  Write(&byte, 1);
+}
+
+void TransferEngine::Write(const uint8_t* bytes, size_t size) {
+  io_.TransferWrite(bytes, size);
+  io_.TransferFlush();
+}
+
+void TransferEngine::Purge(bool pause) {
+  inputAt_ = inputEnd_ = 0;
+  io_.TransferPurge();
+  if (!pause) return;
+  // Until the sender has been quiet for about 100 ms; bounded, so that a sender that
+  // never stops cannot hold the step for ever.
+  uint8_t drop[256];
+  for (int reads = 0; reads < 4096; ++reads) {
+    if (io_.TransferRead(drop, sizeof drop, After(2)) <= 0) return;
+  }
+}
+
+void TransferEngine::Pause(uint32_t ticks) {
+  // Bytes that come meanwhile stay for the next read.
+  const uint64_t end = After(ticks);
+  while (inputEnd_ < sizeof input_ && io_.TransferNow() < end) {
+    if (inputAt_ == inputEnd_) inputAt_ = inputEnd_ = 0;
+    const int n = io_.TransferRead(input_ + inputEnd_, sizeof input_ - inputEnd_, end);
+    if (n < 0) return;
+    inputEnd_ += static_cast<size_t>(n);
+  }
+}
+
+bool TransferEngine::DropStale() {
+  // Bounded: a line that never stops talking cannot hold the step.
+  for (int last = -1, reads = 0; reads < 64 && InputWaiting(); ++reads) {
+    while (inputAt_ != inputEnd_) {
+      const int c = input_[inputAt_++];
+      if (c == kXferCan && last == kXferCan) return true;
+      last = c;
+    }
+  }
+  return false;
+}
+
+bool TransferEngine::LineGone() {
+  return !io_.TransferCarrier();
 }
 
 void TransferEngine::ResetCounters() {
@@ -77,32 +134,23 @@ void TransferEngine::ResetCounters() {
   std::memset(packet, 0, sizeof packet);
 }
 
-void TransferEngine::Receive(const char* name, int requested) {
-  kind = static_cast<int16_t>(TransferKindEffective(requested));
-  receiving = true;
-  isUpload = false;
-  ResetCounters();
-  batch = name == nullptr;
-  view_.TransferShow(TransferField::FileName, name ? name : "From Orvalis");
-  const TransferKind& k = TransferKindFor(kind);
-  checkMode = k.checkMode;
-  ackMode = k.ackMode;
-  nextAnswer = startAnswer = k.startCharacter;
-  headerTries_ = 0;
-  view_.TransferShow(TransferField::Protocol, k.label);
-  view_.TransferQueue(XFER_RECV_BLOCK);
-  startTicks = vt::ClockTicks();
-}
-
 void TransferEngine::Cancel() {
-  view_.TransferQueue(isUpload ? XFER_SEND_ABORT : XFER_RECV_ABORT);
+  if (finished_ || cancelled) return;
+  // At the head: the abort's CANs go out before any further block.
+  view_.TransferQueue(isUpload ? XFER_SEND_CANCEL : XFER_RECV_ABORT, true);
   cancelled = true;
+  ShowStatus("Cancelled: telling the other side");
 }
 
 bool TransferEngine::Step(int event) {
-  if (event < XFER_RECV_BLOCK || event > XFER_CARRIER_LOST) return false;
+  if (event < XFER_RECV_BLOCK || event > XFER_SEND_CANCEL) return false;
   // Steps queued before an end (a cancel behind a block, say) find nothing left to do.
   if (finished_) return true;
+  // A step whose wait the user called off ends the transfer as the Cancel button does.
+  if (cancelled && event != XFER_RECV_ABORT && event != XFER_SEND_ABORT &&
+      event != XFER_SEND_CANCEL && event != XFER_CARRIER_LOST) {
+    return true;
+  }
   switch (event) {
     case XFER_RECV_BLOCK:
       ReceiveBlock();
@@ -112,8 +160,7 @@ bool TransferEngine::Step(int event) {
       return true;
     case XFER_FILE_START:
       StartFileStats();
-      SerialPutChar(kXferAck);
-      SerialDrain();
+      Put(kXferAck);
       return true;
     case XFER_BLOCK_OK:
       if (blockNumber == 0) {
@@ -128,7 +175,12 @@ bool TransferEngine::Step(int event) {
       // have a hole, so only the header may be retried.
       if (ackMode == 0 && (blockNumber > 0 || totalErrors >= 10)) {
         view_.TransferQueue(XFER_RECV_ABORT);
-      } else if (!SerialCarrier()) {
+      } else if (LineGone()) {
+        view_.TransferQueue(XFER_RECV_ABORT);
+      } else if (currentErrors >= kTransferSilentLimit) {
+        // The sender gives up after as many tries: the receive ends too.
+        ShowStatus(silentPeriods >= kTransferSilentLimit ? "Sender not responding!"
+                                                         : "Too many errors!");
         view_.TransferQueue(XFER_RECV_ABORT);
       } else {
         view_.TransferQueue(XFER_RECV_BLOCK);
@@ -150,6 +202,7 @@ bool TransferEngine::Step(int event) {
       SendBlock();
       return true;
     case XFER_SEND_ABORT:
+    case XFER_SEND_CANCEL:
       SendAbort();
       return true;
     case XFER_BLOCK_ACKED:
@@ -193,29 +246,34 @@ void TransferEngine::StartFileStats() {
   startTicks = vt::ClockTicks();
   view_.TransferShow(TransferField::FileName, path);
   view_.TransferShow(TransferField::FileNumber, std::to_string(fileNumber));
-  view_.TransferShow(TransferField::FileNumberOf, "(unknown)");
+  const int files =
+      isUpload ? view_.TransferUploadCount() : (batch ? view_.TransferDownloadCount() : 1);
+  view_.TransferShow(TransferField::FileNumberOf,
+                     files >= fileNumber ? std::to_string(files) : std::string(kUnknown));
   view_.TransferShow(TransferField::Protocol, TransferKindFor(kind).label);
-  view_.TransferShow(TransferField::BlockNumber, std::to_string(blockNumber));
-  view_.TransferShow(TransferField::BlockNumberOf, std::to_string(blockCount));
-  view_.TransferShow(TransferField::BytesCompleted, std::to_string(bytesDone));
-  view_.TransferShow(TransferField::BytesCompletedOf, std::to_string(fileSize));
-  view_.TransferShow(TransferField::Total, std::to_string(totalBytes));
   view_.TransferShow(TransferField::TotalErrors, std::to_string(totalErrors));
   view_.TransferShow(TransferField::CurrentErrors, std::to_string(currentErrors));
-  view_.TransferShow(TransferField::Cps, "0");
+  ShowFigures();
+}
+
+void TransferEngine::ShowFigures() {
+  const TransferFigures f = TransferFiguresFor(bytesDone, fileSize, blockNumber, blockCount,
+                                               static_cast<int64_t>(vt::ClockTicks() - startTicks));
+  view_.TransferShow(TransferField::BlockNumber, f.blockNumber);
+  view_.TransferShow(TransferField::BlockNumberOf, f.blockCount);
+  view_.TransferShow(TransferField::BytesCompleted, f.bytes);
+  view_.TransferShow(TransferField::BytesCompletedOf, f.size);
+  view_.TransferShow(TransferField::Total, std::to_string(totalBytes));
+  view_.TransferShow(TransferField::Cps, f.cps);
+  view_.TransferShow(TransferField::Percent, f.percent);
+  view_.TransferShow(TransferField::Elapsed, f.elapsed);
+  view_.TransferShow(TransferField::TimeLeft, f.timeLeft);
 }
 
 void TransferEngine::ShowTransferStats() {
-  view_.TransferShow(TransferField::BytesCompleted, std::to_string(bytesDone));
-  view_.TransferShow(TransferField::Total, std::to_string(totalBytes));
-  view_.TransferShow(TransferField::BlockNumber, std::to_string(blockNumber));
   view_.TransferShow(TransferField::TotalErrors, std::to_string(totalErrors));
   view_.TransferShow(TransferField::CurrentErrors, std::to_string(currentErrors));
-  int64_t elapsed = static_cast<int64_t>(vt::ClockTicks() - startTicks);
-  if (elapsed <= 0) elapsed = 1;
-  // 64 bits: the 32-bit product overflows past about 11 MB.
-  const int64_t cps = (bytesDone * 182 / 10) / elapsed;
-  view_.TransferShow(TransferField::Cps, std::to_string(cps));
+  ShowFigures();
   ShowStatus("");
 }
 
@@ -228,15 +286,11 @@ void TransferEngine::ShowBlockError() {
 }
 
 void TransferEngine::CloseFile() {
-  if (!fileOpen_) return;
-  FileClose(&file_);
-  fileOpen_ = false;
+  source_.reset();
 }
 
-void TransferEngine::ReadPromptsUntil(uint16_t a, uint16_t b) {
-  // Each read gives up with its default, so this ends once the host is silent or gone.
-  for (int reads = 0; reads < 64; ++reads) {
-    const uint16_t n = HostReadPrompt(a);
-    if (n == a || (b != 0 && n == b) || !SerialCarrier()) return;
-  }
+void TransferEngine::RecordStatus(TransferStatus status) {
+  statusCode = status;
+  ++currentErrors;
+  ++totalErrors;
 }

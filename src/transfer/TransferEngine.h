@@ -1,13 +1,17 @@
 // The transfer engine: one Xmodem/Ymodem transfer, advanced one step per event by the
-// window that holds it. Each step does its serial input and output with short waits,
-// tells its view what to show and queues the next step through it. The engine owns the
-// open file and the packet; it borrows the view, which must outlive it.
+// window that holds it. Each step reads and writes the line through its TransferIo with
+// short waits, tells its view what to show and queues the next step through it. It does
+// no host dialogue: the view runs the host's side of a front-end transfer. The engine
+// owns the open file and the packet; it borrows the view, the line and the files, which
+// must outlive it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "services/File.h"
+#include "transfer/TransferIo.h"
 #include "transfer/TransferProtocol.h"
 
 // The steps, queued as events of the transfer window.
@@ -31,6 +35,7 @@ enum TransferEvent : int {
   XFER_EOT_LATE = 10124,
   XFER_SEND_DONE = 10125,
   XFER_CARRIER_LOST = 10126,
+  XFER_SEND_CANCEL = 10127,
 };
 
 enum class TransferStatus : int16_t {
@@ -43,7 +48,6 @@ enum class TransferStatus : int16_t {
   FileExists,
   HeaderError,
 };
-// The exact status text of a code ("Timout Error" is spelt as the window has always shown it).
 const char* TransferStatusText(TransferStatus status);
 
 // The fields of the transfer window the engine fills.
@@ -61,6 +65,19 @@ enum class TransferField {
   CurrentErrors,
   Cps,
   Status,
+  Percent,
+  Elapsed,
+  TimeLeft,
+};
+
+// How a transfer ended, for the host dialogue that follows it.
+enum class TransferEnd {
+  Downloaded,
+  DownloadAborted,
+  Uploaded,
+  UploadAborted,
+  HeaderFailed,
+  CarrierLost
 };
 
 // What the engine needs of the window that holds it.
@@ -82,11 +99,26 @@ class TransferView {
   // The host asks for the upload's description (prompt 161); nextField: send the kit's
   // next-field event to the description window.
   virtual void TransferOpenDescription(bool nextField) = 0;
+  // The number of files a send has in all (the upload list's entries), -1 when unknown.
+  virtual int TransferUploadCount() { return -1; }
+  // The same for a batch receive (the download list's names), -1 when unknown.
+  virtual int TransferDownloadCount() { return -1; }
+  // The host's side of a front-end transfer, run by the view (never in terminal mode):
+  // before an upload its command and preamble, after a transfer the host's prompts.
+  virtual void TransferHostBeforeUpload(int /*kind*/) {}
+  virtual void TransferHostAfter(TransferEnd /*end*/) {}
+  // A file asked for by name already exists: the view asks the user, who answers through
+  // TransferEngine::ExistingChosen. False when it cannot ask (the receive then ends).
+  virtual bool TransferAskExisting(const std::string& /*name*/) { return false; }
+  // Holds the sender while a received block is written (hardware flow control only).
+  virtual void TransferHoldLine(bool /*hold*/) {}
 };
 
 class TransferEngine {
  public:
-  explicit TransferEngine(TransferView& view) : view_(view) {}
+  // The line and the files are the serial driver's and the disk's unless given.
+  explicit TransferEngine(TransferView& view);
+  TransferEngine(TransferView& view, TransferIo& io, TransferFiles& files);
   ~TransferEngine();
   TransferEngine(const TransferEngine&) = delete;
   TransferEngine& operator=(const TransferEngine&) = delete;
@@ -96,6 +128,11 @@ class TransferEngine {
   // A send (title "Upload"): `path` one file or nullptr for the upload list.
   void Send(const char* path, int kind);
   void Cancel();
+  // The user's answer to TransferAskExisting: the file under its name, under a free name
+  // beside it, or not at all.
+  enum class Existing { Overwrite, Rename, Skip };
+  void ExistingChosen(Existing choice);
+  bool AwaitingChoice() const { return awaitingChoice_; }
   // Runs the step of `event`; false when the event is not one of the engine's.
   bool Step(int event);
 
@@ -120,17 +157,21 @@ class TransferEngine {
   bool batch = false;
   bool sawCan = false;
   bool cancelled = false;
+  bool headerRefused = false;  // the receiver cancelled at a file's header: it refused the file
   bool isUpload = false;
   int16_t fileNumber = 0;
-  int64_t fileSize = 0;
+  int64_t fileSize = 0;  // -1: the sender gave none
   std::string path;
   uint32_t startTicks = 0;
   uint8_t packet[kPacketSize] = {};
-  // Whether the file being received was created by this transfer (an abort deletes it).
-  bool createdFile = false;
+  // The file of a batch receive skipped because its name exists: its blocks are dropped.
+  bool skipping = false;
+  // A receive's silent periods in a row.
+  int silentPeriods = 0;
 
  private:
   enum class Answer { Accepted, Refused, Timeout, Cancel, CarrierLost };
+  enum class Reply { Ack, Again, Error, Timeout, Cancel, CarrierLost };
 
   // Receiving.
   void ReceiveBlock();
@@ -145,11 +186,12 @@ class TransferEngine {
   bool WaitForReceiver();
   bool PickFile(const std::string& entry, bool fromList);
   void SendHeader();
-  bool SendHeaderBlock(const char* name, int64_t size);
-  Answer WaitResponse(const char* accepted, uint8_t* got);
+  Answer SendHeaderBlock(const char* name, int64_t size, uint32_t answerTicks);
+  void LineLost();
+  Answer WaitStart(uint64_t deadline, bool skipOthers);
+  Reply WaitReply(uint64_t deadline, bool beforeFirstAck);
   void SendBlock();
   void SendDataBlock();
-  bool WatchForSender();
   void BlockAcked();
   void BlockNaked();
   void SendEot();
@@ -160,23 +202,51 @@ class TransferEngine {
   // Both.
   void StartFileStats();
   void ShowTransferStats();
+  void ShowFigures();
   void ShowBlockError();
   void ShowStatus(const std::string& text);
   void ResetCounters();
   void CloseFile();
-  void ReadPromptsUntil(uint16_t a, uint16_t b = 0);
+  void RecordStatus(TransferStatus status);
+  void ReceiveOpen(const std::string& name);
+  bool WriteReceived(const uint8_t* bytes, size_t size);
+  void HeaderAccepted();
+  bool XmodemKind() const { return kind >= 2 && kind <= 5; }
+  // The line, through the seam.
+  uint64_t After(uint32_t ticks) { return io_.TransferNow() + ticks; }
+  // A byte before `deadline`: -1 when the time ran out, -2 when the line is gone or the
+  // user called the wait off.
+  int ReadByte(uint64_t deadline);
+  bool InputWaiting();
+  void Put(uint8_t byte);
+  void Write(const uint8_t* bytes, size_t size);
+  void Purge(bool pause);
+  // Drops what came before a block or EOT goes out (it cannot answer it); true when a
+  // CAN CAN was among it.
+  bool DropStale();
+  void Pause(uint32_t ticks);
+  bool LineGone();
 
   TransferView& view_;
-  BufferedFile file_;
-  bool fileOpen_ = false;
+  TransferIo& io_;
+  TransferFiles& files_;
+  std::unique_ptr<TransferSink> sink_;
+  std::unique_ptr<TransferSource> source_;
+  // A receive of unknown size holds its last block back: its padding goes at the EOT.
+  std::vector<uint8_t> heldBack_;
+  uint8_t input_[2048] = {};
+  size_t inputAt_ = 0;
+  size_t inputEnd_ = 0;
+  bool blockOneAcked_ = false;
+  bool awaitingChoice_ = false;
+  bool overwrite_ = false;
+  std::string existingName_;
   int frameLength_ = 0;
   int64_t written_ = 0;    // bytes of the current file written so far
   bool finished_ = false;  // the transfer ended: steps still queued do nothing
   int headerTries_ = 0;    // start characters sent with no header in reply
 };
 
-// The next received byte within timer 4, -1 when it ran out or the carrier went.
-int TransferNextByte();
 // Reads and drops waiting bytes 128 at a time; with a pause, waits 100 ms after each read
 // that got something, until a read gets nothing.
 void TransferPurge(bool pause);

@@ -105,34 +105,82 @@ int BuildDataFrame(uint8_t* packet, int blockNumber, int blockSize, CheckMode mo
   return 3 + blockSize + 2;
 }
 
+bool TransferNameValid(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.front() == ' ' || name.back() == ' ') {
+    return false;
+  }
+  return std::all_of(name.begin(), name.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c >= 0x20 && c <= 0x7E && c != '/' && c != '\\' && c != ':';
+  });
+}
+
 std::string ReceivedName(const uint8_t* data, size_t length, bool* tooLong) {
   *tooLong = false;
   const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data, 0, length));
   if (!end) end = data + length;
+  // The path goes first: only the name part is checked and kept.
   const uint8_t* base = data;
   for (const uint8_t* p = data; p < end; ++p) {
     if (*p == '/' || *p == '\\' || *p == ':') base = p + 1;
   }
-  // The whole name counts for the length limit, as the host may send a path.
-  if (end - data > kMaxReceivedName) {
+  while (base < end && *base == ' ') ++base;
+  while (end > base && end[-1] == ' ') --end;
+  std::string name;
+  for (const uint8_t* p = base; p < end; ++p) {
+    if (*p < 0x20 || *p > 0x7E) return {};
+    name.push_back(static_cast<char>(std::toupper(*p)));
+  }
+  if (name.size() > kMaxReceivedName) {
     *tooLong = true;
     return {};
   }
-  std::string name;
-  for (const uint8_t* p = base; p < end; ++p) {
-    if (*p < 0x20 || *p == 0x7F) return {};
-    name.push_back(static_cast<char>(std::toupper(*p)));
-  }
-  if (name == "." || name == "..") return {};
-  return name;
+  return TransferNameValid(name) ? name : std::string();
 }
 
 int64_t ReceivedSize(const uint8_t* data, size_t length) {
   const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(data, 0, length));
-  if (!nul) return 0;
+  if (!nul) return -1;
+  const uint8_t* p = nul + 1;
+  if (p >= data + length || *p < '0' || *p > '9') return -1;
   int64_t size = 0;
-  for (const uint8_t* p = nul + 1; p < data + length && *p >= '0' && *p <= '9'; ++p) {
-    size = std::min<int64_t>(size * 10 + (*p - '0'), INT32_MAX);
+  for (; p < data + length && *p >= '0' && *p <= '9'; ++p) {
+    // More than 64 bits hold is no size a file can have.
+    const int digit = *p - '0';
+    if (size > (INT64_MAX - digit) / 10) return -1;
+    size = size * 10 + digit;
   }
   return size;
+}
+
+namespace {
+
+std::string Duration(int64_t seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  return text;
+}
+
+}  // namespace
+
+TransferFigures TransferFiguresFor(int64_t done, int64_t size, int32_t number, int32_t count,
+                                   int64_t ticks) {
+  TransferFigures f;
+  const bool known = size >= 0;
+  if (known) done = std::min(done, size);
+  if (count > 0 || known) number = std::min(number, count);
+  f.blockNumber = std::to_string(std::max(number, 0));
+  f.blockCount = count > 0 || known ? std::to_string(count) : kUnknown;
+  f.bytes = std::to_string(done);
+  f.size = known ? std::to_string(size) : kUnknown;
+  if (ticks <= 0) ticks = 1;
+  // 64 bits: the 32-bit product overflows past about 11 MB.
+  const int64_t cps = done * 182 / 10 / ticks;
+  f.cps = std::to_string(cps);
+  f.percent = !known ? kUnknown : std::to_string(size == 0 ? 100 : done * 100 / size) + "%";
+  f.elapsed = Duration(ticks * 10 / 182);
+  f.timeLeft = known && cps > 0 ? Duration((size - done + cps - 1) / cps) : kUnknown;
+  if (known && done == size) f.timeLeft = Duration(0);
+  return f;
 }

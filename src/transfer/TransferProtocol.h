@@ -59,9 +59,23 @@ void BuildHeaderFrame(const char* name, int64_t size, uint8_t* frame);
 // check. Returns the frame's length (132, 133 or 1029).
 int BuildDataFrame(uint8_t* packet, int blockNumber, int blockSize, CheckMode mode);
 
+// Whether `name` may be a received file's name: not empty, no leading or trailing blank,
+// no path, not "." or "..", bytes 0x20 to 0x7E only. Every protocol's names pass here.
+bool TransferNameValid(const std::string& name);
 // The name of a received header: the data bytes up to the first NUL, only the part after
-// the last '\', '/' or ':'. Empty when refused: empty, ".", "..", a control character or
-// more than 12 characters. Upper case.
+// the last '\', '/' or ':', blanks trimmed, upper case. Empty when refused: a name
+// TransferNameValid refuses, or (then *tooLong) one of more than 12 characters.
 std::string ReceivedName(const uint8_t* data, size_t length, bool* tooLong);
-// The decimal size that follows the name's NUL (0 when none); never negative.
+// The decimal size that follows the name's NUL; -1 when none is given (no digits, a sign,
+// more than 64 bits hold).
 int64_t ReceivedSize(const uint8_t* data, size_t length);
+
+// What the transfer window shows of a file under way, each figure as its text.
+struct TransferFigures {
+  std::string blockNumber, blockCount, bytes, size, cps, percent, elapsed, timeLeft;
+};
+constexpr char kUnknown[] = "(unknown)";
+// `done` bytes of `size` (-1 unknown) in `ticks` clock ticks; block `number` of `count`
+// (count 0 with a size unknown). A figure never passes its whole.
+TransferFigures TransferFiguresFor(int64_t done, int64_t size, int32_t number, int32_t count,
+                                   int64_t ticks);

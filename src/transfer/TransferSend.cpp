@@ -1,15 +1,11 @@
-// The sending steps: the host's upload preamble, the receiver's start, the header, the
-// data blocks and their answers, end of file, the next file, the closing header, aborts.
-#include <sys/stat.h>
-
+// The sending steps: the receiver's start, the header, the data blocks and their answers,
+// end of file, the next file, the closing header, aborts. Only an ACK moves a block on,
+// and nothing is reported complete unless the receiver acknowledged the EOT.
 #include <algorithm>
 #include <cstring>
 
-#include "serial/Serial.h"
-#include "serial/Timers.h"
 #include "services/BusyPointer.h"
-#include "services/Configuration.h"
-#include "session/HostLink.h"
+#include "services/Dialogs.h"
 #include "transfer/TransferEngine.h"
 #include "transfer/TransferTiming.h"
 
@@ -21,15 +17,8 @@ std::string EntryPath(const std::string& entry) {
   return !entry.empty() && entry[0] == ' ' ? entry.substr(1) : entry;
 }
 
-// Reads waiting bytes 18 at a time; true when the other side is sending (SOH or STX).
-bool OtherSideSending() {
-  uint8_t block[18];
-  for (int reads = 0; reads < 256; ++reads) {
-    const uint16_t n = SerialReadBlock(block, sizeof block);
-    if (n == 0) return false;
-    if (std::memchr(block, kXferSoh, n) || std::memchr(block, kXferStx, n)) return true;
-  }
-  return false;
+bool IsStartByte(int c) {
+  return c == kXferNak || c == 'C' || c == 'G' || c == 'U';
 }
 
 struct StartMode {
@@ -41,10 +30,11 @@ struct StartMode {
 
 // The modes a receiver's start byte selects for a kind; false where the pair is not listed.
 bool ModesFor(int kind, int byte, StartMode* mode) {
-  if (byte == kXferNak && (kind == 2 || kind == 3)) {
-    *mode = {CheckMode::Sum, 1, 128, kind == 2 ? "Xmodem-Checksum" : "Xmodem-CRC"};
+  // A receiver that asks with NAK knows sums only, and sums go in 128-byte blocks.
+  if (byte == kXferNak && kind >= 2 && kind <= 4) {
+    *mode = {CheckMode::Sum, 1, 128, "Xmodem-Checksum"};
   } else if (byte == 'C' && (kind == 2 || kind == 3)) {
-    *mode = {CheckMode::Crc, 1, 128, kind == 2 ? "Xmodem-Checksum" : "Xmodem-CRC"};
+    *mode = {CheckMode::Crc, 1, 128, "Xmodem-CRC"};
   } else if ((byte == 'C' || byte == 'U') && (kind == 4 || kind == 6)) {
     *mode = {CheckMode::Crc, 1, 1024, kind == 4 ? "Xmodem-1K" : "Ymodem"};
   } else if (byte == 'G' && (kind == 5 || kind == 7)) {
@@ -73,18 +63,13 @@ void TransferEngine::Send(const char* given, int requested) {
   kind = static_cast<int16_t>(TransferKindEffective(requested));
   isUpload = true;
   receiving = false;
-  if (!view_.TransferTerminalMode()) {
-    HostSendCommand(kind == 7 ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
-    HostSendCr();
-    ReadPromptsUntil(161);
-    HostSendCommand("/Vantrel interface upload");
-    SerialDrain();
-    HostSendCr();
-    HostSendCr();
-    Delay(kLongPause);
-  }
   ResetCounters();
-  TransferPurge(false);
+  if (!view_.TransferTerminalMode()) {
+    view_.TransferHostBeforeUpload(kind);
+    // The host's echo of the preamble is no answer; in terminal mode the receiver's start
+    // may already be here, and what comes before it is skipped.
+    Purge(false);
+  }
   SetBusyPointer(false);
   // The kind's own modes stand where the receiver's byte selects none.
   const TransferKind& k = TransferKindFor(kind);
@@ -100,25 +85,65 @@ void TransferEngine::Send(const char* given, int requested) {
     batch = true;
     if (view_.TransferFirstUpload(&entry)) entry = EntryPath(entry);
   }
-  if (PickFile(entry, false)) view_.TransferQueue(XFER_SEND_HEADER);
+  if (!PickFile(entry, false)) return;
+  if (!XmodemKind()) {
+    view_.TransferQueue(XFER_SEND_HEADER);
+    return;
+  }
+  // Xmodem has no header: the data starts on the receiver's start byte.
+  blockNumber = 1;
+  StartFileStats();
+  view_.TransferQueue(blockCount == 0 ? XFER_SEND_EOT : XFER_SEND_BLOCK);
+}
+
+void TransferEngine::LineLost() {
+  if (LineGone()) {
+    view_.TransferQueue(XFER_CARRIER_LOST);
+  } else {
+    Cancel();
+  }
+}
+
+TransferEngine::Answer TransferEngine::WaitStart(uint64_t deadline, bool skipOthers) {
+  for (int last = -1;;) {
+    const int c = ReadByte(deadline);
+    if (c == -2) return LineGone() ? Answer::CarrierLost : Answer::Refused;
+    if (c < 0) return Answer::Timeout;
+    if (c == kXferCan && last == kXferCan) {
+      ShowStatus("Have cancel!");
+      return Answer::Cancel;
+    }
+    last = c;
+    if (IsStartByte(c)) {
+      nextAnswer = static_cast<uint8_t>(c);
+      return Answer::Accepted;
+    }
+    if (!skipOthers && c != kXferCan) return Answer::Refused;
+  }
 }
 
 bool TransferEngine::WaitForReceiver() {
   ShowStatus("Waiting for Receiver");
-  TimerStart(kTransferTimer, kReceiverStartTicks);
-  int byte = TransferNextByte();
-  // The host's echo of the preamble's line ends may come late: it is no answer of the
-  // receiver's, whose start byte follows.
-  while (!view_.TransferTerminalMode() && (byte == kXferCr || byte == '\n')) {
-    byte = TransferNextByte();
+  // Whatever the receiver's side prints before its start byte (a shell's echo, a
+  // program's banner) is no answer.
+  switch (WaitStart(After(kReceiverStartTicks), true)) {
+    case Answer::Accepted:
+      break;
+    case Answer::Cancel:
+      view_.TransferQueue(XFER_SEND_ABORT);
+      return false;
+    case Answer::CarrierLost:
+      view_.TransferQueue(XFER_CARRIER_LOST);
+      return false;
+    case Answer::Refused:  // the user called the wait off
+      Cancel();
+      return false;
+    default:
+      ShowStatus("Receiver Not Ready");
+      view_.TransferQueue(XFER_SEND_ABORT);
+      return false;
   }
-  const bool known = byte == kXferCr || byte == kXferNak || byte == kXferCan || byte == 'C' ||
-                     byte == 'G' || byte == 'U';
-  if (!known) {
-    ShowStatus("Receiver Not Ready");
-    view_.TransferQueue(XFER_SEND_ABORT);
-    return false;
-  }
+  const int byte = nextAnswer;
   kind = static_cast<int16_t>(KindAskedFor(kind, byte));
   StartMode mode{};
   if (ModesFor(kind, byte, &mode)) {
@@ -137,31 +162,35 @@ bool TransferEngine::PickFile(const std::string& entry, bool fromList) {
     blockNumber = 0;
     bytesDone = 0;
   }
+  blockOneAcked_ = false;
   view_.TransferShow(TransferField::FileName, path);
-  struct stat st {};
-  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  source_ = path.empty() ? nullptr : files_.FilesOpen(path);
+  if (!source_) {
     ShowStatus("File not found!");
     view_.TransferQueue(XFER_SEND_ABORT);
     return false;
   }
-  fileSize = st.st_size;
+  fileSize = source_->SourceSize();
   const BlockCountResult count = CountBlocks(fileSize, blockSize);
   blockCount = count.blockCount;
   tailStartBlock = count.tailStartBlock;
-  if (FileOpen(path.c_str(), FileModeRead, &file_) != 0) {
-    ShowStatus("Error reading file");
-    view_.TransferQueue(XFER_SEND_ABORT);
-    return false;
-  }
-  fileOpen_ = true;
   return true;
 }
 
 void TransferEngine::SendHeader() {
-  if (cancelled) return;
-  if (!SendHeaderBlock(path.c_str(), fileSize)) {
-    view_.TransferQueue(XFER_HEADER_ERROR);
-    return;
+  switch (SendHeaderBlock(path.c_str(), fileSize, kHeaderAnswerTicks)) {
+    case Answer::Accepted:
+      break;
+    case Answer::Cancel:
+      headerRefused = !cancelled;  // the receiver turned the file down at its name
+      view_.TransferQueue(XFER_SEND_ABORT);
+      return;
+    case Answer::CarrierLost:
+      view_.TransferQueue(XFER_CARRIER_LOST);
+      return;
+    default:
+      if (!cancelled) view_.TransferQueue(XFER_HEADER_ERROR);
+      return;
   }
   blockNumber = 1;
   StartFileStats();
@@ -170,49 +199,65 @@ void TransferEngine::SendHeader() {
   view_.TransferQueue(blockCount == 0 ? XFER_SEND_EOT : XFER_SEND_BLOCK);
 }
 
-bool TransferEngine::SendHeaderBlock(const char* name, int64_t size) {
+TransferEngine::Answer TransferEngine::SendHeaderBlock(const char* name, int64_t size,
+                                                       uint32_t answerTicks) {
   uint8_t frame[kHeaderFrameSize];
   BuildHeaderFrame(name, size, frame);
-  TimerStart(kTransferTimer, kHeaderAnswerTicks);
-  TransferPurge(false);
-  SerialWrite(frame, kHeaderFrameSize);
-  SerialDrain();
-  uint8_t got = 0;
-  if (WaitResponse("\x15\x06UGC", &got) != Answer::Accepted || got == kXferNak) return false;
-  if (got == kXferAck && name) {
-    // The receiver acknowledges the header, then asks for the data with its start byte:
-    // take that byte here, so it is not read as the answer to block 1.
-    TimerStart(kTransferTimer, kBlockAnswerTicks);
-    WaitResponse("\x15UGC", &got);
-  }
-  return true;
-}
-
-TransferEngine::Answer TransferEngine::WaitResponse(const char* accepted, uint8_t* got) {
-  for (;;) {
-    const int c = TransferNextByte();
-    if (c < 0) return SerialCarrierCheck() ? Answer::Timeout : Answer::CarrierLost;
-    if (c == kXferCan) {
-      if (sawCan) {
-        ShowStatus("Have cancel!");
-        return Answer::Cancel;
-      }
-      sawCan = true;
+  Purge(false);
+  for (int tries = 0; tries < kTransferSilentLimit; ++tries) {
+    Write(frame, kHeaderFrameSize);
+    const Reply reply = WaitReply(After(answerTicks), true);
+    if (reply == Reply::Cancel) return Answer::Cancel;
+    if (reply == Reply::CarrierLost) return LineGone() ? Answer::CarrierLost : Answer::Refused;
+    if (reply == Reply::Timeout) return Answer::Timeout;
+    if (reply != Reply::Ack) {
+      RecordStatus(TransferStatus::HeaderError);
       continue;
     }
-    sawCan = false;
-    if (std::strchr(accepted, c) && c != 0) {
-      *got = static_cast<uint8_t>(c);
-      return Answer::Accepted;
+    if (name) {
+      // The receiver acknowledges the header, then asks for the data with its start byte:
+      // take that byte here, so it is not read as the answer to block 1.
+      const Answer start = WaitStart(After(kBlockAnswerTicks), true);
+      if (start == Answer::Cancel || start == Answer::CarrierLost) return start;
     }
-    if (c == kXferSoh || c == kXferStx) return Answer::Cancel;
+    return Answer::Accepted;
+  }
+  return Answer::Timeout;
+}
+
+TransferEngine::Reply TransferEngine::WaitReply(uint64_t deadline, bool beforeFirstAck) {
+  bool error = false;
+  for (int last = -1;;) {
+    // After a byte that is no answer, whatever follows until a short quiet is part of the
+    // same noise: an ACK in it answers nothing we can be sure of.
+    const int c = ReadByte(error ? std::min(deadline, After(18)) : deadline);
+    if (c == -2) return LineGone() ? Reply::CarrierLost : Reply::Cancel;
+    if (c == -1) return error ? Reply::Error : Reply::Timeout;
+    if (c == kXferCan && last == kXferCan) {
+      ShowStatus("Have cancel!");
+      return Reply::Cancel;
+    }
+    last = c;
+    if (c == kXferNak) return Reply::Again;
+    if (!error && c == kXferAck) return Reply::Ack;
+    if (c == 'C' || c == 'G' || c == 'U') {
+      // Before the first data block is acknowledged the receiver still asks for it.
+      if (beforeFirstAck) return Reply::Again;
+      error = true;
+      continue;
+    }
+    if (c != kXferCan) error = true;
   }
 }
 
 void TransferEngine::SendBlock() {
-  if (cancelled) return;
   if (blockNumber == tailStartBlock) blockSize = 128;
-  const int n = FileRead(packet + 3, blockSize, &file_);
+  int n = 0;
+  while (source_ && n < blockSize) {
+    const int got = source_->SourceRead(packet + 3 + n, static_cast<size_t>(blockSize - n));
+    if (got <= 0) break;
+    n += got;
+  }
   if (n <= 0) {
     view_.TransferQueue(XFER_READ_ERROR);
     return;
@@ -224,53 +269,56 @@ void TransferEngine::SendBlock() {
 
 void TransferEngine::SendDataBlock() {
   if (ackMode == 1) {
-    SerialWrite(packet, static_cast<uint16_t>(frameLength_));
-    SerialDrain();
-    TimerStart(kTransferTimer, kBlockAnswerTicks);
-    uint8_t got = 0;
-    int next;
-    switch (
-        WaitResponse("\x06\x15"
-                     "CUG",
-                     &got)) {
-      case Answer::Accepted:
-        if (got != kXferNak) {
-          currentErrors = 0;
-          next = XFER_BLOCK_ACKED;
-          break;
+    if (DropStale()) {
+      ShowStatus("Have cancel!");
+      view_.TransferQueue(XFER_SEND_ABORT, true);
+      return;
+    }
+    Write(packet, static_cast<size_t>(frameLength_));
+    int next = XFER_BLOCK_NAKED;
+    switch (WaitReply(After(kBlockAnswerTicks), !blockOneAcked_)) {
+      case Reply::Ack:
+        currentErrors = 0;
+        next = XFER_BLOCK_ACKED;
+        break;
+      case Reply::Again:
+      case Reply::Error:
+      case Reply::Timeout:
+        RecordStatus(checkMode == CheckMode::Sum ? TransferStatus::ChecksumError
+                                                 : TransferStatus::CrcError);
+        break;
+      case Reply::Cancel:
+        // The receiver's CAN CAN, or the user's own.
+        if (cancelled || !LineGone()) {
+          next = XFER_SEND_ABORT;
+          if (!cancelled && io_.TransferCancelled()) {
+            Cancel();
+            return;
+          }
         }
-        [[fallthrough]];
-      case Answer::Timeout:
-        statusCode =
-            checkMode == CheckMode::Sum ? TransferStatus::ChecksumError : TransferStatus::CrcError;
-        ++totalErrors;
-        ++currentErrors;
-        next = XFER_BLOCK_NAKED;
         break;
-      case Answer::Cancel:
-        next = XFER_SEND_ABORT;
-        break;
-      case Answer::CarrierLost:
-      default:
+      case Reply::CarrierLost:
         next = XFER_CARRIER_LOST;
         break;
     }
-    if (OtherSideSending()) next = XFER_SEND_ABORT;
-    view_.TransferQueue(next);
+    view_.TransferQueue(next, next == XFER_SEND_ABORT);
     return;
   }
-  // Streaming: any byte from the receiver is a cancel.
-  if (SerialRxPending() > 0) {
-    view_.TransferQueue(XFER_SEND_ABORT);
+  // Streaming: any byte from the receiver is a complaint or a cancel.
+  if (InputWaiting()) {
+    ShowStatus("Receiver cancelled");
+    view_.TransferQueue(XFER_SEND_ABORT, true);
     return;
   }
-  SerialWrite(packet, static_cast<uint16_t>(frameLength_));
-  view_.TransferQueue(SerialRxPending() > 0 ? XFER_SEND_ABORT : XFER_BLOCK_ACKED);
+  Write(packet, static_cast<size_t>(frameLength_));
+  view_.TransferQueue(XFER_BLOCK_ACKED);
 }
 
 void TransferEngine::BlockAcked() {
-  bytesDone += blockSize;
-  totalBytes += blockSize;
+  blockOneAcked_ = true;
+  const int64_t sent = std::min<int64_t>(blockSize, std::max<int64_t>(fileSize - bytesDone, 0));
+  bytesDone += sent;
+  totalBytes += sent;
   view_.TransferQueue(XFER_SHOW_STATS);
   if (blockNumber >= blockCount) {
     view_.TransferQueue(XFER_SEND_EOT);
@@ -282,7 +330,7 @@ void TransferEngine::BlockAcked() {
 
 void TransferEngine::BlockNaked() {
   ShowBlockError();
-  if (currentErrors >= 10 || ackMode == 0) {
+  if (currentErrors >= kTransferSilentLimit || ackMode == 0) {
     view_.TransferQueue(XFER_SEND_ABORT);
     return;
   }
@@ -291,10 +339,10 @@ void TransferEngine::BlockNaked() {
 
 void TransferEngine::SendEot() {
   ShowStatus("File sent - sending EOT");
-  SerialDrain();
+  io_.TransferFlush();
   // A streaming receiver says nothing unless something went wrong: a byte now is its
   // complaint about a block already sent.
-  if (ackMode == 0 && SerialRxPending() > 0) {
+  if (ackMode == 0 && InputWaiting()) {
     CloseFile();
     view_.TransferQueue(XFER_SEND_ABORT);
     return;
@@ -302,43 +350,52 @@ void TransferEngine::SendEot() {
   // Receivers may refuse the first EOT to be sure of it: send it again on a NAK. Two CAN
   // in a row end the transfer here as in every other wait.
   bool acked = false;
-  bool cancelled = false;
-  for (int tries = 0; tries < kEotTries && !acked && !cancelled; ++tries) {
-    TimerStart(kTransferTimer, kEotAckTicks);
-    SerialPutChar(kXferEot);
-    SerialDrain();
-    sawCan = false;
-    for (int c; (c = TransferNextByte()) >= 0;) {
-      if (c == kXferCan && sawCan) {
-        ShowStatus("Have cancel!");
-        cancelled = true;
+  bool stop = false;
+  for (int tries = 0; tries < kEotTries && !acked && !stop; ++tries) {
+    if (ackMode == 1 && DropStale()) {
+      ShowStatus("Have cancel!");
+      stop = true;
+      break;
+    }
+    Put(kXferEot);
+    const uint64_t deadline = After(kEotAckTicks);
+    for (int c, last = -1; (c = ReadByte(deadline)) != -1; last = c) {
+      if (c == -2 || (c == kXferCan && last == kXferCan)) {
+        if (c != -2) ShowStatus("Have cancel!");
+        stop = true;
         break;
       }
-      sawCan = c == kXferCan;
       if (c == kXferAck) {
         acked = true;
         break;
       }
       if (c == kXferNak) break;
     }
-    if (!SerialCarrier()) break;
-  }
-  if (cancelled) {
-    CloseFile();
-    view_.TransferQueue(XFER_SEND_ABORT);
-    return;
+    if (LineGone()) break;
   }
   CloseFile();
   if (!acked) {
-    view_.TransferQueue(SerialCarrier() ? XFER_EOT_LATE : XFER_CARRIER_LOST);
+    if (LineGone()) {
+      view_.TransferQueue(XFER_CARRIER_LOST);
+    } else if (stop) {
+      if (io_.TransferCancelled()) {
+        Cancel();
+      } else {
+        view_.TransferQueue(XFER_SEND_ABORT);
+      }
+    } else {
+      view_.TransferQueue(XFER_EOT_LATE);
+    }
     return;
   }
   std::string entry;
-  if (!view_.TransferTerminalMode() && batch && view_.TransferNextUpload(&entry)) {
+  if (!XmodemKind() && !view_.TransferTerminalMode() && batch && view_.TransferNextUpload(&entry)) {
     // The receiver's start for the next file, for at most 10 s.
-    TimerStart(kTransferTimer, kNextStartTicks);
-    uint8_t got = 0;
-    WaitResponse("\x15UGC", &got);
+    const Answer start = WaitStart(After(kNextStartTicks), true);
+    if (start == Answer::Cancel) {
+      view_.TransferQueue(XFER_SEND_ABORT);
+      return;
+    }
     if (PickFile(EntryPath(entry), true)) view_.TransferQueue(XFER_SEND_HEADER);
     return;
   }
@@ -347,66 +404,63 @@ void TransferEngine::SendEot() {
 
 void TransferEngine::SendDone() {
   finished_ = true;
+  // The receiver acknowledged the last EOT: the files are there, whatever follows.
   ShowStatus("Transfer completed!");
   SetBusyPointer(true);
-  // The receiver asks for the next header; the closing one answers it.
-  TimerStart(kTransferTimer, kNextStartTicks);
-  uint8_t got = 0;
-  WaitResponse("\x15UGC", &got);
-  SendHeaderBlock(nullptr, 0);
+  if (!XmodemKind()) {
+    // The receiver asks for the next header; the closing one answers it. Both are
+    // bounded short: a lost last answer must not hold the window.
+    if (WaitStart(After(kEndAnswerTicks), true) != Answer::CarrierLost) {
+      SendHeaderBlock(nullptr, 0, kEndAnswerTicks);
+    }
+  }
   if (view_.TransferTerminalMode()) {
     view_.TransferCloseWindow(false);
     view_.TransferCloseWindowBelow(false);
   } else {
-    ReadPromptsUntil(161);
-    view_.TransferOpenDescription(true);
+    view_.TransferHostAfter(TransferEnd::Uploaded);
   }
   SetBusyPointer(false);
 }
 
 void TransferEngine::SendAbort() {
   finished_ = true;
-  ShowStatus("Transfer aborted!");
+  ShowStatus(cancelled ? "Cancelled: other side told" : "Transfer aborted!");
   SetBusyPointer(true);
   CloseFile();
-  SerialDrain();
   static const uint8_t kCancel[16] = {kXferCan, kXferCan, kXferCan, kXferCan, kXferCan, kXferCan,
                                       kXferCan, kXferCan, kXferBs,  kXferBs,  kXferBs,  kXferBs,
                                       kXferBs,  kXferBs,  kXferBs,  kXferBs};
-  SerialWrite(kCancel, sizeof kCancel);
-  SerialDrain();
+  Write(kCancel, sizeof kCancel);
   if (view_.TransferTerminalMode()) {
+    // The window says what happened before the terminal comes back.
+    Pause(kLongPauseTicks);
     view_.TransferCloseWindow(true);
     view_.TransferCloseWindowBelow(true);
   } else {
-    uint16_t n = 0;
-    for (int reads = 0; reads < 64 && n != 396 && n != 161 && SerialCarrier(); ++reads) {
-      n = HostReadPrompt(0);
-    }
-    if (n == 161) {
-      view_.TransferOpenDescription(false);
-    } else {
-      view_.TransferCloseWindow(false);
-      view_.TransferCloseWindowBelow(false);
-      HostCheckCarrier();
-    }
+    view_.TransferHostAfter(TransferEnd::UploadAborted);
   }
   SetBusyPointer(false);
+  if (headerRefused) {
+    // The usual cause, said plainly: the window would otherwise just close.
+    const size_t slash = path.find_last_of('/');
+    const std::string said =
+        "The host refused " + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    ShowNotice(50, "Upload refused", said.c_str(), "It may have a file of that name already.");
+  }
 }
 
 void TransferEngine::HeaderError() {
   finished_ = true;
   SetBusyPointer(true);
-  statusCode = TransferStatus::HeaderError;
-  ++currentErrors;
-  ++totalErrors;
+  RecordStatus(TransferStatus::HeaderError);
   ShowBlockError();
   CloseFile();
-  Delay(kLongPause);
-  HostSendCr();
+  Pause(kLongPauseTicks);
+  Put(kXferCr);
   view_.TransferCloseWindow(true);
   if (!batch) view_.TransferCloseWindowBelow(true);
-  if (!view_.TransferTerminalMode()) ReadPromptsUntil(396);
+  if (!view_.TransferTerminalMode()) view_.TransferHostAfter(TransferEnd::HeaderFailed);
   SetBusyPointer(false);
 }
 
@@ -414,8 +468,9 @@ void TransferEngine::CarrierLost() {
   finished_ = true;
   ShowStatus("Carrier lost...");
   CloseFile();
-  Delay(kLongPause);
+  sink_.reset();
+  Pause(kLongPauseTicks);
   view_.TransferCloseWindow(true);
   view_.TransferCloseWindowBelow(true);
-  if (!view_.TransferTerminalMode()) HostCheckCarrier();
+  if (!view_.TransferTerminalMode()) view_.TransferHostAfter(TransferEnd::CarrierLost);
 }

@@ -5,9 +5,14 @@
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostWait.h"
 #include "transfer/Downloads.h"
+#include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferIoSerial.h"
+#include "transfer/TransferProtocolChoice.h"
 #include "transfer/UploadDescription.h"
 #include "transfer/UploadList.h"
+#include "transfer/ZmodemTransfer.h"
 
 namespace {
 
@@ -31,6 +36,9 @@ constexpr FieldPlace kFields[] = {
     {TransferField::CurrentErrors, 48, 7, 4, "0"},
     {TransferField::Cps, 59, 7, 8, "0"},
     {TransferField::Status, 18, 8, 31, "None"},
+    {TransferField::Percent, 18, 5, 9, "0%"},
+    {TransferField::Elapsed, 39, 5, 9, "0:00"},
+    {TransferField::TimeLeft, 60, 5, 10, kUnknown},
 };
 
 struct LabelPlace {
@@ -52,6 +60,9 @@ constexpr LabelPlace kLabels[] = {
     {30, 7, "Current Errors  :"},
     {53, 7, "CPS:  "},
     {1, 8, "Status Messages :"},
+    {1, 5, "Percent done    :"},
+    {30, 5, "Elapsed :"},
+    {53, 5, "Left  :"},
 };
 
 // Long enough for any path or figure the engine shows; the field shows its start.
@@ -72,18 +83,41 @@ TransferWindow::TransferWindow(const char* title, ui::Window* below)
     line->SetText(f.initial);
     fields_[static_cast<int>(f.field)] = line;
   }
-  auto* cancel = Add<ui::Button>(27, 10, 7, "~Cancel", [this] { engine_.Cancel(); });
+  auto* cancel = Add<ui::Button>(27, 10, 7, "~Cancel", [this] {
+    if (zmodem_) {
+      zmodem_->Cancel();
+    } else {
+      engine_.Cancel();
+    }
+  });
+  // During a step's wait the button calls the wait off; the engine then cancels.
+  cancel->SetWaitRole(kWaitRoleCancel);
   SetDefaultControl(cancel);
 }
 
 TransferWindow::~TransferWindow() = default;
+
+ZmodemTransfer& TransferWindow::Zmodem() {
+  if (!zmodem_)
+    zmodem_ = std::make_unique<ZmodemTransfer>(*this, TransferSerialIo(), TransferDiskFiles());
+  return *zmodem_;
+}
 
 const std::string& TransferWindow::FieldText(TransferField field) const {
   return fields_[static_cast<int>(field)]->Text();
 }
 
 bool TransferWindow::HandleEvent(const ui::Event& ev) {
-  if (ev.kind == ui::EventKind::Command && engine_.Step(ev.code)) return true;
+  if (ev.kind == ui::EventKind::Command && ev.code >= XFER_RECV_BLOCK &&
+      ev.code <= XFER_SEND_CANCEL) {
+    // A Cancel or Esc during the step's waits ends the transfer, never the session.
+    HostQueryWait query;
+    if (engine_.Step(ev.code)) return true;
+  }
+  if (ev.kind == ui::EventKind::Command && zmodem_) {
+    HostQueryWait query;
+    if (zmodem_->Step(ev.code)) return true;
+  }
   return Window::HandleEvent(ev);
 }
 
@@ -133,6 +167,18 @@ void TransferWindow::TransferOpenDescription(bool nextField) {
   UploadDescriptionOpen(nextField);
 }
 
+int TransferWindow::TransferUploadCount() {
+  UploadListWindow* list = UploadList();
+  if (!engine_.batch) return 1;
+  return list ? engine_.fileNumber - 1 + static_cast<int>(list->Entries().size()) : -1;
+}
+
+// A batch from the host is the download list's names; each leaves it as it arrives.
+int TransferWindow::TransferDownloadCount() {
+  if (TerminalModeActive || !DownloadListExists()) return -1;
+  return engine_.fileNumber - 1 + static_cast<int>(DownloadListNames().size());
+}
+
 TransferWindow* TransferWindowOpen(const char* title, ui::Window* below) {
   // One line, one transfer: a second request brings the running one forward.
   auto* w =
@@ -142,8 +188,48 @@ TransferWindow* TransferWindowOpen(const char* title, ui::Window* below) {
   return w;
 }
 
-void TransferDownloadOpen() {
-  if (TransferWindow* w = TransferWindowOpen("Download", nullptr)) {
-    w->Engine().Receive(nullptr, Config.transferType);
+namespace {
+
+int terminalKind = 0;
+
+void DownloadWith(int kind, const std::string& name) {
+  if (kind == kZmodemKind) {
+    ZmodemAutoStartOpen(false, "");
+    return;
   }
+  if (TransferWindow* w = TransferWindowOpen("Download", nullptr)) {
+    w->Engine().Receive(name.empty() ? nullptr : name.c_str(), kind);
+  }
+}
+
+}  // namespace
+
+void TransferTerminalKindSet(int kind) {
+  terminalKind = kind;
+}
+
+int TransferTerminalKind() {
+  return TerminalModeActive && terminalKind != 0 ? terminalKind : Config.transferType;
+}
+
+void TransferDownloadOpen() {
+  if (!TerminalModeActive) {
+    DownloadWith(Config.transferType, "");
+    return;
+  }
+  TransferProtocolChoiceOpen(true, [](int kind, const std::string& name) {
+    terminalKind = kind;
+    DownloadWith(kind, name);
+  });
+}
+
+void TransferUploadOpen() {
+  if (!TerminalModeActive) {
+    FileAllocationOpen();
+    return;
+  }
+  TransferProtocolChoiceOpen(false, [](int kind, const std::string&) {
+    terminalKind = kind;
+    FileAllocationOpen();
+  });
 }

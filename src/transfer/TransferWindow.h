@@ -7,10 +7,13 @@
 // brings the terminal back.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/ui/Ui.h"
 #include "transfer/TransferEngine.h"
+
+class ZmodemTransfer;
 
 class TransferWindow : public ui::Window, public TransferView {
  public:
@@ -19,6 +22,8 @@ class TransferWindow : public ui::Window, public TransferView {
   ~TransferWindow() override;
 
   TransferEngine& Engine() { return engine_; }
+  // A Zmodem transfer in this window in place of the engine's, made on first use.
+  ZmodemTransfer& Zmodem();
   const std::string& FieldText(TransferField field) const;
 
   bool HandleEvent(const ui::Event& ev) override;
@@ -34,11 +39,19 @@ class TransferWindow : public ui::Window, public TransferView {
   bool TransferNextUpload(std::string* entry) override;
   void TransferDownloadDone(const std::string& name) override;
   void TransferOpenDescription(bool nextField) override;
+  int TransferUploadCount() override;
+  int TransferDownloadCount() override;
+  void TransferHostBeforeUpload(int kind) override;
+  void TransferHostAfter(TransferEnd end) override;
+  void TransferHoldLine(bool hold) override;
+  bool TransferAskExisting(const std::string& name) override;
 
  private:
-  ui::InputLine* fields_[static_cast<int>(TransferField::Status) + 1] = {};
+  ui::InputLine* fields_[static_cast<int>(TransferField::TimeLeft) + 1] = {};
   ui::Window* below_;
+  bool holding_ = false;
   TransferEngine engine_;
+  std::unique_ptr<ZmodemTransfer> zmodem_;
 };
 
 // The window's outer size. On the cell display the "Total" field goes one column right,
@@ -50,6 +63,12 @@ constexpr int kTransferWindowHeight = 16;
 // first step may wait before the loop draws again).
 TransferWindow* TransferWindowOpen(const char* title, ui::Window* below);
 
-// The terminal's "~Download": a "Download" window receiving a batch with the configured
-// protocol.
+// The terminal's "~Download": the protocol choice, then a "Download" window receiving
+// with it (for Xmodem, which carries no name, after asking the file's name). Outside
+// terminal mode a batch with the configured protocol at once.
 void TransferDownloadOpen();
+// The terminal's "~Upload": the protocol choice, then the "File allocation" dialog.
+void TransferUploadOpen();
+// The protocol the terminal's last choice gave (the configured one outside terminal mode).
+int TransferTerminalKind();
+void TransferTerminalKindSet(int kind);

@@ -1,5 +1,7 @@
 #include "transfer/UploadDescription.h"
 
+#include <map>
+
 #include "platform/clock/Clock.h"
 #include "platform/ui/Ui.h"
 #include "serial/Serial.h"
@@ -16,22 +18,23 @@
 #include "session/HostSession.h"
 #include "session/HostWait.h"
 
-std::string UploadDescriptionText;
-
 namespace {
 
 constexpr uint16_t kShowResultDelay = 100;  // 1 s in 10 ms units
 constexpr uint32_t kRecheckTicks = 18;      // the carrier and the time bound, once a second
 constexpr size_t kTitleMax = 50;            // the title's room on the 60-column border
+constexpr char kTitleLead[] = "Type a description for ";
 
-// The host's prompt text as a title: printable, and cut to the border.
-std::string TitleFromHost(const char* text) {
-  std::string title;
-  for (const char* p = text; *p && title.size() < kTitleMax; ++p) {
+// The file the host's prompt text names: printable, without the blanks around it.
+std::string FileFromHost(const char* text) {
+  std::string name;
+  for (const char* p = text; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    title += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+    name += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
   }
-  return title;
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
 // "System is verifying file...": Esc in it stands for the window's "~Cancel".
@@ -61,12 +64,13 @@ class VerifyBox : public ui::Window {
 
 class UploadDescriptionWindow : public ui::Window {
  public:
-  explicit UploadDescriptionWindow(const std::string& title)
-      : Window(CentreColumn - 30, CentreRow - 9, 60, 18, title, ui::kBorder) {
+  UploadDescriptionWindow(const std::string& file, UploadDescribed described)
+      : Window(CentreColumn - 30, CentreRow - 9, 60, 18, UploadDescriptionTitle(file.c_str()),
+               ui::kBorder),
+        file_(file),
+        described_(std::move(described)) {
     text_ = Add<ui::TextArea>(0, 0, 54, 10, kUploadDescriptionSize - 1);
     Add<ui::ScrollBar>(54, 0, 10, text_);
-    text_->SetText(UploadDescriptionText);
-    text_->onChange = [this] { UploadDescriptionText = text_->Text(); };
     done_ = Add<ui::Button>(27, 11, 6, "~Done", [this] { Done(); });
     // Only while the host is awaited: the way out of a host that does not answer.
     cancel_ = Add<ui::Button>(26, 13, 8, "~Cancel", [this] { Finish(); });
@@ -75,10 +79,12 @@ class UploadDescriptionWindow : public ui::Window {
     SetDefaultControl(done_);
   }
 
-  // The host asks for the next file's description.
-  void NextFile(const std::string& title, bool nextField) {
-    SetTitle(title);
-    text_->SetText(UploadDescriptionText);
+  // The host asks for the next file's description: that file's own text, if any.
+  void NextFile(const std::string& file, bool nextField) {
+    file_ = file;
+    SetTitle(UploadDescriptionTitle(file.c_str()));
+    const auto known = written_.find(file);
+    text_->SetText(known == written_.end() ? std::string() : known->second);
     SetWaiting(false);
     if (nextField) Focus(text_);
   }
@@ -113,8 +119,10 @@ class UploadDescriptionWindow : public ui::Window {
   void Done() {
     if (waiting_) return;
     SetBusyPointer(true);
-    UploadDescriptionText = text_->Text();
-    for (const char c : UploadDescriptionBytes(UploadDescriptionText)) {
+    const std::string text = text_->Text();
+    written_[file_] = text;
+    if (described_) described_(file_, text);
+    for (const char c : UploadDescriptionBytes(text)) {
       SerialPutChar(static_cast<uint8_t>(c));
     }
     SerialDrain();
@@ -178,7 +186,7 @@ class UploadDescriptionWindow : public ui::Window {
         return true;
       case kUploadLinePrompt:
         CloseBox();
-        NextFile(TitleFromHost(PromptScratch), true);
+        NextFile(FileFromHost(PromptScratch), true);
         return false;
       case kMainPrompt:
         Finish();
@@ -203,6 +211,9 @@ class UploadDescriptionWindow : public ui::Window {
     box_ = nullptr;
   }
 
+  std::string file_;                         // the file being described
+  std::map<std::string, std::string> written_;  // by file, in this dialogue
+  UploadDescribed described_;
   ui::TextArea* text_;
   ui::Button* done_;
   ui::Button* cancel_;
@@ -233,14 +244,20 @@ std::string UploadDescriptionBytes(const std::string& text) {
   return out;
 }
 
-void UploadDescriptionOpen(bool nextField) {
-  const std::string title = TitleFromHost(PromptScratch);
+std::string UploadDescriptionTitle(const char* hostText) {
+  const std::string file = FileFromHost(hostText);
+  if (file.empty()) return "Type a description of the file";
+  return kTitleLead + file.substr(0, kTitleMax - (sizeof kTitleLead - 1));
+}
+
+void UploadDescriptionOpen(bool nextField, UploadDescribed described) {
+  const std::string file = FileFromHost(PromptScratch);
   if (auto* open = dynamic_cast<UploadDescriptionWindow*>(WindowRegistry[kUploadDescriptionSlot])) {
-    open->NextFile(title, nextField);
+    open->NextFile(file, nextField);
     ui::Windows().BringToFront(open);
     return;
   }
   auto* w = WindowRegistryOpen<UploadDescriptionWindow>(kUploadDescriptionSlot, SlotTaken::Replace,
-                                                        title);
-  if (w && nextField) w->NextFile(title, true);
+                                                        file, std::move(described));
+  if (w && nextField) w->NextFile(file, true);
 }

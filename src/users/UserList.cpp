@@ -29,7 +29,7 @@ std::string UsersPath() {
 
 // The whole file, not the capture's byte total: that 16-bit count wraps on a list of
 // 64 KB.
-void UsersViewerOpen(uint16_t) {
+void UsersViewerOpen(uint32_t) {
   ListingViewerSpec spec;
   spec.text = ListingReadFile(UsersPath(), kListingViewerMaxBytes, &spec.cut);
   if (spec.text.empty()) return;  // refused: the "Sorry!" notice says so

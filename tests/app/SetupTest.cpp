@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 #include "app/ConfigureWindow.h"
 #include "app/SetupWindows.h"
+#include "platform/ui/HotKeyClash.h"
 #include "platform/ui/InputLine.h"
 #include "platform/ui/Keys.h"
 
@@ -62,12 +63,39 @@ TEST_F(SetupTest, SaveWithoutModemAnswerKeepsConfigureOpen) {
   EXPECT_FALSE(SerialIsOpen());
 }
 
+// No two controls (or menu items) of a setup window share a highlighted letter.
+TEST_F(SetupTest, HotKeysAreUniqueInEverySetupWindow) {
+  OpenConfigure();
+  for (const std::string& clash : ui::HotKeyClashes(*WindowRegistry[kConfigureSlot]))
+    ADD_FAILURE() << clash;
+  for (char item : {'P', 'M', 'S'}) {
+    ts_.Windows().BringToFront(WindowRegistry[kConfigureSlot]);
+    Menu(item);
+    ASSERT_NE(ts_.Windows().Front(), WindowRegistry[kConfigureSlot]) << item;
+    for (const std::string& clash : ui::HotKeyClashes(*ts_.Windows().Front()))
+      ADD_FAILURE() << clash;
+  }
+}
+
 TEST_F(SetupTest, AbortAndQuitClosesEverything) {
   OpenConfigure();
   Menu('P');
   ASSERT_NE(WindowRegistry[kPortSlot], nullptr);
   ts_.Windows().BringToFront(WindowRegistry[kConfigureSlot]);
+  // It ends the program and drops the changes: asked first, by the item and by Esc.
+  for (bool esc : {false, true}) {
+    if (esc) {
+      ts_.Key(ui::key::kEsc);
+      ts_.Run();
+    } else {
+      Menu('A');
+    }
+    ASSERT_TRUE(Shows("Are you sure?")) << esc;
+    Menu('N');
+    EXPECT_EQ(ts_.Windows().Front(), WindowRegistry[kConfigureSlot]);
+  }
   Menu('A');
+  Menu('Y');
   EXPECT_EQ(ts_.Windows().Count(), 0);
   EXPECT_FALSE(FileExists("VANTREL.CFG"));
 }
@@ -146,22 +174,27 @@ TEST_F(SetupTest, ModemFieldsAndCheckBoxes) {
   EXPECT_EQ(hangup->Text(), "DTR");
   for (int i = 0; i < 3; ++i) ts_.Key(ui::key::kBackspace);
   ts_.Type("ath0");
-  // Alt+O belongs to "   MNP ~ON String" here, so "~Ok" is clicked.
-  int col, row;
-  ASSERT_TRUE(ts_.Find("Ok", &col, &row));
-  ts_.Click(col, row);
+  ts_.Alt('O');  // "~Ok" alone holds O
   ts_.Run();
   EXPECT_EQ(WindowRegistry[kModemSlot], nullptr);
   EXPECT_STREQ(Config.hangupString, "ATH0");
 
-  Menu('M');
-  ASSERT_TRUE(ts_.Find("Use CTS/RTS?", &col, &row)) << ts_.Text();
-  ts_.Click(col, row);
-  ts_.Run();
-  ts_.Alt('C');
-  ts_.Run();
-  EXPECT_EQ(WindowRegistry[kModemSlot], nullptr);
-  EXPECT_EQ(Config.useCtsRts, 0);  // the check box counts after "~Cancel" too
+  // "~Cancel" and Esc undo the check boxes; "~Ok" keeps them.
+  int col, row;
+  for (int way : {0, 1, 2}) {
+    SCOPED_TRACE(way);
+    const uint8_t before = Config.useCtsRts;
+    Menu('M');
+    ASSERT_TRUE(ts_.Find("Use CTS/RTS?", &col, &row)) << ts_.Text();
+    ts_.Click(col, row);
+    ts_.Run();
+    if (way == 0) ts_.Alt('C');
+    if (way == 1) ts_.Key(ui::key::kEsc);
+    if (way == 2) ts_.Alt('O');
+    ts_.Run();
+    EXPECT_EQ(WindowRegistry[kModemSlot], nullptr);
+    EXPECT_EQ(Config.useCtsRts, way == 2 ? !before : before);
+  }
 }
 
 TEST_F(SetupTest, DirectoriesGainTheirSlashAndMustExist) {

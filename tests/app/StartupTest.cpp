@@ -127,12 +127,27 @@ TEST_F(ShellTest, ModemErrorOpensConfigureWithTheMessageOnTop) {
   EXPECT_FALSE(SerialIsOpen());
 }
 
+// What a run killed in a session leaves: its record, and listings in the work directory.
+void LeaveKilledSessionFiles(const std::string& info) {
+  TempDir::Write(kSessionInfoFile, info);
+  TempDir::Write(kSessionInfoTemporary, info);
+  for (const char* name : {"NEWS.$$$", "FILEDIR.$$$", "USERS.$$$", "WHO.$$$", "SYSINFO.$$$"}) {
+    TempDir::Write(std::string(Config.workDir) + name, "left over");
+  }
+}
+bool ListingsGone() {
+  for (const char* name : {"NEWS.$$$", "FILEDIR.$$$", "USERS.$$$", "WHO.$$$", "SYSINFO.$$$"}) {
+    if (TempDir::Exists(std::string(Config.workDir) + name)) return false;
+  }
+  return !TempDir::Exists(kSessionInfoTemporary);
+}
+
 TEST_F(ShellTest, CarrierWithSessionFileResumesWithoutTheModem) {
   SaveConfig();
   std::string info(101, '\0');
   memcpy(info.data(), "Ada", 3);
   info[94 + 5] = 1;
-  TempDir::Write("INFO.$$$", info);
+  LeaveKilledSessionFiles(info);
   pair_.far->SetDcd(true);
   StartupOpenFirstWindow(true);
   ts_.Key(ui::key::kEnter);
@@ -141,6 +156,23 @@ TEST_F(ShellTest, CarrierWithSessionFileResumesWithoutTheModem) {
   EXPECT_EQ(modem_->Received(), "");
   EXPECT_STREQ(HostSession.firstName, "Ada");
   EXPECT_EQ(HostSession.connectionBlock.errorFreeModem, 1);
+  // The session goes on: its record stays, owner-only, and the old listings are gone.
+  EXPECT_EQ(TempDir::Read(kSessionInfoFile), info);
+  EXPECT_EQ(
+      std::filesystem::status(kSessionInfoFile).permissions() & std::filesystem::perms::group_all,
+      std::filesystem::perms::none);
+  EXPECT_TRUE(ListingsGone());
+}
+
+TEST_F(ShellTest, StartUpAfterAKilledSessionDeletesItsWorkFilesFirst) {
+  SaveConfig();
+  LeaveKilledSessionFiles(std::string(101, 'P'));  // the password among them
+  StartupOpenFirstWindow(true);
+  ts_.Key(ui::key::kEnter);
+  ts_.Run();
+  EXPECT_EQ(modem_->Received(), "ATZ\r");
+  EXPECT_FALSE(TempDir::Exists(kSessionInfoFile));
+  EXPECT_TRUE(ListingsGone());
 }
 
 // A stored session whose names fill their fields has no terminator inside them: each

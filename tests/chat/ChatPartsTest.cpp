@@ -103,7 +103,7 @@ TEST(StatisticsReader, FramesBecomeLabelsInTheirPlaces) {
       "Statistics\r\n"
       "\x01TXT369\x02 1042\r\n"      // a 12-character label in its place
       "\x01TXT371\x02 12-18-26\r\n"  // 13 characters: the host's blank is covered
-      "\x01TXT375\x02\r\n"           // the expert mode's place of 20
+      "\x01TXT375\x02 Off\r\n"       // the expert mode's place of 20: nothing covered
       "\x01TXT374\x02 23\r\n"
       "\x01TXT377\x02 2\x08"
       "30\r\n"                     // BS removes the host's characters only
@@ -113,7 +113,7 @@ TEST(StatisticsReader, FramesBecomeLabelsInTheirPlaces) {
       &ended);
   EXPECT_TRUE(ended);
   EXPECT_THAT(lines, ElementsAre("Statistics", "Caller Num.: 1042", "Lst Date On: 12-18-26",
-                                 "Expert Mode: Vantrel", "Page Length: 23", "Security Lv: 30"));
+                                 "Expert Mode: Vantrel Off", "Page Length: 23", "Security Lv: 30"));
 }
 
 TEST(StatisticsReader, LinesEndAt79AndAtANewFrame) {

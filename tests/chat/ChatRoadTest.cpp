@@ -12,6 +12,7 @@
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -96,6 +97,17 @@ TEST_F(ChatRoad, AChatWithAnotherNodeBothWays) {
   screen->Type("hello\r");
   ASSERT_TRUE(RunUntilShown("BUSY BEE: Hello! Nice of you to call."));
   EXPECT_THAT(host->Lines(), Contains("hello"));
+  // The panes as drawn: ours from row 5, the other's from row 15 (nine rows each at 25
+  // rows, one between), each line after a blank column.
+  std::vector<std::string> rows;
+  for (int r = 5; r <= 16; ++r) {
+    std::string row = screen->Text({1, r, 78, 1});
+    rows.push_back(row.substr(0, row.find_last_not_of(" \n") + 1));
+  }
+  EXPECT_THAT(rows,
+              ElementsAre("  hello", "", "", "", "", "", "", "", "", "",
+                          "  *** Chat with BUSY BEE on node 2.  Type Q alone on a line to end. ***",
+                          "  BUSY BEE: Hello! Nice of you to call."));
   // Typed with backspaces: they reach the host, and the pane shows the line corrected.
   screen->Type("helo");
   screen->Key(ui::key::kBackspace);

@@ -195,6 +195,7 @@ TEST_F(DoorRoad, ASilentHostIsAskedAgainThenTheUserMayHangUp) {
   Choose('D', 'O');
   ASSERT_TRUE(RunUntil([&] { return Slot(kNoAnswerSlot) != nullptr; }, 20000));
   EXPECT_EQ(PromptRequests(), 11);
+  EXPECT_EQ(line->CtrlKBursts(), Bursts(61, 8, 18));  // until the name has gone
   EXPECT_FALSE(ui::Windows().Busy());
   screen->Alt('W');  // " ~Wait ": the door window waits anew
   ASSERT_TRUE(RunUntil([&] { return ui::Windows().Busy(); }));
@@ -224,7 +225,14 @@ TEST_F(PageRoad, TheCountdownClosesTheWindowAtOne) {
   EXPECT_EQ(Countdown(), "30  \n");
   screen->RunTicks(2 * 18 + 2);
   EXPECT_EQ(Countdown(), "28  \n");
+  // A second for each number: "1" is shown for one more second, then the window goes.
+  ASSERT_TRUE(RunUntil([&] { return Countdown() == "27  \n"; }, 30 * 18));
+  const uint64_t at27 = vt::ClockMonoTicks();
+  ASSERT_TRUE(RunUntil([&] { return Countdown() == "1   \n"; }, 30 * 18));
+  EXPECT_EQ(vt::ClockMonoTicks() - at27, 26u * 18);
+  const uint64_t at1 = vt::ClockMonoTicks();
   ASSERT_TRUE(RunUntil([&] { return Slot(kPageSlot) == nullptr; }, 30 * 18));
+  EXPECT_EQ(vt::ClockMonoTicks() - at1, 18u);
   EXPECT_EQ(Slot(kTerminalSlot), nullptr);
 }
 

@@ -2,9 +2,13 @@
 // menu's items to the viewers.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "hostinfo/HostInfo.h"
 #include "hostlink/RoadFixture.h"
 #include "platform/ui/Keys.h"
+#include "services/BusyPointer.h"
 #include "services/ListingViewer.h"
 #include "session/HostQueries.h"
 #include "transfer/Downloads.h"
@@ -83,7 +87,6 @@ TEST_F(HostInfoRoad, ListADirectoryAndMarkTwoNamesForDownload) {
   EXPECT_FALSE(TempDir::Exists("work/FILEDIR.$$$"));
   // The second time the count is known: no "F" of its own goes to the host.
   ui::Windows().Close(Slot(kDownloadListSlot));
-  ui::Windows().Close(Slot(kFileDirectoriesSlot));
   screen->Run();
   const size_t lines = host->Lines().size();
   Choose('F', 'F');
@@ -146,14 +149,12 @@ TEST_F(HostInfoRoad, SearchesLocateAndNewFilesBuildTheirCommands) {
     EXPECT_THAT(host->Lines(), testing::Contains(r.command));
     EXPECT_THAT(screen->Text(), HasSubstr(r.found));
     EXPECT_THAT(screen->Text(), Not(HasSubstr(r.notFound)));
+    // The search has done its job: the listing is all that stays of it.
+    for (int slot : {kFileDirectoriesSlot, kTextSearchSlot, kLocateSlot, kNewFilesSlot})
+      EXPECT_EQ(Slot(slot), nullptr) << slot;
     ui::Windows().Close(Slot(kFileViewerSlot));
-    screen->Run();
-    // "~Cancel" of "File Directories" also closes the dialog that opened it.
-    screen->Alt('C');
-    ASSERT_TRUE(RunUntil([&] {
-      return !Slot(kFileDirectoriesSlot) && !Slot(kTextSearchSlot) && !Slot(kLocateSlot) &&
-             !Slot(kNewFilesSlot) && host->Prompt() == kMainPrompt;
-    }));
+    ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt && !ui::Windows().Busy(); }));
+    EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
   }
 }
 
@@ -174,6 +175,8 @@ TEST_F(HostInfoRoad, ASilentHostIsAskedFourTimesThenTheCountGoesUnchecked) {
   for (const std::string& r : host->Requests()) requests += r == "2t";
   EXPECT_EQ(requests, 4);
   EXPECT_THAT(Shown(Slot(kFileDirectoriesSlot)), Not(HasSubstr("(1-")));
+  // While the count is awaited, eight Ctrl-K a second cut a listing short.
+  EXPECT_EQ(line->CtrlKBursts(), Bursts(25, 8, 18));
 }
 
 TEST_F(HostInfoRoad, ReadABulletinInItsColours) {
@@ -181,6 +184,12 @@ TEST_F(HostInfoRoad, ReadABulletinInItsColours) {
   Choose('O', 'B');
   ASSERT_TRUE(Settled(kBulletinListingSlot));
   EXPECT_THAT(Shown(Slot(kBulletinListingSlot)), HasSubstr("Enter bulletins to list (1-4): "));
+  Enter(" ");  // blanks only
+  ASSERT_TRUE(RunUntilShown("You have entered an invalid bulletin number."));
+  EXPECT_TRUE(screen->Find("Invalid Bulletin!"));
+  EXPECT_TRUE(screen->Find("You can press MENU to get a list of valid bulletins."));
+  screen->Alt('O');
+  screen->Run();
   Enter("9");
   ASSERT_TRUE(RunUntilShown("One of the bulletins you entered is invalid!"));
   screen->Alt('O');
@@ -193,6 +202,55 @@ TEST_F(HostInfoRoad, ReadABulletinInItsColours) {
   EXPECT_EQ(screen->Attr(col, row), 0x0A);  // bright green, no escape characters
   EXPECT_FALSE(screen->Find("[1;32m"));
   ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
+}
+
+// The bulletin count the host gives with its menu (224) is kept in the conference table:
+// the next time the window opens it asks the host nothing.
+TEST_F(HostInfoRoad, TheBulletinCountIsLearntOnceAndKept) {
+  Start();
+  std::filesystem::remove("work/SYSINFO.$$$");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const size_t before = host->Lines().size();
+    Choose('O', 'B');
+    ASSERT_TRUE(Settled(kBulletinListingSlot));
+    EXPECT_THAT(Shown(Slot(kBulletinListingSlot)), HasSubstr("(1-4): "));
+    EXPECT_EQ(ConferenceTableGet(0, ConferenceCount::Bulletins), 4);
+    const auto lines = host->Lines();
+    EXPECT_EQ(std::count(lines.begin() + static_cast<long>(before), lines.end(), "B"),
+              round == 0 ? 1 : 0);
+    screen->Alt('C');
+    ASSERT_TRUE(RunUntil([&] {
+      return !Slot(kBulletinListingSlot) && host->Prompt() == kMainPrompt && !ui::Windows().Busy();
+    }));
+  }
+}
+
+// A conference without directories or bulletins: the window says so and its Ok closes it.
+TEST_F(HostInfoRoad, AConferenceWithoutDirectoriesOrBulletinsSaysSo) {
+  auto data = std::make_shared<hostsim::BbsData>(*hostsim::BbsDataShared());
+  data->fileAreas.clear();
+  data->bulletins.clear();
+  hostsim::HostSimLine::Options o;
+  o.data = data;
+  Call(o);
+  ToHostMainMenu();
+  struct Case {
+    char menu, item;
+    int slot;
+    const char* text;
+  };
+  for (const Case c : {Case{'F', 'F', kFileDirectoriesSlot, "No file directories are available!"},
+                       Case{'O', 'B', kBulletinListingSlot, "No bulletins are available!"}}) {
+    SCOPED_TRACE(c.text);
+    std::filesystem::remove("work/SYSINFO.$$$");
+    Choose(c.menu, c.item);
+    ASSERT_TRUE(Settled(c.slot));
+    EXPECT_THAT(Shown(Slot(c.slot)), HasSubstr(c.text));
+    EXPECT_THAT(Shown(Slot(c.slot)), Not(HasSubstr("Cancel")));
+    screen->Alt('O');
+    ASSERT_TRUE(RunUntil([&] { return !Slot(c.slot) && host->Prompt() == kMainPrompt; }));
+  }
 }
 
 TEST_F(HostInfoRoad, NewsFromDiskAndFetchedAgain) {
@@ -264,6 +322,51 @@ TEST_F(HostInfoRoad, TheDirectoryMenuIsFetchedOnceAndItsPickGoesToTheField) {
   // A conference change drops the directory menu.
   HostMenusDropConferenceOnes();
   EXPECT_FALSE(TempDir::Exists("work/FMENU.$$$"));
+}
+
+}  // namespace
+
+namespace {
+
+// The host's refusals while a menu is fetched become the menu's text.
+struct MenuRefusal {
+  int prompt;
+  const char* line;
+};
+
+class MenuRefusalRoad : public HostInfoRoad, public ::testing::WithParamInterface<MenuRefusal> {};
+
+TEST_P(MenuRefusalRoad, BecomesTheMenusText) {
+  Start("unexpectedAt=command,unexpectedPrompt=" + std::to_string(GetParam().prompt));
+  HostMenuOpen(kBulletinMenu, [](const std::string&) { return std::string(); });
+  ASSERT_TRUE(RunUntil([&] { return Viewer(kMenuViewerSlot) && !ui::Windows().Busy(); }));
+  EXPECT_THAT(TempDir::Read("work/BMENU.$$$"), HasSubstr(GetParam().line));
+  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, MenuRefusalRoad,
+    ::testing::Values(
+        MenuRefusal{275, "Sorry, but there are no bulletins to read in this conference."},
+        MenuRefusal{276, "Sorry, but doors are not available in this conference on this system."},
+        MenuRefusal{277, "Sorry, but there aren't any file directories available in this"},
+        MenuRefusal{278, "Sorry, but this system does not support any additional conferences."},
+        MenuRefusal{326, "Menu file not found!  Please notify the sysop."}));
+
+// A menu cancelled while it comes (four Ctrl-K) is shown as far as it came, and its file
+// goes with the viewer: the next "~Menu" fetches it again.
+TEST_F(HostInfoRoad, ACancelledMenuIsShownThenFetchedAgain) {
+  Start("splitFrames=1,splitDelayTicks=40");
+  HostMenuOpen(kBulletinMenu, [](const std::string&) { return std::string(); });
+  ASSERT_NE(Slot(kMenuListingSlot), nullptr);
+  SetBusyPointer(false);  // the input is held while the menu comes: let the press through
+  screen->Alt('C');
+  ASSERT_TRUE(RunUntil([&] { return Viewer(kMenuViewerSlot) && !ui::Windows().Busy(); }));
+  EXPECT_EQ(line->CtrlKBursts(), "4@0");
+  ASSERT_TRUE(TempDir::Exists("work/BMENU.$$$"));
+  ui::Windows().Close(Slot(kMenuViewerSlot));
+  screen->Run();
+  EXPECT_FALSE(TempDir::Exists("work/BMENU.$$$"));
 }
 
 }  // namespace

@@ -116,6 +116,30 @@ TEST_F(ListingViewerTest, AClickOrEnterPicksTheWordUnderIt) {
   EXPECT_EQ(picked[1], "FILE3.TXT");
 }
 
+TEST_F(ListingViewerTest, AColouredLineLongerThanTheViewerWrapsWhole) {
+  // 90 characters shown (the escape bytes do not count): the end goes on the next row.
+  const std::string tail = " tail.zip END";
+  ListingViewerSpec spec;
+  spec.slot = kFileViewerSlot;
+  spec.text = "\x1b[1;33m" + std::string(78, 'x') + "\x1b[0m" + tail + "\r\nnext line\r\n";
+  spec.onPick = [this](const std::string& word) {
+    picked.push_back(word);
+    return std::string();
+  };
+  ASSERT_NE(ListingViewerOpen(std::move(spec)), nullptr);
+  screen->Run();
+  EXPECT_THAT(screen->Line(2), HasSubstr(tail));
+  EXPECT_EQ(screen->Attr(2, 1), 0x0E);  // yellow on the first row
+  EXPECT_THAT(screen->Line(3), HasSubstr("next line"));
+  // Down reaches the wrapped row (the cursor keeps its column), and Enter picks there.
+  screen->Key(ui::key::kDown);
+  for (int i = 0; i < 5; ++i) screen->Key(ui::key::kRight);
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0], "tail.zip");
+}
+
 TEST_F(ListingViewerTest, ACutListingSaysSoAtItsEnd) {
   Open(true);
   screen->Key(ui::key::kCtrlEnd);

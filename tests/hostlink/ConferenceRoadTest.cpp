@@ -91,7 +91,7 @@ TEST_F(ConferenceRoad, JoinByAPickInTheConferenceMenuAndTheMainMenuShowsIt) {
   ClickOn("1  Support");
   auto* viewer = dynamic_cast<ListingViewerWindow*>(Slot(kMenuViewerSlot));
   ASSERT_NE(viewer, nullptr);
-  EXPECT_EQ(viewer->Status(), "1 is in the field: press Ok to join.");
+  EXPECT_EQ(viewer->Status(), "1: press Ok to join.");
   ui::Windows().Close(viewer);
   ASSERT_TRUE(Settled());
   screen->Alt('O');
@@ -219,6 +219,29 @@ TEST_F(ConferenceRoad, ALongConferenceMenuIsCutShortWhileTheCountIsLearnt) {
   EXPECT_THAT(Shown(Slot(kConferenceJoinSlot)), HasSubstr("Enter conference to join (0-39): "));
 }
 
+TEST_F(ConferenceRoad, WhileTheCountIsLearntASilentHostGetsEightCtrlKASecond) {
+  Start("silentAt=command");
+  std::filesystem::remove("work/SYSINFO.$$$");
+  Choose('M', 'J');
+  ASSERT_TRUE(RunUntil([&] { return Requests("2t") >= 4 && !ui::Windows().Busy(); }, 8000));
+  EXPECT_EQ(line->CtrlKBursts(), Bursts(25, 8, 18));
+}
+
+// Prompt 296 while the count is learnt is answered "N", its CR sent on the next poll.
+TEST_F(ConferenceRoad, Prompt296IsAnsweredNoWithTheCrOwed) {
+  Start("unexpectedPrompt=296,unexpectedAt=command");
+  std::filesystem::remove("work/SYSINFO.$$$");
+  const size_t before = host->Received().size();
+  Choose('M', 'J');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kConferenceJoinSlot) && !ui::Windows().Busy(); }));
+  std::string sent = host->Received().substr(before);
+  sent.erase(std::remove(sent.begin(), sent.end(), '\xFF'), sent.end());  // the menu's idling
+  const std::string typed(256, '\b');
+  // "N" with its CR, then the CR that answers the count (prompt 64).
+  EXPECT_EQ(sent, typed + "J\r" + typed + "N\r\r");
+  EXPECT_THAT(Shown(Slot(kConferenceJoinSlot)), HasSubstr("(0-4): "));
+}
+
 // A prompt the join does not expect while it learns the count is shown and the join
 // goes on; a refusal (413) opens "Sorry!", whose closing ends the window.
 struct CountPrompt {
@@ -259,6 +282,7 @@ TEST_F(ConferenceRoad, ASilentHostIsAskedFourTimesThenTheJoinStopsWaiting) {
   ASSERT_TRUE(RunUntil([&] { return Requests("2t") >= 4 && !ui::Windows().Busy(); }, 8000));
   screen->RunTicks(400);
   EXPECT_EQ(Requests("2t"), 4);
+  EXPECT_EQ(line->CtrlKBursts(), "");
   ASSERT_NE(Slot(kConferenceJoinSlot), nullptr);
   EXPECT_FALSE(ui::Windows().Busy());
 }

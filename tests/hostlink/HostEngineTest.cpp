@@ -23,6 +23,7 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostQueries.h"
@@ -251,20 +252,54 @@ class HostWindows : public HostEngine {
 };
 
 TEST_F(HostWindows, TimeLeftShowsMinutesAndSeconds) {
+  HostClockConnected();
+  auto* w = screen_->Windows().Open<SystemInfoWindow>();
+  // No SOH-framed reply ever, and nothing known before: "XXX" in both.
+  pair_.far->Write("SEC125\x02");
+  HostQueryTimeLeft(w);
+  EXPECT_EQ(w->Minutes(), "XXX");
+  EXPECT_EQ(w->Seconds(), "XXX");
+  pair_.far->ReadAll();
   // The reply may already wait: the request does not discard input.
   pair_.far->Write("xx\x01SEC125\x02");
   AwaitReceived(11);
-  auto* w = screen_->Windows().Open<SystemInfoWindow>();
   HostQueryTimeLeft(w);
   EXPECT_EQ(w->Minutes(), "2");
   EXPECT_EQ(w->Seconds(), "5");
   for (int i = 0; i < 500 && pair_.far->Pending() < 8; ++i) vt::ClockSleepRealMillis(1);
   EXPECT_EQ(pair_.far->ReadAll(), kRequestTimeLeft);
-  // No SOH-framed reply ever: "XXX" in both.
-  pair_.far->Write("SEC125\x02");
-  HostQueryTimeLeft(w);
-  EXPECT_EQ(w->Minutes(), "XXX");
-  EXPECT_EQ(w->Seconds(), "XXX");
+  HostClockEnded();
+}
+
+TEST_F(HostWindows, TimeLeftFollowsTheHostsPromptsAndCountsDown) {
+  HostClockConnected();
+  auto* w = screen_->Windows().Open<SystemInfoWindow>();
+  uint8_t block[64];
+  auto hostSays = [&](const std::string& text) {
+    pair_.far->Write(text);
+    AwaitReceived(static_cast<uint16_t>(text.size()));
+    while (SerialRead(block, sizeof block) > 0) {
+    }
+    w->ShowClocks();
+  };
+  // The prompt's minutes, split across two reads, set the count.
+  hostSays("\r\n(34 mi");
+  hostSays("n left) Main Board Command? ");
+  EXPECT_EQ(w->Minutes(), "34");
+  EXPECT_EQ(w->Seconds(), "0");
+  // It counts down by itself: 61 s later.
+  vt::ClockAdvance(61 * 182 / 10 + 1);
+  w->ShowClocks();
+  EXPECT_EQ(w->Minutes(), "32");
+  EXPECT_EQ(w->Seconds(), "59");
+  EXPECT_EQ(w->Online(), "On 0:01:01");
+  // The same minute again keeps the finer count; another minute replaces it.
+  hostSays("(32 min left)");
+  EXPECT_EQ(w->Seconds(), "59");
+  hostSays("(12 min left) (1x min left) (9 min right)");
+  EXPECT_EQ(w->Minutes(), "12");
+  EXPECT_EQ(w->Seconds(), "0");
+  HostClockEnded();
 }
 
 TEST_F(HostWindows, InvalidStatusShowsUnknown) {
@@ -334,16 +369,89 @@ TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
   EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b");
 }
 
-TEST_F(HostWindows, CaptureCutsLongLinesAndCountsWholeKilobytes) {
+// Past 64 KiB the byte total and the counter go on (no 16-bit wrap).
+TEST_F(HostWindows, ACaptureOverSixtyFourKilobytesCountsOn) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vantrel-big-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  std::string listing;
+  for (int i = 0; i < 1400; ++i) listing += std::string(70, 'x') + "\r\n";  // 100,800 bytes
+  PlayedHost& host = Host();
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, "LIST")) return "LIST";
+    if (NewEndsWith(all, fresh, "LIST\r")) return "\r\n" + listing;
+    return {};
+  });
+  uint32_t stored = 0;
+  CaptureSpec spec;
+  spec.command = "LIST";
+  spec.fileName = "BIG.$$$";
+  spec.title = "Listing";
+  spec.silenceRequest = false;
+  spec.openViewer = [&](uint32_t bytes) { stored = bytes; };
+  ASSERT_NE(HostCapture(spec), nullptr);
+  const std::filesystem::path file = dir / "BIG.$$$";
+  auto runUntil = [&](const std::function<bool()>& cond) {
+    for (int i = 0; i < 20000 && !cond(); ++i) {
+      screen_->Run();
+      vt::ClockSleepRealMillis(1);
+    }
+    return cond();
+  };
+  ASSERT_TRUE(runUntil([&] {
+    return std::filesystem::exists(file) && std::filesystem::file_size(file) == listing.size();
+  }));
+  EXPECT_TRUE(runUntil([&] { return screen_->Find(" 98 k"); })) << screen_->Text();
+  pair_.far->Write("\x01TXT396\x02");
+  ASSERT_TRUE(runUntil([&] { return stored != 0; }));
+  host.Stop();
+  EXPECT_EQ(stored, listing.size());
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(HostWindows, ACaptureClosedBeforeItsEndLeavesNoFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vantrel-cut-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  PlayedHost& host = Host();
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, "LIST")) return "LIST";
+    if (NewEndsWith(all, fresh, "LIST\r")) return "\r\nfirst line\r\n";
+    return {};
+  });
+  CaptureSpec spec;
+  spec.command = "LIST";
+  spec.fileName = "CUT.$$$";
+  spec.title = "Listing";
+  spec.silenceRequest = false;
+  ui::Window* w = HostCapture(spec);
+  ASSERT_NE(w, nullptr);
+  const std::filesystem::path file = dir / "CUT.$$$";
+  for (int i = 0;
+       i < 2000 && !(std::filesystem::exists(file) && std::filesystem::file_size(file) > 0); ++i) {
+    screen_->Run();
+    vt::ClockSleepRealMillis(1);
+  }
+  ASSERT_TRUE(std::filesystem::exists(file));
+  screen_->Windows().Close(w);  // as the end of a session closes every window
+  screen_->Run();
+  host.Stop();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vantrel-capture-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::strcpy(Config.workDir, (dir.string() + "/").c_str());
   // The host echoes the command and "NS", and answers the CR after the command with
-  // the listing's first part: a line far over the limit, then 1023 bytes in all.
+  // the listing's first part: a line far over the limit (kept whole), then 1023 bytes in all.
   std::string first = "\r" + std::string(100, 'a') + "\r\n";
   for (int i = 0; i < 12; ++i) first += std::string(70, 'b') + "\r\n";
-  first += std::string(40, 'c') + "\r\n" + std::string(39, 'd') + "\r\n";
+  first += std::string(40, 'c') + "\r\n" + std::string(13, 'd') + "\r\n";
   PlayedHost& host = Host();
   bool listed = false;
   host.Start([&](const std::string& all, size_t fresh) -> std::string {
@@ -380,7 +488,7 @@ TEST_F(HostWindows, CaptureCutsLongLinesAndCountsWholeKilobytes) {
   EXPECT_TRUE(screen_->Find("Getting listing... Please wait..."));
   EXPECT_TRUE(screen_->Find("  0 k")) << screen_->Text();  // 1023 bytes: no whole kilobyte
   pair_.far->Write("e\r\n");
-  ASSERT_TRUE(runUntil([&] { return screen_->Find("  1kk"); }));
+  ASSERT_TRUE(runUntil([&] { return screen_->Find("  1 k"); }));
   // An unknown prompt is shown and the capture goes on; 196 is answered, 396 ends it.
   pair_.far->Write("\x01TXT777\x02\x01TXT196\x02");
   ASSERT_TRUE(runUntil([&] { return screen_->Find("unexpected prompt 777."); }));
@@ -391,8 +499,8 @@ TEST_F(HostWindows, CaptureCutsLongLinesAndCountsWholeKilobytes) {
   EXPECT_EQ(stored, 1023 + 3 + 6);
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(text.substr(0, 76), std::string(74, 'a') + "\r\n");
-  EXPECT_EQ(text.substr(76, 72), std::string(70, 'b') + "\r\n");
+  EXPECT_EQ(text.substr(0, 102), std::string(100, 'a') + "\r\n");
+  EXPECT_EQ(text.substr(102, 72), std::string(70, 'b') + "\r\n");
   EXPECT_EQ(text.substr(text.size() - 6), "last\r\n");
   EXPECT_EQ(text.find('\x01'), std::string::npos);
   std::filesystem::remove_all(dir);

@@ -222,26 +222,42 @@ std::vector<std::pair<CaptureLineBuilder::Kind, std::string>> Capture(const std:
   return lines;
 }
 
-TEST(CaptureLineBuilder, LinesCutsAndFrames) {
+TEST(CaptureLineBuilder, LinesPiecesAndFrames) {
   using K = CaptureLineBuilder::Kind;
   auto lines =
       Capture("one\r\nAB\bC\x0c\r\n" + std::string(10, 'x') + "tail\r\nnext\r\n\x01TXT396\x02", 10);
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], std::make_pair(K::Text, std::string("one\r\n")));
   EXPECT_EQ(lines[1], std::make_pair(K::Text, std::string("AC\r\n")));
-  EXPECT_EQ(lines[2], std::make_pair(K::Text, std::string(10, 'x') + "\r\n"));  // cut line
-  EXPECT_EQ(lines[3], std::make_pair(K::Text, std::string("next\r\n")));
-  EXPECT_EQ(lines[4].first, K::Frame);
-  EXPECT_EQ(CaptureLinePrompt(lines[4].second, nullptr), 396);
+  // A long line goes out in pieces: its end is kept.
+  EXPECT_EQ(lines[2], std::make_pair(K::Part, std::string(10, 'x')));
+  EXPECT_EQ(lines[3], std::make_pair(K::Text, std::string("tail\r\n")));
+  EXPECT_EQ(lines[4], std::make_pair(K::Text, std::string("next\r\n")));
+  EXPECT_EQ(lines[5].first, K::Frame);
+  EXPECT_EQ(CaptureLinePrompt(lines[5].second, nullptr), 396);
 }
 
-TEST(CaptureLineBuilder, FrameAfterACutLineIsNotSwallowed) {
+TEST(CaptureLineBuilder, ColourCodesDoNotCountTowardsTheLimit) {
+  using K = CaptureLineBuilder::Kind;
+  // Eleven characters shown in twice as many bytes: one whole line at a limit of 12.
+  const std::string coloured = "\x1b[1;33m3. Have\x1b[0m fun\r\n";
+  auto lines = Capture(coloured, 12);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], std::make_pair(K::Text, coloured));
+  // A BS that takes back a code's last byte leaves the count right.
+  lines = Capture("\x1b[1m\bmABCDEFGHIJ\r\n", 10);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::make_pair(K::Part, std::string("\x1b[1mABCDEFGHIJ")));
+}
+
+TEST(CaptureLineBuilder, FrameAfterALongLineIsNotSwallowed) {
   using K = CaptureLineBuilder::Kind;
   auto lines = Capture(std::string(25, 'y') +
                            "\x01TXT225\x03"
                            "BOB\x02",
                        20);
   ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].first, K::Part);
   EXPECT_EQ(lines[1].first, K::Frame);
   std::string text;
   EXPECT_EQ(CaptureLinePrompt(lines[1].second, &text), 225);

@@ -351,13 +351,16 @@ TEST_F(RoadTest24, HostMainMenuGoldenScreenAt80x24) {
                              "│ Msgs. From You    :      2                   │" + desk +
                              "│ Messages Found    :      0                   │" + desk +
                              "│ Time Left         :  59  mins ?? secs        │" + desk +
-                             "│ Chat Status       :  Available               │" + desk +
+                             "│ Chat Status       :  Available     On ?:??:??│" + desk +
                              "└──────────────────────────────────────────────┘" + desk;
   // The seconds left go on counting.
   std::string shown = screen->Text();
   const size_t secs = shown.find(" secs");
   ASSERT_NE(secs, std::string::npos);
   shown.replace(secs - 2, 2, "??");
+  const size_t online = shown.find("On ", secs);  // and so does the time online
+  ASSERT_NE(online, std::string::npos);
+  shown.replace(online + 3, 7, "?:??:??");
   EXPECT_EQ(shown, golden);
 }
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -16,7 +17,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
@@ -46,7 +50,14 @@ class DtrWatch : public vt::LineDevice {
       : inner_(std::move(inner)), far_(std::move(far)) {}
   int Fd() const override { return inner_->Fd(); }
   size_t Read(uint8_t* dst, size_t n) override { return inner_->Read(dst, n); }
-  size_t Write(const uint8_t* src, size_t n) override { return inner_->Write(src, n); }
+  size_t Write(const uint8_t* src, size_t n) override {
+    const size_t written = inner_->Write(src, n);
+    std::lock_guard<std::mutex> lock(ctrlKLock_);
+    for (size_t i = 0; i < written; ++i) {
+      if (src[i] == 0x0B) ctrlK_.push_back(vt::ClockMonoTicks());
+    }
+    return written;
+  }
   void SetControl(bool dtr, bool rts) override {
     if (dtrWasUp_ && !dtr) {
       ++drops;
@@ -61,17 +72,34 @@ class DtrWatch : public vt::LineDevice {
   std::string Describe() const override { return inner_->Describe(); }
   std::atomic<int> drops{0};
 
+  // The Ctrl-K bytes the program sent, as bursts: "8@0 8@18" is eight bytes at the first
+  // burst's tick and eight more 18 ticks later (bytes a tick apart make one burst).
+  std::string CtrlKBursts() {
+    std::lock_guard<std::mutex> lock(ctrlKLock_);
+    std::string text;
+    for (size_t i = 0; i < ctrlK_.size();) {
+      size_t end = i + 1;
+      while (end < ctrlK_.size() && ctrlK_[end] - ctrlK_[end - 1] <= 1) ++end;
+      text += (text.empty() ? "" : " ") + std::to_string(end - i) + "@" +
+              std::to_string(ctrlK_[i] - ctrlK_[0]);
+      i = end;
+    }
+    return text;
+  }
+
  private:
   std::shared_ptr<vt::LineDevice> inner_;
   std::shared_ptr<vt::MemoryLineEnd> far_;
   bool dtrWasUp_ = false;
+  std::mutex ctrlKLock_;
+  std::vector<uint64_t> ctrlK_;
 };
 
 class RoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory("work");
-    screen = std::make_unique<ui::TestScreen>(80, screenRows);
+    screen = std::make_unique<ui::TestScreen>(screenColumns, screenRows);
     ProgramReset(TestTime::AutoAdvance);
     HostWaitInstall();
     std::strcpy(Config.workDir, "work/");
@@ -199,6 +227,27 @@ class RoadTest : public ::testing::Test {
     ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
   }
 
+  // What the host has received once the bytes the program queued have all arrived.
+  static std::string SettledReceived(const hostsim::HostSimLine& host) {
+    SerialDrain();
+    std::string seen = host.Received();
+    for (int quiet = 0; quiet < 10;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::string now = host.Received();
+      quiet = now.size() == seen.size() ? quiet + 1 : 0;
+      seen = std::move(now);
+    }
+    return seen;
+  }
+
+  // `count` bursts of `size` bytes, `gap` ticks apart, as DtrWatch::CtrlKBursts shows them.
+  static std::string Bursts(int count, int size, int gap) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+      text += (i ? " " : "") + std::to_string(size) + "@" + std::to_string(i * gap);
+    return text;
+  }
+
   ui::Window* Slot(int slot) const { return WindowRegistry[slot]; }
   // The window's place and size as "col,row widthxheight".
   static std::string Place(const ui::Window* w) {
@@ -213,6 +262,7 @@ class RoadTest : public ::testing::Test {
 
   bool enforceTimeLimit = false;
   int screenRows = 25;
+  int screenColumns = 80;
   std::unique_ptr<ui::TestScreen> screen;
   vt::MemoryLinePair pair;
   std::shared_ptr<DtrWatch> line;

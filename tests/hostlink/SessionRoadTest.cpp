@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 // The host main menu's session against the simulated host: its notices, the news,
@@ -25,13 +26,20 @@ class SessionRoad : public RoadTest {
     ToHostMainMenu();
   }
   static bool WorkFilesGone() {
-    return !TempDir::Exists("INFO.$$$") && !TempDir::Exists("work/NEWS.$$$") &&
-           !TempDir::Exists("work/SYSINFO.$$$");
+    for (const char* name : {"work/NEWS.$$$", "work/SYSINFO.$$$", "work/FILEDIR.$$$",
+                             "work/WHO.$$$", "work/USERS.$$$", "INFO.$$$", "TEMP.$$$"}) {
+      if (TempDir::Exists(name)) return false;
+    }
+    return true;
   }
 };
 
 TEST_F(SessionRoad, HangUpShowsTheMinutesAndReturnsToTheMainMenu) {
   ASSERT_TRUE(TempDir::Exists("INFO.$$$"));
+  // A bulletin read earlier left its listing (and others theirs) on disk.
+  for (const char* name : {"work/FILEDIR.$$$", "work/WHO.$$$", "work/USERS.$$$"}) {
+    TempDir::Write(name, "listing");
+  }
   Choose('G', 'H');
   ASSERT_TRUE(RunUntilShown("Hang up successful!"));
   ui::Window* done = Slot(kHangUpSlot);
@@ -98,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "BUSY BEE",
                               3,
                               {"BUSY BEE wants to chat with you!",
-                               "To chat with them, select Internode Chat under the 'Others' menu",
-                               "item and select Chat With User, and enter node number 3."}},
+                               "To chat with them, select Internode Chat under the 'Other' menu",
+                               "item and select Chat With Other Node, and enter node number 3."}},
                       Warning{hostsim::Notice::NewMail,
                               "Support",
                               0,
@@ -133,17 +141,19 @@ TEST_F(SessionRoad, SysopBreakingInOpensTheChatTerminal) {
   EXPECT_FALSE(screen->Find("TXT"));
 }
 
-// What the host has received once the bytes the program queued have all arrived.
-static std::string SettledReceived(const hostsim::HostSimLine& host) {
-  SerialDrain();
-  std::string seen = host.Received();
-  for (int quiet = 0; quiet < 10;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::string now = host.Received();
-    quiet = now.size() == seen.size() ? quiet + 1 : 0;
-    seen = std::move(now);
-  }
-  return seen;
+// A break-in reaches the chat from a viewer as from the host main menu, by the number
+// the host sends a text viewer, and no frame shows in the terminal.
+TEST_F(SessionRoad, SysopBreakingInWhileAViewerIsOpenOpensTheChat) {
+  Choose('O', 'R');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNewsFoundSlot) != nullptr; }));
+  screen->Alt('U');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNewsViewerSlot) != nullptr; }));
+  ASSERT_EQ(Front(), Slot(kNewsViewerSlot));
+  host->SendRaw("\x01TXT333\x02\r\nThe sysop is here.\r\n");
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kTerminalSlot] != nullptr; }));
+  EXPECT_EQ(Front(), Slot(kTerminalSlot));
+  EXPECT_TRUE(RunUntilShown("The sysop is here."));
+  EXPECT_FALSE(screen->Find("TXT")) << screen->Text();
 }
 
 TEST_F(SessionRoad, IdleMenuKeepsTheHostAwakeUnlessAListingIsRead) {
@@ -179,6 +189,7 @@ TEST_F(SessionRoad, MenuBehindANoticePollsAgainAsSoonAsItIsInFront) {
 }
 
 TEST_F(SessionRoad, ReadNewsFetchesTheNewsWhenNoFileIsKept) {
+  const std::string login = TempDir::Read("work/NEWS.$$$");
   ASSERT_EQ(std::remove("work/NEWS.$$$"), 0);
   Choose('O', 'R');
   screen->Run(1);  // the menu's choice: the capture window opens
@@ -193,6 +204,13 @@ TEST_F(SessionRoad, ReadNewsFetchesTheNewsWhenNoFileIsKept) {
   const std::string news = TempDir::Read("work/NEWS.$$$");
   EXPECT_THAT(news, HasSubstr("This week: the file areas have new tools"));
   EXPECT_THAT(news, Not(HasSubstr("\x01")));
+  // The framed lines read as the login's copy reads them.
+  for (const char* line : {"Your time has been adjusted to the event.",
+                           "Welcome back to Main Board, the demonstration",
+                           "bulletins have been updated:  1 3", "New Bulletin(s):  4"}) {
+    EXPECT_THAT(news, HasSubstr(line));
+    EXPECT_THAT(login, HasSubstr(line));
+  }
   EXPECT_THAT(Shown(Slot(kNewsViewerSlot)), HasSubstr("This week: the file areas have new tools"));
   ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt && !ui::Windows().Busy(); }));
 }
@@ -260,7 +278,8 @@ TEST_F(SessionRoad, NewsFetchedWithXoffKeepsEveryLine) {
   }
   const std::string& news = fetched[1];
   EXPECT_EQ(news, fetched[0]);
-  for (const char* line : {"  , the demonstration board.\r\n", "1 3\r\n", "4\r\n",
+  for (const char* line : {"Welcome back to Main Board, the demonstration board.\r\n",
+                           "bulletins have been updated:  1 3\r\n", "New Bulletin(s):  4\r\n",
                            "This week: the file areas have new tools, and the door \"TRIVIA\" is "
                            "open.\r\n"}) {
     EXPECT_THAT(news, HasSubstr(line)) << news;
@@ -268,6 +287,37 @@ TEST_F(SessionRoad, NewsFetchedWithXoffKeepsEveryLine) {
   EXPECT_THAT(host->Received(), HasSubstr("\x13"));
   // Only the "NEWS" command was typed: the blanks that resume the host are no command.
   EXPECT_EQ(host->Lines().back(), "NEWS");
+}
+
+}  // namespace
+
+namespace {
+
+// What the program sent after `from`, without the idle menu's keep-alive bytes.
+std::string SentSince(const hostsim::HostSimLine& host, size_t from) {
+  std::string sent = host.Received().substr(from);
+  sent.erase(std::remove(sent.begin(), sent.end(), '\xFF'), sent.end());
+  return sent;
+}
+
+TEST_F(SessionRoad, TerminalModeLeavesTheFrontEndAndClosingTheTerminalRestoresIt) {
+  const size_t before = SettledReceived(*host).size();
+  Choose('O', 'T');
+  ASSERT_TRUE(RunUntil([&] { return Slot(kTerminalSlot) && !host->FrontEnd(); }));
+  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
+  // Front-end mode off, the menu command, then the terminal asks for a fresh prompt.
+  const std::string typed(256, '\b');  // a typed command starts on an empty line
+  EXPECT_EQ(SentSince(*host, before), "\033[0T\b\b\b\b" + typed + "M\r\r");
+  const size_t opened = SettledReceived(*host).size();
+  screen->Alt('C');
+  ASSERT_TRUE(RunUntil([&] {
+    return !Slot(kTerminalSlot) && host->FrontEnd() && host->Prompt() == kMainPrompt &&
+           !ui::Windows().Busy();
+  }));
+  // A CR for the host's "?" prompt, front-end mode on with the menu, a CR for 396, then
+  // the system information asked again.
+  EXPECT_EQ(SentSince(*host, opened),
+            "\r\033[0t\b\b\b\b\r" + typed + "M\r\r\033[5t\b\b\b\b\033[1t\b\b\b\b");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Waits on a host that misbehaves: Esc, the hang-up key and the login's "~Hangup" leave
-// them at once and the road leads back to the main menu; keys typed while a wait runs
+// Waits on a host that misbehaves: the hang-up key and the login's "~Hangup" leave them
+// at once and the road leads back to the main menu, Esc leaves the step without hanging
+// up; keys typed while a wait runs
 // are handled after it, in order.
 //
 // The key is typed from a second thread once the host has gone quiet, as a user would
@@ -85,12 +86,26 @@ TEST_P(WaitRoad, LeavesTheWaitAtOnceAndReachesTheMainMenu) {
   ASSERT_TRUE(
       RunUntil([&] { return typed_ || screen->Find("Press LOGIN to log into this system."); }));
   if (!typed_) screen->Alt('L');
-  ASSERT_TRUE(RunUntil([&] { return typed_ && screen->Find("Carrier has been lost!!"); }))
-      << screen->Text();
-  // The call-off has dropped the line: the wait was left on the spot.
-  EXPECT_LT(vt::ClockMonoTicks() - typedAt_, 18u);
-  EXPECT_EQ(line->drops, 1);
-  screen->Alt('O');
+  if (c.give == Give::Esc) {
+    // Esc never hangs up: the step is left, the line stays (what follows is the
+    // window's way with a silent host); the hang-up key ends the call.
+    ASSERT_TRUE(RunUntil([&] { return typed_.load(); }));
+    screen->RunTicks(36);
+    EXPECT_EQ(line->drops, 0);
+    EXPECT_FALSE(screen->Find("Carrier has been lost!!"));
+    screen->Alt('H');
+    ASSERT_TRUE(RunUntil([&] {
+      return screen->Find("Carrier has been lost!!") || WindowRegistry[kMainMenuSlot] != nullptr;
+    })) << screen->Text();
+    EXPECT_EQ(line->drops, 1);
+  } else {
+    ASSERT_TRUE(RunUntil([&] { return typed_ && screen->Find("Carrier has been lost!!"); }))
+        << screen->Text();
+    // The call-off has dropped the line: the wait was left on the spot.
+    EXPECT_LT(vt::ClockMonoTicks() - typedAt_, 18u);
+    EXPECT_EQ(line->drops, 1);
+  }
+  if (screen->Find("Carrier has been lost!!")) screen->Alt('O');
   ASSERT_TRUE(RunUntil([] { return WindowRegistry[kMainMenuSlot] != nullptr; }));
   EXPECT_FALSE(TempDir::Exists("INFO.$$$"));
   EXPECT_FALSE(ui::Windows().Busy());

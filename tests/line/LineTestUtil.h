@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/line/LineDevice.h"
+#include "support/LoopbackListen.h"
 
 namespace linetest {
 
@@ -53,17 +54,7 @@ inline bool Signalled(const vt::LineDevice& device) {
 
 class TcpListener {
  public:
-  TcpListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(fd_, 4);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
+  TcpListener() : fd_(LoopbackListen(&port_)) {}
   ~TcpListener() { close(fd_); }
   int Port() const { return port_; }
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -75,8 +66,8 @@ class TcpListener {
   }
 
  private:
+  int port_ = 0;  // set while fd_ is made
   int fd_ = -1;
-  int port_ = 0;
 };
 
 // Reads from a socket until `want` bytes arrived, the peer closed, or the time is up.

@@ -3,7 +3,12 @@
 // short bounded waits.
 #include "platform/line/VirtualModem.h"
 
+#include "platform/line/LineDialAgent.h"
+#include "platform/line/LineHostSize.h"
+
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -84,7 +89,7 @@ TEST_F(VirtualModemTest, TelnetCallNegotiatesAndEscapesBothWays) {
   EXPECT_EQ(ReadBytes(peer, 5), Bytes({'x', 0xFF, 0xFF, 'y', '\r'}));
 }
 
-TEST_F(VirtualModemTest, PlainServerThatNeverNegotiatesWorks) {
+TEST_F(VirtualModemTest, TelnetServerThatNeverNegotiatesGetsNvtManners) {
   TcpListener server;
   int peer = DialListener(server);
   ASSERT_GE(peer, 0);
@@ -92,8 +97,10 @@ TEST_F(VirtualModemTest, PlainServerThatNeverNegotiatesWorks) {
   EXPECT_EQ(ReadBytes(peer, kOffers.size()), kOffers);  // our offers, unanswered
   Send(peer, "Welcome\r\n");
   EXPECT_NE(Collect(modem, "Welcome\r\n").find("Welcome\r\n"), std::string::npos);
+  // Enter as CR NUL, and the host does not echo, so the modem does.
   Type(modem, "guest\r");
-  EXPECT_EQ(ReadBytes(peer, 6), "guest\r");
+  EXPECT_EQ(ReadBytes(peer, 7), Bytes({'g', 'u', 'e', 's', 't', '\r', 0}));
+  EXPECT_EQ(Collect(modem, "guest\r\n"), "guest\r\n");
 }
 
 TEST_F(VirtualModemTest, FarEndClosingDropsCarrierAfterItsLastBytes) {
@@ -126,14 +133,14 @@ TEST_F(VirtualModemTest, DtrDropHangsUp) {
   EXPECT_NE(Collect(modem, "OK").find("OK"), std::string::npos);
 }
 
-TEST_F(VirtualModemTest, RefusedConnectionIsBusy) {
+TEST_F(VirtualModemTest, RefusedConnectionIsNoCarrier) {
   int port;
   {
     TcpListener gone;  // a port that nobody listens on any more
     port = gone.Port();
   }
   Type(modem, "ATDT127.0.0.1:" + std::to_string(port) + "\r");
-  EXPECT_NE(Collect(modem, "BUSY\r\n").find("\r\nBUSY\r\n"), std::string::npos);
+  EXPECT_NE(Collect(modem, "NO CARRIER\r\n").find("\r\nNO CARRIER\r\n"), std::string::npos);
   EXPECT_FALSE(modem.Status().dcd);
 }
 
@@ -280,6 +287,133 @@ TEST_F(VirtualModemTest, CtsFallsWhenTheNetworkFallsBehind) {
   }
   EXPECT_TRUE(ctsBack);
   VirtualModemRegisterEndpoint("SINK", nullptr);
+}
+
+TEST_F(VirtualModemTest, RawCallSendsNoTelnetAndPassesEveryByte) {
+  TcpListener server;
+  Type(modem, "ATDT raw://" + server.Address() + "\r");
+  int peer = server.Accept();
+  ASSERT_GE(peer, 0);
+  fds.push_back(peer);
+  EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos);
+  Type(modem, Bytes({'a', 0xFF, '\r', 'b'}));
+  EXPECT_EQ(ReadBytes(peer, 5, 300), Bytes({'a', 0xFF, '\r', 'b'}));  // no offers before it
+  Send(peer, Bytes({IAC, DO, 3, '\r', 0}));
+  EXPECT_EQ(Collect(modem, Bytes({'\r', 0})), Bytes({IAC, DO, 3, '\r', 0}));
+  EXPECT_EQ(ReadBytes(peer, 1, 100), "");  // nothing answered, nothing echoed
+}
+
+TEST_F(VirtualModemTest, BracketedIpv6AddressIsDialledForEachKind) {
+  int listener = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_addr = in6addr_loopback;
+  socklen_t length = sizeof a;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0) {
+    close(listener);
+    GTEST_SKIP() << "no IPv6 loopback here";
+  }
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+  std::string port = std::to_string(ntohs(a.sin6_port));
+  for (std::string scheme : {"raw://", "telnet://", ""}) {
+    Type(modem, "ATDT " + scheme + "[::1]:" + port + "\r");
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 3000), 1) << scheme;
+    int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    fds.push_back(peer);
+    EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos) << scheme;
+    // Only the telnet kinds open with their offers.
+    EXPECT_EQ(ReadBytes(peer, kOffers.size(), 200), scheme == "raw://" ? "" : kOffers) << scheme;
+    modem.SetControl(false, true);
+    Collect(modem, "NO CARRIER\r\n");
+    modem.SetControl(true, true);
+  }
+  close(listener);
+}
+
+TEST_F(VirtualModemTest, UrgentSynchIsReadInlineAndNeverDrawn) {
+  TcpListener server;
+  int peer = DialListener(server);
+  ASSERT_GE(peer, 0);
+  Collect(modem, "V42\r\n");
+  ReadBytes(peer, kOffers.size());
+  Send(peer, kAgree + "before");
+  // The Synch: IAC DM with the DM as TCP urgent data, as telnetd sends it after Ctrl-C.
+  std::string synch = Bytes({IAC, 242});
+  ASSERT_EQ(send(peer, synch.data(), synch.size(), MSG_OOB), 2);
+  Send(peer, "after");
+  EXPECT_EQ(Collect(modem, "after"), "beforeafter");
+}
+
+TEST_F(VirtualModemTest, WindowSizeIsSentAgainWhenTheHostScreenChanges) {
+  LineSetWindowSize(80, 24);
+  TcpListener server;
+  int peer = DialListener(server);
+  ASSERT_GE(peer, 0);
+  Collect(modem, "V42\r\n");
+  ReadBytes(peer, kOffers.size());
+  Send(peer, Bytes({IAC, DO, 31}));
+  std::string first = Bytes({IAC, WILL, 31, IAC, 250, 31, 0, 80, 0, 24, IAC, 240});
+  EXPECT_EQ(ReadBytes(peer, first.size()), first);
+  LineSetHostRows(50);  // as the terminal tells the rows it shows
+  std::string again = Bytes({IAC, 250, 31, 0, 80, 0, 50, IAC, 240});
+  EXPECT_EQ(ReadBytes(peer, again.size()), again);
+  EXPECT_EQ(LineHostRows(), 50);
+  LineSetHostRows(kLineDefaultHostRows);
+}
+
+TEST_F(VirtualModemTest, RloginOpensSendsTheWindowSizeWhenAskedAndPassesData) {
+  LineSetWindowSize(80, 24);
+  TcpListener server;
+  Type(modem, "ATDT rlogin://guest@" + server.Address() + "\r");
+  int peer = server.Accept();
+  ASSERT_GE(peer, 0);
+  fds.push_back(peer);
+  if (geteuid() == 0) {  // the host's proof of a privileged client
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    getpeername(peer, reinterpret_cast<sockaddr*>(&from), &length);
+    EXPECT_LT(ntohs(from.sin_port), 1024);
+  }
+  EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos);
+  std::string hello = std::string("\0guest\0guest\0ANSI/38400\0", 24);
+  EXPECT_EQ(ReadBytes(peer, hello.size()), hello);
+  // The host's NUL accepts the call and is no data; 0xFF passes unchanged both ways.
+  Send(peer, Bytes({0, 'h', 'i', 0xFF}));
+  EXPECT_EQ(Collect(modem, Bytes({0xFF})), Bytes({'h', 'i', 0xFF}));
+  Type(modem, Bytes({'l', 's', '\r', 0xFF}));
+  EXPECT_EQ(ReadBytes(peer, 4), Bytes({'l', 's', '\r', 0xFF}));
+  // The window-size request is urgent data; the answer is the 12-byte message.
+  ASSERT_EQ(send(peer, "\x80", 1, MSG_OOB), 1);
+  std::string size = Bytes({0xFF, 0xFF, 's', 's', 0, 24, 0, 80, 0, 0, 0, 0});
+  EXPECT_EQ(ReadBytes(peer, size.size()), size);
+  LineSetWindowSize(100, 40);
+  EXPECT_EQ(ReadBytes(peer, size.size()), Bytes({0xFF, 0xFF, 's', 's', 0, 40, 0, 100, 0, 0, 0, 0}));
+  LineSetWindowSize(80, 24);
+  EXPECT_EQ(ReadBytes(peer, size.size()), size);
+  Send(peer, "more");
+  EXPECT_EQ(Collect(modem, "more"), "more");  // the urgent byte is never drawn
+}
+
+TEST_F(VirtualModemTest, TraceNotesSayTheKindAndWhyACallEnded) {
+  std::vector<std::string> notes;
+  std::mutex m;
+  LineDialSetNoteSink([&](const std::string& n) {
+    std::lock_guard lock(m);
+    notes.push_back(n);
+  });
+  int port;
+  {
+    TcpListener closed;
+    port = closed.Port();
+  }
+  Type(modem, "ATDT raw://127.0.0.1:" + std::to_string(port) + "\r");
+  EXPECT_NE(Collect(modem, "NO CARRIER").find("NO CARRIER"), std::string::npos);
+  LineDialSetNoteSink(nullptr);
+  std::lock_guard lock(m);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0], "dial raw 127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(notes[1], "dial: connection refused; NO CARRIER");
 }
 
 }  // namespace

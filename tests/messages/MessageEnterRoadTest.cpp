@@ -107,6 +107,10 @@ TEST_F(MessageEnterRoad, ANewMessageOfTwoParagraphsIsKeptByTheHostAsWritten) {
   Start();
   Choose('M', 'E');
   ASSERT_TRUE(Waiting(kEnterNameSlot));
+  // No keep-alive while the addressing is in front: it would take back a typed answer.
+  const size_t asking = SettledReceived(*host).size();
+  screen->RunTicks(3 * 18);
+  EXPECT_EQ(SettledReceived(*host).substr(asking), "");
   EXPECT_EQ(Place(Slot(kEnterNameSlot)), "10,8 60x8");
   EXPECT_THAT(Shown(Slot(kEnterNameSlot)), HasSubstr("Enter name of user to mail:  ALL"));
   ASSERT_TRUE(Slot(kMessageEnterSlot));
@@ -228,6 +232,10 @@ TEST_F(MessageEnterRoad, ACommentToTheSysopNeedsNoAddressing) {
   EXPECT_EQ(Field(0), "Sysop" + std::string(20, ' '));
   EXPECT_EQ(Field(2), "Comment" + std::string(18, ' '));
   EXPECT_THAT(Shown(Slot(kMessageEnterSlot)), Not(HasSubstr("Include Original")));
+  // Idle in the editor: a BS a second keeps the host's line editor awake.
+  const size_t idle = SettledReceived(*host).size();
+  screen->RunTicks(5 * 18);
+  EXPECT_EQ(SettledReceived(*host).substr(idle), std::string(5, '\b'));
   screen->Paste("Thanks for the board!\r\nIt works.");
   const auto statusRequests = [&] {
     int n = 0;
@@ -393,14 +401,31 @@ TEST_F(MessageEnterRoad, AbortLeavesTheHostWithNothingSaved) {
   ASSERT_TRUE(Writing());
   EXPECT_EQ(Field(0), "JOHN SMITH" + std::string(15, ' '));
   screen->Type("Not to be sent.");
-  // Esc asks first: the host's editor still holds the message.
-  screen->Key(ui::key::kEsc);
-  ASSERT_TRUE(RunUntilShown("Are you sure?"));
-  screen->Alt('N');
-  screen->Run();
-  ASSERT_EQ(Front(), Slot(kMessageEnterSlot));
-  EXPECT_EQ(Editor()->Text(), "Not to be sent.");
+  // With the focus on any button, typing on presses none of them (the "a" of Abort,
+  // the "s" of Save, the "l" of Load...).
+  auto* w = Slot(kMessageEnterSlot);
+  for (int tab = 1; tab <= 3; ++tab) {
+    screen->Key(ui::key::kTab);
+    screen->Run();
+    ASSERT_NE(w->Focused(), Editor());
+    screen->Type("asli");
+    screen->Run();
+    ASSERT_EQ(Front(), w) << tab;
+    EXPECT_EQ(Editor()->Text(), "Not to be sent.") << tab;
+  }
+  // Esc and Abort ask first: the host's editor still holds the message.
+  for (int way : {0, 1}) {
+    if (way == 0) screen->Key(ui::key::kEsc);
+    if (way == 1) screen->Alt('A');
+    ASSERT_TRUE(RunUntilShown("Are you sure?")) << way;
+    screen->Alt('N');
+    screen->Run();
+    ASSERT_EQ(Front(), w);
+    EXPECT_EQ(Editor()->Text(), "Not to be sent.");
+  }
   screen->Alt('A');
+  ASSERT_TRUE(RunUntilShown("Are you sure?"));
+  screen->Alt('Y');
   ASSERT_TRUE(BackAtMainMenu());
   EXPECT_EQ(host->Messages().size(), messagesBefore);
   EXPECT_THAT(host->Lines(), Contains("A"));
@@ -453,13 +478,10 @@ TEST_F(MessageEnterRoad, ASilentHostIsAskedFourTimesThenTheWindowStopsWaiting) {
   for (const std::string& r : host->Requests()) requests += r == "2t";
   EXPECT_EQ(requests, 4);
   EXPECT_FALSE(ui::Windows().Busy());
-  // The window can be closed now; the editor window stays for its Abort.
+  // Esc is the window's Cancel: the message is given up, the line stays.
   screen->Key(ui::key::kEsc);
-  screen->Run();
-  EXPECT_EQ(Slot(kEnterNameSlot), nullptr);
-  ASSERT_TRUE(Slot(kMessageEnterSlot));
-  screen->Alt('A');
   ASSERT_TRUE(RunUntil([&] { return !Slot(kMessageEnterSlot) && !ui::Windows().Busy(); }, 6000));
+  EXPECT_EQ(Slot(kEnterNameSlot), nullptr);
   EXPECT_TRUE(SerialCarrier());
 }
 

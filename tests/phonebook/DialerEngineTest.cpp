@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "line/LineTestUtil.h"
 #include "phonebook/DialerEngine.h"
 #include "platform/clock/Clock.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
+#include "platform/line/VirtualModem.h"
 #include "serial/Serial.h"
 #include "session/HostSession.h"
 #include "support/ProgramReset.h"
@@ -186,6 +192,34 @@ TEST_F(DialerEngineTest, LongNetworkAddressReachesTheModemWhole) {
   EXPECT_EQ(RunToDial(), "AT&Q5DT9,5551234\r");
 }
 
+TEST_F(DialerEngineTest, NetworkCallGetsTheEntrysLoginAndItsQuestionStopsTheCountdown) {
+  config.timeoutDelay = 3;
+  const std::string address = "ssh://caller@[::1]:2222";
+  PhoneBookEntrySetNumber(book.entries[3], address.c_str());
+  book.slots[7].queued = false;
+  Open(3);
+  EXPECT_EQ(RunToDial(), "ATDT" + address + "\r");
+  vt::LineCredentials c = vt::LineDialCredentials();
+  EXPECT_EQ(c.entryName, "BOARD 333");
+  EXPECT_EQ(c.user, "ANN SMITH");
+  EXPECT_EQ(c.password, "PW");
+  // A host-key question is open: the dialer waits for the user, however long.
+  int cancel = eventfd(0, EFD_CLOEXEC);
+  std::thread asking([&] { vt::LineDialAskHostKey({"[::1]:2222", "SHA256:x"}, cancel); });
+  vt::LineHostKeyQuestion q;
+  while (!vt::LineDialQuestion(&q)) vt::ClockSleepRealMillis(1);
+  RunSeconds(10);
+  EXPECT_EQ(engine->Shown().status, "3 seconds remain until cycle.");
+  EXPECT_EQ(next, DialerNext::Poll);
+  uint64_t one = 1;
+  ASSERT_EQ(write(cancel, &one, sizeof one), 8);
+  asking.join();
+  close(cancel);
+  RunSeconds(1);
+  EXPECT_EQ(engine->Shown().status, "2 seconds remain until cycle.");
+  vt::LineDialSetCredentials({});
+}
+
 TEST_F(DialerEngineTest, PlainConnectIsNotErrorFree) {
   book.slots[7].queued = false;
   Open(3);
@@ -247,6 +281,38 @@ TEST_F(DialerEngineTest, BusyCountsDownPausesAndExtendWorksOnlyWhileCounting) {
   RunSeconds(1);
   EXPECT_EQ(engine->Shown().status, "Redial Pausing:  1");
   EXPECT_EQ(RunToDial(), "ATDT333\r");
+}
+
+// The virtual modem dialling a loopback port nobody listens on: NO CARRIER, the reason in
+// the status, and the entry leaves the queue after its tries instead of being redialled
+// for ever.
+TEST_F(DialerEngineTest, ARefusedPortIsNoCarrierAndStopsAfterItsTries) {
+  SerialClose();
+  vt::LineUseDevice(std::make_shared<vt::VirtualModem>());
+  SerialOpen(4, 0x3F8, 9600, 8);
+  int port = 0;
+  {
+    linetest::TcpListener gone;
+    port = gone.Port();
+  }
+  const std::string number = "127.0.0.1:" + std::to_string(port);
+  CopyField(book.entries[3].number, sizeof book.entries[3].number, number.c_str());
+  book.slots[7].queued = false;
+  config.recycleDelay = 0;
+  Open(3);
+  bool sawRefused = false, sawNoCarrier = false;
+  for (int i = 0; i < 200000 && next != DialerNext::Close; ++i) {
+    Run1();
+    sawRefused |= engine->Shown().status.find("Connection refused.") == 0;
+    sawNoCarrier |= engine->Shown().modem == "NO CARRIER";
+  }
+  ASSERT_EQ(next, DialerNext::Close);
+  EXPECT_TRUE(sawRefused);
+  EXPECT_TRUE(sawNoCarrier);
+  EXPECT_EQ(engine->Shown().attempt, std::to_string(kDialerRefusedTries));
+  EXPECT_FALSE(book.slots[3].queued);
+  EXPECT_EQ(engine->GaveUpOn(), "BOARD 333");
+  EXPECT_FALSE(engine->Connected());
 }
 
 TEST_F(DialerEngineTest, SilentLineTimesOutAndZeroPauseRedialsAtOnce) {

@@ -8,6 +8,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
+#include "platform/ui/HotKeyClash.h"
 #include "platform/ui/Ui.h"
 #include "serial/Serial.h"
 #include "services/Configuration.h"
@@ -115,6 +116,40 @@ TEST_F(PhoneBookWindowTest, SearchFindsTextInAPasswordWhateverItsCase) {
   EXPECT_TRUE(screen->Find("Text Not Found"));
 }
 
+// No two controls of the phone book, its editor or its find share a highlighted letter.
+TEST_F(PhoneBookWindowTest, HotKeysAreUnique) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  ASSERT_NE(pb->Editor(0), nullptr);
+  std::vector<ui::Window*> windows = {pb, pb->Editor(0)};
+  ui::Windows().BringToFront(pb);
+  screen->Alt('F');
+  screen->Run();
+  windows.push_back(ui::Windows().Front());
+  for (ui::Window* w : windows)
+    for (const std::string& clash : ui::HotKeyClashes(*w)) ADD_FAILURE() << clash;
+}
+
+// Alt+F, a text, Enter finds and opens the editor; a second Enter carried on from the
+// find must not dial (the editor opens in its first field).
+TEST_F(PhoneBookWindowTest, EnterAfterAFindDoesNotDial) {
+  StoreBook({{0, "ONE"}, {3, "SMITH"}});
+  PhoneBookWindow* pb = Open();
+  screen->Alt('F');
+  screen->Run();
+  screen->Type("smith");
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  ASSERT_NE(pb->Editor(3), nullptr);
+  ASSERT_EQ(ui::Windows().Front(), pb->Editor(3));
+  screen->Key(ui::key::kEnter);
+  screen->Run();
+  EXPECT_EQ(pb->Dialer(), nullptr);
+  EXPECT_EQ(ui::Windows().Front(), pb->Editor(3));
+}
+
 TEST_F(PhoneBookWindowTest, DialOptionQueuesTheLowestMatchingTitleOnly) {
   StoreBook({{2, "DEMO"}, {5, "DEMO"}, {7, "OTHER"}});
   PhoneBookWindow* pb = Open("demo");
@@ -173,7 +208,15 @@ TEST_F(PhoneBookWindowTest, EditorPictureOpensTheIconListFromTheKeyboard) {
   screen->Run();
   ASSERT_NE(pb->Editor(0), nullptr);
   EXPECT_FALSE(screen->Find("Icon List"));
-  screen->Key(ui::key::kShiftTab);  // from "Dial" back onto the picture
+  // Tab from the first field onto the picture, the one control that is neither a field
+  // nor a button.
+  ui::Window* editor = pb->Editor(0);
+  for (int i = 0; i < 20 && (dynamic_cast<ui::InputLine*>(editor->Focused()) ||
+                             dynamic_cast<ui::Button*>(editor->Focused()));
+       ++i) {
+    screen->Key(ui::key::kTab);
+    screen->Run();
+  }
   screen->Key(ui::key::kEnter);
   screen->Run();
   EXPECT_TRUE(screen->Find("Icon List"));
@@ -234,6 +277,21 @@ TEST_F(PhoneBookWindowTest, QueuedEntriesAreMarkedBesideTheirTitles) {
   screen->Run();
   EXPECT_NE(before("TWO", -1), 0xFB);
   EXPECT_NE(before("TWELVE CHARS", 12), 0xFB);
+}
+
+// With nothing queued (after a hang-up, say), Dial dials the entry picked out; with no
+// entry at all it says how to queue one.
+TEST_F(PhoneBookWindowTest, DialWithAnEmptyQueueDialsTheHighlightedEntry) {
+  StoreBook({{2, "FIRST"}, {5, "SECOND"}});
+  PhoneBookWindow* pb = Open();
+  ASSERT_NE(pb, nullptr);
+  screen->Key(ui::key::kRight);  // the second icon
+  screen->Key(ui::KeyAlt('D'));
+  screen->Run();
+  EXPECT_FALSE(screen->Find("No Entries to Dial"));
+  EXPECT_NE(RunUntilDialled().find("ATDT"), std::string::npos);
+  EXPECT_TRUE(pb->Book().slots[5].queued);
+  EXPECT_FALSE(pb->Book().slots[2].queued);
 }
 
 // On a terminal of 80 x 24 the phone book stands whole on the screen.
@@ -299,11 +357,28 @@ TEST_F(PhoneBookWindowTest, FailingPrinterShowsWriteFaultAndKeepsThePrintWindow)
   screen->Key(ui::KeyAlt('P'));  // LPT1: is chosen when the window opens
   screen->Run();
   unsetenv("VANTREL_LPT1");
-  EXPECT_TRUE(screen->Find("Write fault: LPT1"));
+  EXPECT_TRUE(screen->Find("Write fault: LPT1 (exit 1)"));
   screen->Key(ui::key::kEnter);  // the message's "~Ok"
   screen->Run();
   EXPECT_FALSE(screen->Find("Write fault: LPT1"));
   EXPECT_TRUE(screen->Find("Vantrel(tm) Phone Book Printer"));
+  // A device that cannot be opened is named, and so is a name left empty.
+  for (const auto& [name, shown] :
+       {std::pair<const char*, const char*>{"nodir/list.txt", "nodir/list.txt"},
+        {"", "(no name)"}}) {
+    int col = 0, row = 0;
+    ASSERT_TRUE(screen->Find(")Other", &col, &row));
+    screen->Click(col, row);
+    screen->Key(ui::key::kTab);
+    screen->Key(ui::key::kEnd);
+    for (int i = 0; i < 20; ++i) screen->Key(ui::key::kBackspace);
+    screen->Type(name);
+    screen->Key(ui::KeyAlt('P'));
+    screen->Run();
+    EXPECT_TRUE(screen->Find(std::string("Error Opening Printer Port: ") + shown)) << name;
+    screen->Key(ui::key::kEnter);
+    screen->Run();
+  }
 }
 
 TEST_F(PhoneBookWindowTest, EditorCancelRestoresTheQueueAndDeletingTheLastEntryStartsAnAdd) {
@@ -451,3 +526,29 @@ TEST_F(PhoneBookWindowTest, ExtendAfterABusyAnswerKeepsTheAttemptGoing) {
   screen->Run();
   EXPECT_EQ(pb->Dialer()->Engine().Countdown(), 6);
 }
+
+namespace {
+
+// A number is upper case as typed, but after "scheme://" an address keeps its case (an
+// SSH user name is lower case); the whole text goes to the entry.
+TEST_F(PhoneBookWindowTest, NumberKeepsTheCaseOfAnAddressAfterItsScheme) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  ASSERT_NE(pb->Editor(0), nullptr);
+  int col, row;
+  ASSERT_TRUE(screen->Find("Number", &col, &row));
+  screen->Click(col + 12, row);
+  screen->Run();
+  for (int i = 0; i < 8; ++i) screen->Key(ui::key::kBackspace);
+  screen->Type("ssh://alice@Bbs");
+  screen->Run();
+  EXPECT_TRUE(screen->Find("SSH://alice@Bbs")) << screen->Text();
+  for (int i = 0; i < 15; ++i) screen->Key(ui::key::kBackspace);
+  screen->Type("t5551234");
+  screen->Run();
+  EXPECT_TRUE(screen->Find("T5551234")) << screen->Text();
+}
+
+}  // namespace

@@ -15,6 +15,7 @@ bool Readable(int fd) {
 }
 
 TEST(ClockWake, NotifiesReachTheFdOnlyWhileALoopSleepsOnIt) {
+  ClockWakeFdRelease();  // no poller of its own holds the fd
   uint64_t seen = ClockNotifyCount();
   ClockNotify();  // nobody sleeps: no write
   // A notify after the count was taken: the loop must look again, not sleep.
@@ -38,7 +39,9 @@ TEST(ClockWake, FdTakenForAPollerOfItsOwnIsWrittenAtEveryNotify) {
   ClockDrainWakeFd();
   ClockNotify();
   EXPECT_TRUE(Readable(fd));
-  ClockDrainWakeFd();
+  ClockWakeFdRelease();
+  ClockNotify();
+  EXPECT_FALSE(Readable(fd));
 }
 
 }  // namespace

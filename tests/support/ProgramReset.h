@@ -15,23 +15,33 @@
 
 #include "app/AppOpeners.h"
 #include "app/Startup.h"
+#include "hostlink/LoginWindow.h"
 #include "platform/clock/Clock.h"
 #include "platform/pc/Pc.h"
+#include "serial/Serial.h"
+#include "serial/SerialPort.h"
 #include "services/Configuration.h"
+#include "services/Dialogs.h"
+#include "services/File.h"
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostSession.h"
+#include "terminal/TerminalTransferMenu.h"
+#include "transfer/UploadList.h"
 
 // How the test clock moves: only when the test steps it, or by itself to the deadline of
 // each wait the program blocks in.
 enum class TestTime { Stepped, AutoAdvance };
 
 // No flags, an empty registry, the application's openers, a zeroed configuration,
-// session and prompt scratch, a fresh machine, the test clock from `startTick`, and the
-// metrics of the test screen if there is one. Call once the test screen exists and
-// before the serial port opens.
+// session and prompt scratch, the file layer's state as at start-up, a closed serial
+// port, a fresh machine, the test clock from `startTick`, and the metrics of the test
+// screen if there is one. Call once the test screen exists and before the serial port
+// opens. ProgramResetTest lists what it covers.
 inline void ProgramReset(TestTime time, uint32_t startTick = 0) {
+  SerialReset();
   vt::PcReset();
   vt::ClockUseTestClock(startTick);
   vt::ClockSetAutoAdvance(time == TestTime::AutoAdvance);
@@ -43,6 +53,15 @@ inline void ProgramReset(TestTime time, uint32_t startTick = 0) {
   std::memset(&Config, 0, sizeof Config);
   std::memset(&HostSession, 0, sizeof HostSession);
   std::memset(PromptScratch, 0, sizeof PromptScratch);
+  FileLastError = {};
+  FileRetryLimit = 0xFFFF;
+  FileAbortRequested = false;
+  FileCriticalCode = FileCriticalClass = 0;
+  FileSelectorResult = {};
+  NewsSize = 0;
+  HostClockEnded();  // no call, no time left known, no watcher on the line
+  TerminalReturnRequested = false;
+  AddFilesSelector = nullptr;
   ScreenMetricsCompute();
 }
 

@@ -41,6 +41,9 @@ TEST_F(TerminalTransferTest, DownloadReceivesTheBatchAndGivesTheTerminalBack) {
   ASSERT_FALSE(w->IsFront());
   screen->Type("d");
   screen->Run();
+  ASSERT_TRUE(screen->Find("Download protocol"));
+  screen->Alt('O');  // the configured protocol, marked
+  screen->Run();
   EXPECT_EQ(TempDir::Read(dir.Path() + "/MENU.TXT"), "from the menu");
   EXPECT_EQ(TempDir::Read(dir.Path() + "/MORE.BIN"), std::string(3000, 'z'));
   EXPECT_EQ(WindowRegistry[kTransferSlot], nullptr);
@@ -55,6 +58,9 @@ TEST_F(TerminalTransferTest, UploadAsksForTheFileAndSendsIt) {
   TerminalWindow* w = OpenWithPeer(receiver);
   ASSERT_NE(w, nullptr);
   screen->Type("u");
+  screen->Run();
+  ASSERT_TRUE(screen->Find("Upload protocol"));
+  screen->Alt('O');
   screen->Run();
   ASSERT_NE(WindowRegistry[kFileAllocationSlot], nullptr);
   screen->Type("out.txt");

@@ -42,10 +42,11 @@ class CommandLink {
   CommandLink(const CommandLink&) = delete;
   CommandLink& operator=(const CommandLink&) = delete;
 
-  // Dials the server: true once the modem has answered CONNECT and the carrier is up.
-  bool Dial() {
+  // Dials the server (or another number): true once the modem has answered CONNECT and
+  // the carrier is up.
+  bool Dial(const std::string& number = kNumber) {
     SerialFlushInput();
-    const std::string command = std::string("ATDT ") + kNumber + "\r";
+    const std::string command = "ATDT " + number + "\r";
     SerialWrite(reinterpret_cast<const uint8_t*>(command.data()),
                 static_cast<uint16_t>(command.size()));
     SerialDrain();

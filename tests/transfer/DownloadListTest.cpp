@@ -5,12 +5,14 @@
 
 #include <memory>
 
+#include "platform/ui/Keys.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/TestScreen.h"
 #include "services/ListingText.h"
 #include "services/ListingViewer.h"
 #include "services/WindowRegistry.h"
 #include "support/ProgramReset.h"
+#include "support/TempDir.h"
 #include "transfer/Downloads.h"
 
 namespace {
@@ -40,33 +42,42 @@ class DownloadListTest : public ::testing::Test {
   }
 
   std::unique_ptr<ui::TestScreen> screen;
+
+ private:
+  TempDir dir_;  // the list's file is the test's own
 };
 
-TEST_F(DownloadListTest, APickOffersDosNamesAndMakesTheListOnAnyNameCharacter) {
+TEST_F(DownloadListTest, APickOffersWhatLooksLikeAFileAndMakesTheListOnAnyNameCharacter) {
   struct Case {
     const char* line;
     size_t col;
     const char* offered;  // "" when nothing is offered
+    bool yesFirst;        // Enter takes the name
     bool listMade;
   };
   const Case cases[] = {
-      {"Get FILE.ZIP today", 6, "FILE.ZIP", true},
-      {"see README first", 5, "README", true},               // no dot, at most 8
-      {"ABCDEFGH.ZIP", 0, "ABCDEFGH.ZIP", true},             // 8 before the dot
-      {"LONGFILENAME.TXT here", 3, "", true},                // 12 before the dot
-      {"ABCDEFGHI is long", 2, "", true},                    // 9 without a dot
-      {"FILE.TEXT", 6, "", true},                            // an extension of 4
-      {"Files: \"SAMPLE.BIN\", ok", 9, "SAMPLE.BIN", true},  // quotes and comma end it
-      {"(SORTER.TXT)", 3, "", true},  // parentheses are name characters: "TXT)" is too long
-      {"MY_FILE!.$$$", 4, "MY_FILE!.$$$", true},
-      {"two  words", 4, "", false},  // a blank
-      {"a, b", 1, "", false},        // a comma is no name character
+      {"Get FILE.ZIP today", 6, "FILE.ZIP", true, true},
+      {"ABCDEFGH.ZIP", 0, "ABCDEFGH.ZIP", true, true},             // 8 before the dot
+      {"Files: \"SAMPLE.BIN\", ok", 9, "SAMPLE.BIN", true, true},  // quotes and comma end it
+      {"MY_FILE!.$$$", 4, "MY_FILE!.$$$", true, true},
+      {"README       1234  01-10-95  About", 2, "README", false, true},  // listed as a file
+      {"  LOGO     200  01-11-95", 3, "LOGO", false, true},
+      {"see README first", 5, "", false, true},  // a bare word in running text
+      {"Welcome back", 1, "", false, true},
+      {"in 3 rooms", 0, "", false, true},             // a number, but not in a column of its own
+      {"LONGFILENAME.TXT here", 3, "", false, true},  // 12 before the dot
+      {"ABCDEFGHI is long", 2, "", false, true},      // 9 without a dot
+      {"FILE.TEXT", 6, "", false, true},              // an extension of 4
+      {"NAME. is not", 1, "", false, true},           // a dot with nothing after it
+      {"(SORTER.TXT)", 3, "", false, true},  // parentheses are name characters: "TXT)" is too long
+      {"two  words", 4, "", false, false},   // a blank
+      {"a, b", 1, "", false, false},         // a comma is no name character
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     WindowRegistryCloseAll();
     screen->Run();
-    MarkFileUnderCursor(ListingWordAt(c.line, c.col, ListingWordRule::FileName));
+    MarkFileUnderCursor(c.line, c.col);
     screen->Run();
     EXPECT_EQ(DownloadListExists(), c.listMade);
     if (*c.offered == 0) {
@@ -78,6 +89,10 @@ TEST_F(DownloadListTest, APickOffersDosNamesAndMakesTheListOnAnyNameCharacter) {
     EXPECT_THAT(Shown(kDownloadConfirmSlot), HasSubstr(std::string("Filename:   ") + c.offered));
     EXPECT_THAT(Shown(kDownloadConfirmSlot),
                 HasSubstr("Do you wish to mark this file for download?"));
+    screen->Key(ui::key::kEnter);
+    screen->Run();
+    EXPECT_EQ(Slot(kDownloadConfirmSlot), nullptr);
+    EXPECT_EQ(DownloadListNames().size(), c.yesFirst ? 1u : 0u);
   }
 }
 
@@ -93,11 +108,11 @@ TEST_F(DownloadListTest, EntriesKeepTextOrderDoublesAndNoneWhenEmpty) {
   EXPECT_THAT(DownloadListNames(), IsEmpty());
 
   // Through the confirmation: "~No" adds nothing, "~Yes" adds.
-  MarkFileUnderCursor("SORTER.TXT");
+  MarkFileUnderCursor("SORTER.TXT", 0);
   Answer('N');
   EXPECT_THAT(DownloadListNames(), IsEmpty());
   for (const char* name : {"SORTER.TXT", "CHECKSUM.TXT", "SORTER.TXT", "A.B"}) {
-    MarkFileUnderCursor(name);
+    MarkFileUnderCursor(name, 0);
     Answer('Y');
   }
   EXPECT_THAT(DownloadListNames(), ElementsAre("A.B", "CHECKSUM.TXT", "SORTER.TXT", "SORTER.TXT"));
@@ -126,7 +141,7 @@ TEST_F(DownloadListTest, ChoosingAnEntryAsksToRemoveIt) {
   EXPECT_EQ(Slot(kDownloadConfirmSlot)->Title(), "Remove file?");
   EXPECT_THAT(Shown(kDownloadConfirmSlot), HasSubstr("SAMPLE.BIN"));
   EXPECT_THAT(Shown(kDownloadConfirmSlot),
-              HasSubstr("Do you wish to remove this file from ths list?"));
+              HasSubstr("Do you wish to remove this file from this list?"));
   Answer('Y');
   EXPECT_THAT(DownloadListNames(), ElementsAre("CHECKSUM.TXT"));
   // Choosing "(None)" asks nothing.

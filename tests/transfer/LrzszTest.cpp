@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "CommandLink.h"
+#include "RandomData.h"
 #include "RecordingView.h"
 #include "services/Configuration.h"
 #include "support/TempDir.h"
@@ -15,12 +16,7 @@ namespace {
 const size_t kSizes[] = {0, 1, 127, 128, 1023, 1024, 1025, 2500, 1 << 20};
 
 std::string Random(size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    s[i] = static_cast<char>(seed >> 16);
-  }
-  return s;
+  return RandomData(n, seed);
 }
 
 std::string NameOf(size_t i) {
@@ -34,11 +30,6 @@ std::string NameOf(size_t i) {
   while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
   return ::testing::AssertionFailure()
          << got.size() << " bytes, wanted " << want.size() << ", first difference at " << at;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
 }
 
 class LrzszTest : public ::testing::Test {
@@ -69,8 +60,10 @@ class LrzszTest : public ::testing::Test {
     return names;
   }
 
-  // Dials `argv` and runs one receive (path nullptr) or send of `path` to its end.
-  RecordingView Transfer(std::vector<std::string> argv, int kind, const char* path) {
+  // Dials `argv` and runs one receive (path nullptr; an Xmodem one into `name`) or send
+  // of `path` to its end.
+  RecordingView Transfer(std::vector<std::string> argv, int kind, const char* path,
+                         const char* name = nullptr) {
     RecordingView view;
     link_->server.Next(std::move(argv), Far(), 60);
     EXPECT_TRUE(link_->Dial());
@@ -78,7 +71,7 @@ class LrzszTest : public ::testing::Test {
     if (path) {
       engine.Send(path, kind);
     } else {
-      engine.Receive(nullptr, kind);
+      engine.Receive(name, kind);
     }
     RunSteps(engine, view);
     exitCode_ = link_->HangUp();
@@ -110,8 +103,12 @@ TEST_F(LrzszTest, DownloadsEveryFileOfABatchByteForByte) {
     SCOPED_TRACE(c.command.back() + " kind " + std::to_string(c.kind));
     std::vector<std::string> argv = c.command;
     for (const std::string& n : WriteFarFiles()) argv.push_back(n);
-    const RecordingView view = Transfer(argv, c.kind, nullptr);
+    RecordingView view = Transfer(argv, c.kind, nullptr);
     EXPECT_EQ(view.statuses.back(), "Transfer Completed!");
+    // The last file's figures, counted in the sender's own block size.
+    EXPECT_EQ(view.fields[TransferField::BlockNumber], view.fields[TransferField::BlockNumberOf]);
+    EXPECT_EQ(view.fields[TransferField::BytesCompleted], "1048576");
+    EXPECT_EQ(view.fields[TransferField::BytesCompletedOf], "1048576");
     EXPECT_EQ(exitCode_, 0) << TempDir::Read(Far() + "/command.log");
     for (size_t i = 0; i < std::size(kSizes); ++i) {
       const std::string got = Near() + "/" + Upper(NameOf(i));
@@ -141,21 +138,39 @@ TEST_F(LrzszTest, UploadsEachFileByteForByte) {
   }
 }
 
-// Every transfer opens its file with a header block, which carries the name and size
-// the receiver needs. Plain Xmodem has none: each way, the exchange with an Xmodem-only
-// peer ends in a clean refusal with no file left behind.
-TEST_F(LrzszTest, XmodemPeersAreRefusedCleanly) {
-  TempDir::Write(Near() + "/x.bin", Random(3000, 3));
-  RecordingView view = Transfer({"rx", "x.bin"}, 6, (Near() + "/x.bin").c_str());
-  EXPECT_EQ(view.statuses.back(), "Error sending header!- Block #0");
-  EXPECT_TRUE(view.closed);
-  EXPECT_EQ(TempDir::Read(Far() + "/x.bin"), "");
-
-  TempDir::Write(Far() + "/y.bin", Random(3000, 4));
-  view = Transfer({"sx", "y.bin"}, 6, nullptr);
-  EXPECT_EQ(view.statuses.back(), "Transfer Aborted!");
-  EXPECT_TRUE(view.closed);
-  EXPECT_FALSE(Exists(Near() + "/Y.BIN"));
+// Xmodem both ways: checksum, CRC and 1K. Xmodem pads the last block and gives no
+// size: the receive drops the padding, rx keeps it.
+TEST_F(LrzszTest, XmodemBothWays) {
+  // Data that does not itself end in the pad byte, so the copy can be whole.
+  std::string data = Random(3000, 3);
+  data.back() = 'e';
+  struct Case {
+    std::vector<std::string> command;
+    int kind;
+  };
+  const Case sends[] = {{{"rx", "x.bin"}, 2},
+                        {{"rx", "-c", "x.bin"}, 3},
+                        {{"rx", "-c", "x.bin"}, 4},
+                        {{"rx", "x.bin"}, 4}};
+  for (const Case& c : sends) {
+    SCOPED_TRACE(c.command[1] + " kind " + std::to_string(c.kind));
+    TempDir::Write(Near() + "/x.bin", data);
+    const RecordingView view = Transfer(c.command, c.kind, (Near() + "/x.bin").c_str());
+    EXPECT_EQ(view.statuses.back(), "Transfer completed!");
+    const std::string got = TempDir::Read(Far() + "/x.bin");
+    EXPECT_TRUE(Same(got.substr(0, data.size()), data));
+    EXPECT_EQ(got.find_first_not_of('\x1A', data.size()), std::string::npos);
+    std::remove((Far() + "/x.bin").c_str());
+  }
+  const Case receives[] = {{{"sx", "y.bin"}, 2}, {{"sx", "y.bin"}, 3}, {{"sx", "-k", "y.bin"}, 4}};
+  for (const Case& c : receives) {
+    SCOPED_TRACE(c.command[1] + " kind " + std::to_string(c.kind));
+    TempDir::Write(Far() + "/y.bin", data);
+    const RecordingView view = Transfer(c.command, c.kind, nullptr, "got.bin");
+    EXPECT_EQ(view.statuses.back(), "Transfer Completed!");
+    EXPECT_TRUE(Same(TempDir::Read(Near() + "/got.bin"), data));
+    std::remove((Near() + "/got.bin").c_str());
+  }
 }
 
 }  // namespace

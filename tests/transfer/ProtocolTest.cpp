@@ -73,6 +73,15 @@ TEST(ReceivedName, RulesForNamesFromTheHost) {
       {std::string("a\x01.txt"), "", false},
       {"dir/", "", false},
       {"../../etc", "ETC", false},
+      // Blanks only, blanks around, bytes outside 0x20..0x7E.
+      {"   ", "", false},
+      {" a.txt ", "A.TXT", false},
+      {"a b.txt", "A B.TXT", false},
+      {std::string("caf\xE9.txt"), "", false},
+      {std::string("a\x7F.txt"), "", false},
+      // The path goes before the length is checked.
+      {"sub/inner.bin", "INNER.BIN", false},
+      {"a/very/long/path/to/x.bin", "X.BIN", false},
   };
   for (const Case& c : cases) {
     std::string data = c.data;
@@ -82,8 +91,64 @@ TEST(ReceivedName, RulesForNamesFromTheHost) {
         << c.data;
     EXPECT_EQ(tooLong, c.tooLong) << c.data;
   }
-  const std::string header = peer::HeaderData("a.b", 2500);
-  EXPECT_EQ(ReceivedSize(reinterpret_cast<const uint8_t*>(header.data()), 128), 2500);
+}
+
+TEST(ReceivedSize, SixtyFourBitsOrUnknown) {
+  struct Case {
+    const char* text;
+    int64_t size;
+  };
+  const Case cases[] = {{"2500", 2500},
+                        {"0", 0},
+                        {"", -1},
+                        {"-100", -1},
+                        {"3000000000", 3000000000LL},
+                        {"9223372036854775807", INT64_MAX},
+                        {"99999999999999999999", -1},
+                        {"2500 13014131223 100644", 2500}};
+  for (const Case& c : cases) {
+    std::string header = "a.b";
+    header.push_back('\0');
+    header += c.text;
+    header.resize(128, '\0');
+    EXPECT_EQ(ReceivedSize(reinterpret_cast<const uint8_t*>(header.data()), 128), c.size) << c.text;
+  }
+}
+
+// The window's figures for a 183-byte file: in 128-byte blocks, and in one 1024-byte
+// block whose padding passes the size. Nothing passes its whole.
+TEST(TransferFigures, AgainstTheRealSizeAndBlockSize) {
+  struct Case {
+    int64_t done, size;
+    int32_t number, count;
+    int64_t ticks;
+    TransferFigures want;
+  };
+  const Case cases[] = {
+      {128, 183, 1, 2, 182, {"1", "2", "128", "183", "12", "69%", "0:10", "0:05"}},
+      {256, 183, 3, 2, 182, {"2", "2", "183", "183", "18", "100%", "0:10", "0:00"}},
+      {1024, 183, 1, 1, 91, {"1", "1", "183", "183", "36", "100%", "0:05", "0:00"}},
+      {0, 183, 0, 2, 0, {"0", "2", "0", "183", "0", "0%", "0:00", "(unknown)"}},
+      {100,
+       -1,
+       1,
+       0,
+       182,
+       {"1", "(unknown)", "100", "(unknown)", "10", "(unknown)", "0:10", "(unknown)"}},
+      {0, 0, 0, 0, 18, {"0", "0", "0", "0", "0", "100%", "0:00", "0:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.size));
+    const TransferFigures f = TransferFiguresFor(c.done, c.size, c.number, c.count, c.ticks);
+    EXPECT_EQ(f.blockNumber, c.want.blockNumber);
+    EXPECT_EQ(f.blockCount, c.want.blockCount);
+    EXPECT_EQ(f.bytes, c.want.bytes);
+    EXPECT_EQ(f.size, c.want.size);
+    EXPECT_EQ(f.cps, c.want.cps);
+    EXPECT_EQ(f.percent, c.want.percent);
+    EXPECT_EQ(f.elapsed, c.want.elapsed);
+    EXPECT_EQ(f.timeLeft, c.want.timeLeft);
+  }
 }
 
 TEST(DataFrame, SumAndCrcFrames) {

@@ -104,13 +104,33 @@ TEST_F(TransferTest, DamagedStreamsAbortAndLeaveNoPartialFile) {
   }
 }
 
-TEST_F(TransferTest, ExistingNameIsRefusedAndKept) {
+// In a batch an existing name skips that file and the batch goes on; a file asked for
+// by name is refused.
+TEST_F(TransferTest, ExistingNameIsKeptSkippedInABatchRefusedByName) {
   TempDir::Write(dir_.Path() + "/KEEP.TXT", "mine");
-  peer::Sender sender({{"keep.txt", "theirs"}});
+  peer::Sender sender({{"a.txt", "first"}, {"keep.txt", Random(3000, 9)}, {"c.txt", "third"}});
   Play(sender);
   TransferEngine engine(view_);
   engine.Receive(nullptr, 6);
   Run(engine);
+  EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "File exists - skipped"),
+            view_.statuses.end());
+  EXPECT_EQ(view_.statuses.back(), "Transfer Completed!");
+  EXPECT_EQ(Downloaded("KEEP.TXT"), "mine");
+  EXPECT_EQ(Downloaded("A.TXT"), "first");
+  EXPECT_EQ(Downloaded("C.TXT"), "third");
+  EXPECT_TRUE(view_.downloaded.empty());  // terminal mode: no list
+
+  host_->Stop();
+  TransferPurge(false);
+  host_ = std::make_unique<PlayedHost>(pair_.far);
+  view_ = {};
+  view_.terminal = false;
+  peer::Sender named({{"keep.txt", "theirs"}});
+  Play(named);
+  TransferEngine byName(view_);
+  byName.Receive("KEEP.TXT", 6);
+  Run(byName);
   ASSERT_GE(view_.statuses.size(), 2u);
   EXPECT_EQ(view_.statuses[view_.statuses.size() - 2], "File already exists!- Block #0");
   EXPECT_EQ(view_.statuses.back(), "Transfer Aborted!");
@@ -126,7 +146,7 @@ TEST_F(TransferTest, SymlinkAtTheNameIsNeverFollowed) {
   engine.Receive(nullptr, 6);
   Run(engine);
   EXPECT_FALSE(Exists(target));
-  EXPECT_EQ(view_.statuses.back(), "Transfer Aborted!");
+  EXPECT_EQ(view_.statuses.back(), "Transfer Completed!");
 }
 
 TEST_F(TransferTest, NamesOf12And13Characters) {
@@ -177,6 +197,7 @@ TEST_F(TransferTest, KindsZeroAndOneRunAsYmodem) {
 TEST_F(TransferTest, CpsAfterOneTickAndBeyond32Bits) {
   TransferEngine engine(view_);
   engine.startTicks = vt::ClockTicks();
+  engine.fileSize = 1LL << 40;
   engine.bytesDone = 1024;
   engine.Step(XFER_SHOW_STATS);
   EXPECT_EQ(view_.fields[TransferField::Cps], std::to_string(1024 * 182 / 10));

@@ -36,12 +36,14 @@ class RecordingView : public TransferView {
   }
   void TransferDownloadDone(const std::string& name) override { downloaded.push_back(name); }
   void TransferOpenDescription(bool) override { description = true; }
+  void TransferHostAfter(TransferEnd end) override { ends.push_back(end); }
 
   std::deque<int> queue;
   std::map<TransferField, std::string> fields;
   std::vector<std::string> statuses;
   std::vector<std::string> uploads;
   std::vector<std::string> downloaded;
+  std::vector<TransferEnd> ends;
   bool closed = false;
   bool belowClosed = false;
   bool terminal = true;

@@ -93,7 +93,7 @@ TEST_F(TransferTest, TenRefusalsAbortYmodemAndOneAbortsYmodemG) {
   }
 }
 
-// Two CAN in a row while the header waits for its answer: the header counts as refused.
+// Two CAN in a row while the header waits for its answer end the send at once.
 TEST_F(TransferTest, TwoCansCancelOneIsIgnored) {
   TempDir::Write(dir_.Path() + "/C.BIN", "data");
   host_->Start([](const std::string& all, size_t) {
@@ -109,7 +109,8 @@ TEST_F(TransferTest, TwoCansCancelOneIsIgnored) {
   Run(engine);
   EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "Have cancel!"),
             view_.statuses.end());
-  EXPECT_EQ(view_.statuses.back(), "Error sending header!- Block #0");
+  EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
+  EXPECT_EQ(host_->Received().find('\x02'), std::string::npos);  // no data block
 }
 
 TEST_F(TransferTest, SilentReceiverIsNotReady) {
@@ -168,4 +169,37 @@ TEST_F(TransferTest, CancelAnsweringTheEotAbortsTheSend) {
             view_.statuses.end());
   EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
   host_->Stop();  // before the receiver it reads into goes
+}
+
+// Outside the terminal an aborted send cancels with eight CAN and eight BS and leaves the
+// host's prompts to its caller.
+TEST_F(TransferTest, AbortOutsideTheTerminalCancelsAndHandsTheHostBack) {
+  const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
+  view_.terminal = false;
+  TempDir::Write(dir_.Path() + "/X.BIN", Random(3000, 5));
+  bool headerDone = false, refused = false;
+  host_->Start([&](const std::string& all, size_t) {
+    if (!headerDone && all.size() >= 133) {
+      headerDone = true;
+      return std::string("\x06G");
+    }
+    if (headerDone && !refused && all.size() > 133) {
+      refused = true;  // one refusal aborts a streamed send
+      return std::string("\x15");
+    }
+    return std::string();
+  });
+  StartOnFirstWait("G");
+  TransferEngine engine(view_);
+  engine.Send((dir_.Path() + "/X.BIN").c_str(), 7);
+  Run(engine);
+  EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
+  ASSERT_EQ(view_.ends.size(), 1u);
+  EXPECT_EQ(view_.ends[0], TransferEnd::UploadAborted);
+  host_->Stop();
+  const std::string sent = host_->Received();
+  ASSERT_GT(sent.size(), cancel.size());
+  EXPECT_EQ(sent.substr(sent.size() - cancel.size()), cancel);
+  EXPECT_NE(sent[sent.size() - cancel.size() - 1], '\x18');
+  TransferPurge(false);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MemoryLink.h"
+#include "RandomData.h"
 #include "RecordingView.h"
 #include "YmodemPeer.h"
 #include "platform/clock/Clock.h"
@@ -71,14 +72,7 @@ class TransferTest : public ::testing::Test {
   std::string Downloaded(const std::string& name) {
     return TempDir::Read(dir_.Path() + "/" + name);
   }
-  static std::string Random(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-      seed = seed * 1103515245u + 12345u;
-      s[i] = static_cast<char>(seed >> 16);
-    }
-    return s;
-  }
+  static std::string Random(size_t n, unsigned seed) { return RandomData(n, seed); }
 
   TempDir dir_;
   vt::MemoryLinePair pair_;

@@ -8,6 +8,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferIoSerial.h"
 #include "transfer/TransferWindow.h"
 
 namespace {
@@ -40,15 +41,30 @@ class TransferWindowTest : public TransferTest {
   }
   TransferWindow* Window() { return dynamic_cast<TransferWindow*>(WindowRegistry[kTransferSlot]); }
 
-  // Starts a download of a large file and runs it up to data block `blocks`.
+  // The terminal's download: the protocol choice (the configured one marked) taken.
+  void DownloadFromTerminal() {
+    TransferDownloadOpen();
+    ui::Refresh();
+    ASSERT_TRUE(screen_->Find("Download protocol"));
+    screen_->Alt('O');
+    screen_->Run(1);
+  }
+
+  std::string Temporary(const std::string& name) {
+    return dir_.Path() + "/" + TransferTemporaryName(name, getpid());
+  }
+
+  // Starts a download of a large file and runs it up to data block `blocks`: only the
+  // temporary exists meanwhile.
   void DownloadUpTo(peer::Sender& sender, int blocks) {
     Play(sender);
-    TransferDownloadOpen();
+    DownloadFromTerminal();
     TransferWindow* w = Window();
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 5000 && w->Engine().blockNumber < blocks; ++i) screen_->Run(1);
     ASSERT_GE(w->Engine().blockNumber, blocks);
-    ASSERT_TRUE(Exists(dir_.Path() + "/BIG.BIN"));
+    ASSERT_TRUE(Exists(Temporary("BIG.BIN")));
+    ASSERT_FALSE(Exists(dir_.Path() + "/BIG.BIN"));
   }
 
   std::unique_ptr<ui::TestScreen> screen_;
@@ -58,7 +74,7 @@ TEST_F(TransferWindowTest, DownloadShowsItsFieldsAndEndsBackInTheTerminal) {
   peer::Sender sender({{"one.txt", Random(3000, 4)}, {"two.txt", "second"}});
   Play(sender);
 
-  TransferDownloadOpen();
+  DownloadFromTerminal();
   TransferWindow* w = Window();
   ASSERT_NE(w, nullptr);
   ui::Refresh();
@@ -71,7 +87,7 @@ TEST_F(TransferWindowTest, DownloadShowsItsFieldsAndEndsBackInTheTerminal) {
             "║ Protocol        :Ymodem                                              ║\n"
             "║ Block number    :0           of 0                                    ║\n"
             "║ Bytes Completed :0           of 0                   Total  :0        ║\n"
-            "║                                                                      ║\n"
+            "║ Percent done    :0%          Elapsed :0:00          Left  :(unknown) ║\n"
             "║                                                                      ║\n"
             "║ Total Errors    :0           Current Errors  : 0    CPS:  0          ║\n"
             "║ Status Messages :None                                                ║\n"
@@ -86,7 +102,7 @@ TEST_F(TransferWindowTest, DownloadShowsItsFieldsAndEndsBackInTheTerminal) {
   for (int i = 0; i < 200 && w->FieldText(TransferField::FileNumber) == "0"; ++i) screen_->Run(1);
   EXPECT_EQ(w->FieldText(TransferField::FileNumber), "1");
   EXPECT_EQ(w->FieldText(TransferField::FileNumberOf), "(unknown)");
-  EXPECT_EQ(w->FieldText(TransferField::BlockNumberOf), "10");  // 2 x 1024, 8 x 128
+  EXPECT_EQ(w->FieldText(TransferField::BlockNumberOf), "3");  // 3 x 1024 until blocks come
   EXPECT_EQ(w->FieldText(TransferField::BytesCompletedOf), "3000");
   EXPECT_NE(w->FieldText(TransferField::FileName).find("ONE.TXT"), std::string::npos);
 
@@ -105,6 +121,7 @@ TEST_F(TransferWindowTest, CancelMidReceiveAbortsAndDeletesThePartialFile) {
   screen_->Run();
   EXPECT_EQ(Window(), nullptr);
   EXPECT_FALSE(Exists(dir_.Path() + "/BIG.BIN"));
+  EXPECT_FALSE(Exists(Temporary("BIG.BIN")));
   EXPECT_NE(host_->Received().find(std::string(8, '\x18')), std::string::npos);
   EXPECT_EQ(terminalReturns, 1);
   host_->Stop();  // before the peer it reads into goes
@@ -116,6 +133,7 @@ TEST_F(TransferWindowTest, ClosingEveryWindowMidReceiveLeavesNoPartialFile) {
   WindowRegistryCloseAll();
   screen_->Run();
   EXPECT_FALSE(Exists(dir_.Path() + "/BIG.BIN"));
+  EXPECT_FALSE(Exists(Temporary("BIG.BIN")));
   host_->Stop();  // before the peer it reads into goes
 }
 
@@ -186,6 +204,118 @@ TEST_F(TransferWindowTest, OutsideTerminalModeTheTerminalIsNotAskedBack) {
   EXPECT_EQ(terminalReturns, 0);
   EXPECT_EQ(Downloaded("A.TXT"), "abc");
   host_->Stop();  // before the peer it reads into goes
+}
+
+// Outside the terminal an aborted send's window reads the host's prompts after the cancel
+// up to its main prompt (the window closes) or its description question (which opens).
+TEST_F(TransferWindowTest, AbortOutsideTheTerminalReadsTheHostsPrompts) {
+  TerminalModeActive = false;
+  const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
+  for (const int answer : {396, 161}) {
+    SCOPED_TRACE(answer);
+    host_ = std::make_unique<PlayedHost>(pair_.far);
+    TempDir::Write(dir_.Path() + "/X.BIN", Random(3000, 5));
+    bool headerDone = false, refused = false, answered = false;
+    host_->Start([&](const std::string& all, size_t) {
+      if (all.find(cancel) != std::string::npos) {
+        if (answered) return std::string();
+        answered = true;
+        // Another prompt first: the reading goes on past it.
+        return "\x01TXT222\x02\x01TXT" + std::to_string(answer) + "\x02";
+      }
+      if (!headerDone && all.size() >= 133) {
+        headerDone = true;
+        return std::string("\x06G");
+      }
+      if (headerDone && !refused && all.size() > 133) {
+        refused = true;  // one refusal aborts a streamed send
+        return std::string("\x15");
+      }
+      return std::string();
+    });
+    StartOnFirstWait("G");
+    TransferWindow* w = TransferWindowOpen("Upload", nullptr);
+    ASSERT_NE(w, nullptr);
+    w->Engine().Send((dir_.Path() + "/X.BIN").c_str(), 7);
+    screen_->Run();
+    EXPECT_EQ(WindowRegistry[kUploadDescriptionSlot] != nullptr, answer == 161);
+    EXPECT_EQ(Window() == nullptr, answer == 396);
+    host_->Stop();
+    WindowRegistryClear();
+    TransferPurge(false);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Xmodem carries no name: the terminal's choice asks for one and refuses none at all.
+TEST_F(TransferWindowTest, XmodemDownloadAsksForTheName) {
+  host_->Start([](const std::string&, size_t) { return std::string(); });
+  TransferDownloadOpen();
+  ui::Refresh();
+  int col = 0, row = 0, okCol = 0, okRow = 0;
+  ASSERT_TRUE(screen_->Find("Xmodem-CRC", &col, &row));
+  screen_->Click(col, row);
+  ASSERT_TRUE(screen_->Find("Ok ", &okCol, &okRow));
+  screen_->Click(okCol, okRow);
+  screen_->Run();
+  ui::Refresh();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_TRUE(screen_->Find("please enter the name to save as."));
+  screen_->Key(ui::key::kEnter);  // the notice
+  screen_->Run();
+  ui::Refresh();
+  ASSERT_TRUE(screen_->Find("Xmodem file name:", &col, &row));
+  screen_->Click(col + 18, row);
+  screen_->Type("got.bin");
+  screen_->Click(okCol, okRow);
+  screen_->Run();
+  // No sender answers: the receive gives up by itself and keeps nothing.
+  EXPECT_EQ(TransferTerminalKind(), 3);
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(host_->Received().substr(0, 3), "CCC");
+  EXPECT_NE(host_->Received().find('\x15'), std::string::npos);
+  EXPECT_NE(host_->Received().find(std::string(8, '\x18')), std::string::npos);
+  EXPECT_FALSE(Exists(dir_.Path() + "/got.bin"));
+  EXPECT_FALSE(Exists(Temporary("got.bin")));
+  host_->Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// A file asked for by name that is there already: "File exists" offers the choice; Esc
+// (or closing it) skips the file.
+TEST_F(TransferWindowTest, ExistingFileOffersOverwriteRenameSkip) {
+  TerminalModeActive = false;
+  TempDir::Write(dir_.Path() + "/A.TXT", "mine");
+  for (const bool rename : {true, false}) {
+    SCOPED_TRACE(rename);
+    host_ = std::make_unique<PlayedHost>(pair_.far);
+    peer::Sender sender({{"a.txt", "theirs"}});
+    Play(sender);
+    TransferWindow* w = TransferWindowOpen("Download", nullptr);
+    ASSERT_NE(w, nullptr);
+    w->Engine().Receive("a.txt", 6);
+    for (int i = 0; i < 200 && !w->Engine().AwaitingChoice(); ++i) screen_->Run(1);
+    ui::Refresh();
+    ASSERT_TRUE(screen_->Find("File exists"));
+    ASSERT_TRUE(screen_->Find("Overwrite"));
+    screen_->Key(rename ? ui::KeyAlt('R') : ui::key::kEsc);
+    screen_->Run();
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_EQ(Downloaded("A.TXT"), "mine");
+    EXPECT_EQ(Exists(dir_.Path() + "/A1.TXT"), rename);
+    if (rename) {
+      EXPECT_EQ(Downloaded("A1.TXT"), "theirs");
+      std::remove((dir_.Path() + "/A1.TXT").c_str());
+    }
+    host_->Stop();  // before the peer it reads into goes
+    TransferPurge(false);
+  }
 }
 
 }  // namespace

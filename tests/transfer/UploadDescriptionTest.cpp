@@ -27,7 +27,6 @@ class UploadDescriptionTest : public UploadTest {
  protected:
   void SetUp() override {
     UploadTest::SetUp();
-    UploadDescriptionText.clear();
   }
   // The host echoes what is typed (backspaces aside) and answers the nth closing line
   // with answers[n].
@@ -47,7 +46,10 @@ class UploadDescriptionTest : public UploadTest {
   ui::Window* Open(const std::string& title) {
     transfer = TransferWindowOpen("Upload", nullptr);
     HostSetScratch(title);
-    UploadDescriptionOpen(true);
+    described.clear();
+    UploadDescriptionOpen(true, [this](const std::string& file, const std::string& text) {
+      described.emplace_back(file, text);
+    });
     screen->Run();
     return WindowRegistry[kUploadDescriptionSlot];
   }
@@ -57,6 +59,7 @@ class UploadDescriptionTest : public UploadTest {
   }
 
   ui::Window* transfer = nullptr;
+  std::vector<std::pair<std::string, std::string>> described;  // file, text
 };
 
 TEST(UploadDescriptionBytes, EveryLineEndsInOneCrAndNoLineIsEmpty) {
@@ -83,7 +86,7 @@ TEST_F(UploadDescriptionTest, DescriptionsGoOutExactlyAndTheHostsCheckIsFollowed
   PlayHost({Frame(575) + Frame(577), Frame(575) + Frame(576) + Frame(396)});
   ui::Window* w = Open("FIRST.BIN");
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->Title(), "FIRST.BIN");
+  EXPECT_EQ(w->Title(), "Type a description for FIRST.BIN");
   EXPECT_EQ(w->Bounds().col, 10);
   EXPECT_EQ(w->Bounds().row, 3);
   EXPECT_EQ(w->Bounds().width, 60);
@@ -97,31 +100,36 @@ TEST_F(UploadDescriptionTest, DescriptionsGoOutExactlyAndTheHostsCheckIsFollowed
   screen->Run();
   ASSERT_TRUE(RunUntil([&] { return screen->Find("File Failed Verification!"); }));
   EXPECT_NE(host->Received().find("Line one\rLine two\r" + kClosing), std::string::npos);
-  EXPECT_EQ(UploadDescriptionText, "Line one\r\n\r\nLine two");
+  ASSERT_EQ(described.size(), 1u);
+  EXPECT_EQ(described[0], std::make_pair(std::string("FIRST.BIN"), std::string("Line one\r\n\r\nLine two")));
 
   // The host asks to go on and to press Enter, then for the next file's description.
   const size_t before = host->Received().size();
   pair.far->Write(Frame(196) + Frame(418) + Frame(161, "SECOND.BIN\x07"));
-  ASSERT_TRUE(RunUntil([&] { return w->Title() == "SECOND.BIN "; }));
+  ASSERT_TRUE(RunUntil([&] { return w->Title() == "Type a description for SECOND.BIN"; }));
   EXPECT_FALSE(screen->Find("File Failed Verification!"));
   const std::string answers = std::string(256, '\b') + "NS\r\r";
   EXPECT_TRUE(Eventually([&] { return host->Received().size() >= before + answers.size(); }));
   EXPECT_EQ(host->Received().substr(before), answers);
   EXPECT_EQ(WindowRegistry[kUploadDescriptionSlot], w);
-  // The description is kept from the last file; "~Done" sends it again.
-  EXPECT_NE(Shown(w).find("Line two"), std::string::npos);
+  // The second file starts empty: the first file's text is not sent for it.
+  EXPECT_EQ(Shown(w).find("Line two"), std::string::npos);
+  screen->Type("The second file");
   screen->Alt('D');
   screen->Run();
   ASSERT_TRUE(RunUntil([&] { return WindowRegistry[kUploadDescriptionSlot] == nullptr; }));
-  EXPECT_EQ(Count(host->Received(), "Line one\rLine two\r" + kClosing), 2u);
+  EXPECT_EQ(Count(host->Received(), "Line one\rLine two\r" + kClosing), 1u);
+  EXPECT_EQ(Count(host->Received(), "The second file\r" + kClosing), 1u);
+  ASSERT_EQ(described.size(), 2u);
+  EXPECT_EQ(described[1], std::make_pair(std::string("SECOND.BIN"), std::string("The second file")));
   EXPECT_EQ(WindowRegistry[kTransferSlot], nullptr);
   host->Stop();
 }
 
 TEST_F(UploadDescriptionTest, TheHostsTextIsCutToTheTitlesRoom) {
-  ui::Window* w = Open(std::string(30, 'N') + "\x1b[2J" + std::string(45, 'M'));
+  ui::Window* w = Open(" AB\x1b[2J" + std::string(45, 'M'));
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->Title(), std::string(30, 'N') + " [2J" + std::string(16, 'M'));
+  EXPECT_EQ(w->Title(), "Type a description for AB [2J" + std::string(21, 'M'));
   EXPECT_EQ(w->Title().find('\x1b'), std::string::npos);
 }
 
@@ -137,7 +145,6 @@ TEST_F(UploadDescriptionTest, TheWaitForTheHostIsBoundedAndCanBeLeft) {
     host = std::make_unique<PlayedHost>(pair.far);
     pair.far->SetDcd(true);
     PlayHost({});
-    UploadDescriptionText.clear();
     ui::Window* w = Open("A LONG CHECK");
     ASSERT_NE(w, nullptr);
     screen->Type("text");
@@ -148,7 +155,8 @@ TEST_F(UploadDescriptionTest, TheWaitForTheHostIsBoundedAndCanBeLeft) {
     screen->Type("more");
     screen->RunTicks(kUploadAnswerTicks - 40);
     EXPECT_EQ(WindowRegistry[kUploadDescriptionSlot], w);
-    EXPECT_EQ(UploadDescriptionText, "text");
+    ASSERT_EQ(described.size(), 1u);
+    EXPECT_EQ(described[0].second, "text");
     if (std::string(c.how) == "cancel") screen->Alt('C');
     if (std::string(c.how) == "carrier") pair.far->SetDcd(false);
     ASSERT_TRUE(RunUntil([&] { return WindowRegistry[kUploadDescriptionSlot] == nullptr; }, 80));

@@ -34,7 +34,6 @@ class UploadRoad : public RoadTest {
     Call(o);
     ToHostMainMenu();
     Config.transferType = 6;
-    UploadDescriptionText.clear();
   }
   void DoubleClickOn(const std::string& text) {
     int col = 0, row = 0;
@@ -75,8 +74,9 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   ASSERT_NE(Slot(kUploadChoiceSlot), nullptr);
   screen->Type("B");
   screen->Run();
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "FIRST.BIN"; }))
-      << screen->Text();
+  ASSERT_TRUE(RunUntil([&] {
+    return Description() && Description()->Title() == "Type a description for FIRST.BIN";
+  })) << screen->Text();
   EXPECT_EQ(Front(), Description());
   EXPECT_NE(Slot(kTransferSlot), nullptr);
   EXPECT_TRUE(list->Entries().empty());  // each sent entry left the list
@@ -87,8 +87,12 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   screen->Key(ui::key::kEnter);
   screen->Type("Line two");
   screen->Alt('D');
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "SECOND.BIN"; }));
-  // The second file starts from the first one's description.
+  ASSERT_TRUE(RunUntil([&] {
+    return Description() && Description()->Title() == "Type a description for SECOND.BIN";
+  }));
+  // The second file starts empty and gets its own description.
+  EXPECT_THAT(Shown(Description()), testing::Not(testing::HasSubstr("Line two")));
+  screen->Type("Second file");
   screen->Alt('D');
   ASSERT_TRUE(RunUntil([&] { return !Description() && !Slot(kTransferSlot); }));
   ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
@@ -102,7 +106,8 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   EXPECT_EQ(uploads[0].description, described);
   EXPECT_TRUE(uploads[0].passed);
   EXPECT_EQ(uploads[1].name, "second.bin");
-  EXPECT_EQ(uploads[1].description, described);
+  EXPECT_EQ(uploads[1].description,
+            (std::vector<std::string>{"Second file", "Upload via Vantrel V1.0"}));
   EXPECT_FALSE(uploads[1].passed);
   EXPECT_TRUE(TempDir::Read("received/first.bin") == first);
   EXPECT_TRUE(TempDir::Read("received/second.bin") == second);
@@ -118,7 +123,9 @@ TEST_F(UploadRoad, ASingleFileFromFileAllocation) {
   ASSERT_NE(Slot(kFileAllocationSlot), nullptr);
   screen->Type("single.bin");
   screen->Alt('O');
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "SINGLE.BIN"; }));
+  ASSERT_TRUE(RunUntil([&] {
+    return Description() && Description()->Title() == "Type a description for SINGLE.BIN";
+  }));
   EXPECT_THAT(host->Lines(), testing::Contains("U DUMMY.FIL Y"));
   screen->Type("One file");
   screen->Alt('D');
@@ -131,6 +138,23 @@ TEST_F(UploadRoad, ASingleFileFromFileAllocation) {
             (std::vector<std::string>{"One file", "Upload via Vantrel V1.0"}));
   EXPECT_TRUE(uploads[0].passed);
   EXPECT_TRUE(TempDir::Read("received/single.bin") == data);
+}
+
+// A name the host has already: it refuses the file, and the user is told why.
+TEST_F(UploadRoad, AFileTheHostHasAlreadyIsRefusedWithTheReason) {
+  Start("");
+  TempDir::Write("received/twice.bin", "kept");
+  TempDir::Write("twice.bin", Random(3000, 4));
+  Choose('F', 'U');
+  screen->Run();
+  screen->Type("twice.bin");
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntilShown("Upload refused"));
+  EXPECT_TRUE(screen->Find("The host refused twice.bin."));
+  EXPECT_TRUE(screen->Find("It may have a file of that name already."));
+  EXPECT_EQ(Slot(kTransferSlot), nullptr);
+  EXPECT_EQ(TempDir::Read("received/twice.bin"), "kept");
+  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ class Receiver {
   explicit Receiver(char start) : start_(start) {}
   std::string Begin() { return std::string(1, start_); }
   std::set<int> nakOnce;  // data block numbers refused the first time
+  // Answers given in place of the right one, once, to a good block of that number (0 the
+  // header, -3 the closing header, -1 the EOT): the block is dropped as if damaged.
+  std::map<int, std::string> answerOnce;
   bool nakFirstEot = false;
   std::vector<File> files;
   bool done = false;
@@ -67,6 +71,11 @@ class Receiver {
       const char c = buffer_[0];
       if (c == '\x04') {
         buffer_.erase(0, 1);
+        if (auto it = answerOnce.find(-1); it != answerOnce.end()) {
+          out += it->second;
+          answerOnce.erase(it);
+          continue;
+        }
         if (nakFirstEot && !sawEot_) {
           sawEot_ = true;
           out += '\x15';
@@ -100,7 +109,15 @@ class Receiver {
           buffer_.clear();
           return out + "\x18\x18";
         }
-        out += '\x15';
+        // Until its first data block has come a receiver asks again with its start byte.
+        out += inFile_ && expected_ == 1 ? start_ : '\x15';
+        continue;
+      }
+      const int key =
+          !inFile_ ? (data[0] == '\0' ? -3 : 0) : (number == (expected_ & 0xFF) ? expected_ : -2);
+      if (auto it = answerOnce.find(key); it != answerOnce.end()) {
+        out += it->second;
+        answerOnce.erase(it);
         continue;
       }
       if (!inFile_) {
@@ -156,11 +173,13 @@ class Sender {
   explicit Sender(std::vector<File> batch) : batch_(std::move(batch)) {}
   Sender(std::initializer_list<File> batch) : batch_(batch) {}
   bool onlyOnC = false;
-  bool streaming = false;     // send every block without waiting (Ymodem-G)
-  std::set<int> corruptOnce;  // data blocks sent with a bad CRC the first time
-  std::set<int> loseAckOnce;  // data blocks whose first ACK is lost: the block goes again
-  int skipBlock = 0;          // a data block never sent
-  bool eotEarly = false;      // EOT after the first block
+  bool streaming = false;          // send every block without waiting (Ymodem-G)
+  std::set<int> corruptOnce;       // data blocks sent with a bad CRC the first time
+  std::set<int> loseAckOnce;       // data blocks whose first ACK is lost: the block goes again
+  int skipBlock = 0;               // a data block never sent
+  bool eotEarly = false;           // EOT after the first block
+  int silentAfter = 0;             // after this data block the sender says nothing more
+  const char* sizeText = nullptr;  // the header's size as given ("" none), not the real one
   bool done = false;
   int cans = 0;
 
@@ -178,6 +197,13 @@ class Sender {
   std::string Header() {
     state_ = State::WantHeaderAck;
     if (file_ >= batch_.size()) return Frame(0, std::string(128, '\0'));
+    if (sizeText) {
+      std::string d = batch_[file_].name;
+      d.push_back('\0');
+      d += sizeText;
+      d.resize(128, '\0');
+      return Frame(0, d);
+    }
     return Frame(0, HeaderData(batch_[file_].name, static_cast<long>(batch_[file_].data.size())));
   }
 
@@ -203,6 +229,7 @@ class Sender {
   }
 
   std::string OnByte(char c) {
+    if (silentAfter > 0 && state_ == State::WantBlockAck && block_ >= silentAfter) return {};
     if (c == '\x18') {
       if (++cans >= 2) state_ = State::Done;
       return {};

@@ -27,9 +27,9 @@ TEST_F(UsersRoad, AllUsersThenASearchThatReplacesTheList) {
   EXPECT_EQ(Place(Slot(kUsersViewerSlot)), "0,0 80x25");
   EXPECT_EQ(Slot(kUsersViewerSlot)->Title(), "Users List");
   std::string listing = TempDir::Read("work/USERS.$$$");
-  // Our header first (after the line ends of the command's echo and the CR that
-  // answered the host's question).
-  EXPECT_EQ(listing.find_first_not_of("\r\n"), listing.find(kHeader)) << listing;
+  // Our header first: the line ends that echo the command and the CR that answered the
+  // host's question are no rows of the listing.
+  EXPECT_EQ(listing.find(kHeader), 0u) << listing;
   EXPECT_THAT(listing,
               HasSubstr("    1  DEMO USER                  Demotown             12-01-94\r\n"));
   EXPECT_THAT(listing, HasSubstr("JOHN SMITH"));
@@ -76,5 +76,43 @@ TEST_F(UsersRoad, AHostThatStopsSendingEndsTheListAfterAMinute) {
   EXPECT_THAT(TempDir::Read("work/USERS.$$$"), HasSubstr("The host stopped sending"));
   EXPECT_EQ(Slot(kUsersCaptureSlot), nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+// The host refuses the listing (413): "Sorry!" and the capture ends. The line goes while
+// it comes: the carrier-lost notice, once, and the capture waits without a viewer.
+struct ListingEnd {
+  const char* faults;
+  const char* title;
+  bool captureStays;
+};
+
+class UsersListingEnd : public UsersRoad, public ::testing::WithParamInterface<ListingEnd> {};
+
+TEST_P(UsersListingEnd, IsShownOnce) {
+  const ListingEnd& c = GetParam();
+  Start(nullptr, c.faults);
+  Pick('O', 'U');
+  screen->Alt('O');
+  const auto shown = [&] {
+    int n = 0;
+    for (const auto& w : ui::Windows().Windows()) n += w->Title() == c.title;
+    return n;
+  };
+  ASSERT_TRUE(RunUntil([&] { return shown() > 0 && !ui::Windows().Busy(); }));
+  screen->RunTicks(30);
+  EXPECT_EQ(shown(), 1);
+  EXPECT_EQ(Slot(kUsersCaptureSlot) != nullptr, c.captureStays);
+  if (c.captureStays) {
+    EXPECT_EQ(Slot(kUsersViewerSlot), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, UsersListingEnd,
+                         ::testing::Values(ListingEnd{"unexpectedPrompt=413,unexpectedAt=command",
+                                                      "Sorry!", false},
+                                           ListingEnd{"dropAt=command", "NOTICE!", true}));
 
 }  // namespace

@@ -285,6 +285,15 @@ void ClockDrainWakeFd() {
   [[maybe_unused]] auto n = read(State().wakeFd, &value, sizeof value);
 }
 
+void ClockWakeFdRelease() {
+  {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.wakeFdShared = false;
+  }
+  ClockDrainWakeFd();
+}
+
 int ClockMillisUntil(uint64_t deadline) {
   auto& s = State();
   std::lock_guard lock(s.mutex);

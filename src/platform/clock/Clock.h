@@ -39,6 +39,9 @@ void ClockNotify();
 // poller of its own. ClockDrainWakeFd resets it.
 int ClockWakeFd();
 void ClockDrainWakeFd();
+// The poller of its own is done with the fd: notifies write it only for an armed loop
+// again (and the fd is drained).
+void ClockWakeFdRelease();
 // The same fd for a loop that sleeps in poll() only now and then (the main loop): it
 // takes ClockNotifyCount before it looks at what it waits for, then arms the fd for one
 // poll. -1 when a notify came in between (look again instead of sleeping). While no such

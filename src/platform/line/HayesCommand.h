@@ -39,6 +39,7 @@ class HayesCommand {
 
   // Speed for CONNECT lines: the computer's side of the line.
   void SetLineSpeed(uint32_t bitsPerSecond) { lineSpeed_ = bitsPerSecond; }
+  uint32_t LineSpeed() const { return lineSpeed_; }
   int Register(int n) const { return n >= 0 && n < 256 ? registers_[n] : 0; }
   // Seconds a dial waits for the far end to answer (S7).
   int ConnectSeconds() const { return registers_[7] > 0 ? registers_[7] : 1; }

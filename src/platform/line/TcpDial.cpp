@@ -8,69 +8,37 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 
 namespace vt {
 namespace {
 
-bool ValidName(const std::string& host) {
-  bool letterOrDot = false;
-  for (char c : host) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (std::isalpha(u) || c == '.') letterOrDot = true;
-    if (!std::isalnum(u) && c != '.' && c != '-' && c != '_') return false;
+// The first free port from 1023 down to 512; none (and no harm) without the privilege.
+void BindReserved(int fd, int family) {
+  for (int p = 1023; p >= 512; --p) {
+    sockaddr_storage local{};
+    socklen_t length;
+    if (family == AF_INET6) {
+      auto* a = reinterpret_cast<sockaddr_in6*>(&local);
+      a->sin6_family = AF_INET6;
+      a->sin6_port = htons(static_cast<uint16_t>(p));
+      length = sizeof *a;
+    } else {
+      auto* a = reinterpret_cast<sockaddr_in*>(&local);
+      a->sin_family = AF_INET;
+      a->sin_port = htons(static_cast<uint16_t>(p));
+      length = sizeof *a;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), length) == 0) return;
+    if (errno == EACCES || errno == EPERM) return;
   }
-  // Digits and dashes alone are a telephone number, which no TCP host answers.
-  return letterOrDot && host.front() != '-' && host.front() != '.';
-}
-
-bool ValidV6(const std::string& host) {
-  if (host.empty()) return false;
-  for (char c : host) {
-    if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
-  }
-  return true;
-}
-
-bool ParsePort(const std::string& text, uint16_t* port) {
-  if (text.empty() || text.size() > 5) return false;
-  unsigned v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (v == 0 || v > 65535) return false;
-  *port = static_cast<uint16_t>(v);
-  return true;
 }
 
 }  // namespace
 
-bool TcpDialParse(const std::string& number, std::string* host, uint16_t* port) {
-  *port = 23;
-  if (number.empty()) return false;
-  if (number.front() == '[') {
-    size_t close = number.find(']');
-    if (close == std::string::npos) return false;
-    *host = number.substr(1, close - 1);
-    std::string rest = number.substr(close + 1);
-    if (!rest.empty() && (rest.front() != ':' || !ParsePort(rest.substr(1), port))) return false;
-    return ValidV6(*host);
-  }
-  size_t colon = number.find(':');
-  if (colon != std::string::npos && number.find(':', colon + 1) != std::string::npos) {
-    *host = number;  // a bare IPv6 address
-    return ValidV6(*host);
-  }
-  *host = number.substr(0, colon);
-  if (colon != std::string::npos && !ParsePort(number.substr(colon + 1), port)) return false;
-  return !host->empty() && ValidName(*host);
-}
-
 TcpDialResult TcpDialConnect(const std::string& host, uint16_t port, int timeoutMillis,
-                             int cancelFd) {
+                             int cancelFd, bool reservedPort) {
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
   TcpDialResult result;
@@ -87,6 +55,7 @@ TcpDialResult TcpDialConnect(const std::string& host, uint16_t port, int timeout
   for (addrinfo* a = list; a && result.fd < 0; a = a->ai_next) {
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
+    if (reservedPort) BindReserved(fd, a->ai_family);
     int err = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
     if (err == EINPROGRESS) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

@@ -1,4 +1,4 @@
-// Dialling a telnet host for the virtual modem: the number is "host[:port]", resolved
+// Dialling a telnet host for the virtual modem: a host and port (see LineAddress.h) are resolved
 // and connected with a time-out. TcpDialConnect blocks (getaddrinfo cannot be made
 // non-blocking), so the modem runs it on a worker thread and can cancel it.
 #pragma once
@@ -8,10 +8,6 @@
 
 namespace vt {
 
-// "host", "host:port", "[v6]:port" or a bare IPv6 address; port 23 when none. False for
-// what is no host name: empty, a bad port, stray characters, or a telephone number.
-bool TcpDialParse(const std::string& number, std::string* host, uint16_t* port);
-
 enum class TcpDialOutcome { kConnected, kRefused, kTimedOut, kFailed, kUnresolved, kCancelled };
 
 struct TcpDialResult {
@@ -20,8 +16,10 @@ struct TcpDialResult {
 };
 
 // Tries every address of host until one connects or timeoutMillis have passed; returns
-// early with kCancelled when cancelFd becomes readable.
+// early with kCancelled when cancelFd becomes readable. reservedPort: connect from a
+// port below 1024 where the process may bind one (rlogin hosts trust only those), else
+// from any.
 TcpDialResult TcpDialConnect(const std::string& host, uint16_t port, int timeoutMillis,
-                             int cancelFd);
+                             int cancelFd, bool reservedPort = false);
 
 }  // namespace vt

@@ -2,9 +2,12 @@
 
 #include <libtelnet.h>
 
+#include <string>
+
 namespace vt {
 namespace {
 
+// Options not listed are refused by libtelnet (WONT to a DO, DONT to a WILL).
 const telnet_telopt_t kOptions[] = {
     {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
     {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},   {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
@@ -18,6 +21,25 @@ telnet_t* T(void* p) {
 }  // namespace
 
 struct TelnetLink::Glue {
+  static void Negotiated(TelnetLink* self, telnet_event_t* ev) {
+    bool on = ev->type == TELNET_EV_WILL || ev->type == TELNET_EV_DO;
+    bool theirs = ev->type == TELNET_EV_WILL || ev->type == TELNET_EV_WONT;
+    switch (ev->neg.telopt) {
+      case TELNET_TELOPT_BINARY:
+        (theirs ? self->binaryIn_ : self->binaryOut_) = on;
+        break;
+      case TELNET_TELOPT_ECHO:
+        if (theirs) self->peerEchoes_ = on;
+        break;
+      case TELNET_TELOPT_NAWS:
+        if (!theirs) self->nawsOn_ = on;
+        if (!theirs && on) self->SendSize();
+        break;
+      default:
+        break;
+    }
+  }
+
   static void Event(telnet_t* telnet, telnet_event_t* ev, void* user) {
     auto* self = static_cast<TelnetLink*>(user);
     switch (ev->type) {
@@ -28,23 +50,14 @@ struct TelnetLink::Glue {
         self->sinks_.toNetwork(reinterpret_cast<const uint8_t*>(ev->data.buffer), ev->data.size);
         break;
       case TELNET_EV_IAC:
+        // IAC DM (the end of a Synch) and the other commands carry no data.
         if (ev->iac.cmd == TELNET_BREAK && self->sinks_.onBreak) self->sinks_.onBreak();
         break;
       case TELNET_EV_WILL:
-        if (ev->neg.telopt == TELNET_TELOPT_BINARY) self->binaryIn_ = true;
-        break;
       case TELNET_EV_WONT:
-        if (ev->neg.telopt == TELNET_TELOPT_BINARY) self->binaryIn_ = false;
-        break;
       case TELNET_EV_DO:
-        if (ev->neg.telopt == TELNET_TELOPT_BINARY) self->binaryOut_ = true;
-        if (ev->neg.telopt == TELNET_TELOPT_NAWS) {
-          static const char kSize[] = {0, 80, 0, 25};
-          telnet_subnegotiation(telnet, TELNET_TELOPT_NAWS, kSize, sizeof kSize);
-        }
-        break;
       case TELNET_EV_DONT:
-        if (ev->neg.telopt == TELNET_TELOPT_BINARY) self->binaryOut_ = false;
+        Negotiated(self, ev);
         break;
       case TELNET_EV_TTYPE:
         if (ev->ttype.cmd == TELNET_TTYPE_SEND) telnet_ttype_is(telnet, "ANSI");
@@ -55,7 +68,8 @@ struct TelnetLink::Glue {
   }
 };
 
-TelnetLink::TelnetLink(Sinks sinks) : sinks_(std::move(sinks)) {
+TelnetLink::TelnetLink(Sinks sinks, Options options)
+    : NetLink(std::move(sinks)), options_(options) {
   telnet_ = telnet_init(kOptions, &Glue::Event, 0, this);
 }
 
@@ -69,6 +83,20 @@ void TelnetLink::Start() {
   telnet_negotiate(T(telnet_), TELNET_DO, TELNET_TELOPT_BINARY);
   telnet_negotiate(T(telnet_), TELNET_WILL, TELNET_TELOPT_SGA);
   telnet_negotiate(T(telnet_), TELNET_DO, TELNET_TELOPT_SGA);
+}
+
+void TelnetLink::SendSize() {
+  const char size[] = {static_cast<char>(options_.columns >> 8),
+                       static_cast<char>(options_.columns), static_cast<char>(options_.rows >> 8),
+                       static_cast<char>(options_.rows)};
+  telnet_subnegotiation(T(telnet_), TELNET_TELOPT_NAWS, size, sizeof size);
+}
+
+void TelnetLink::SetWindowSize(int columns, int rows) {
+  if (columns == options_.columns && rows == options_.rows) return;
+  options_.columns = columns;
+  options_.rows = rows;
+  if (telnet_ && nawsOn_) SendSize();
 }
 
 void TelnetLink::FromNetwork(const uint8_t* src, size_t n) {
@@ -104,21 +132,41 @@ void TelnetLink::Deliver(const uint8_t* src, size_t n) {
   if (n > start) sinks_.toLine(src + start, n - start);
 }
 
+void TelnetLink::Echo(const uint8_t* src, size_t n) {
+  std::string shown;
+  for (size_t i = 0; i < n; ++i) {
+    if (src[i] == 8 || src[i] == 127) {
+      shown += "\b \b";  // a rubbed-out character leaves the screen too
+      continue;
+    }
+    shown += static_cast<char>(src[i]);
+    if (src[i] == '\r') shown += '\n';
+  }
+  sinks_.toLine(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+}
+
 void TelnetLink::FromLine(const uint8_t* src, size_t n) {
   if (!telnet_ || n == 0) return;
-  if (binaryOut_ || !peerNegotiates_) {
+  if (LocalEcho()) Echo(src, n);
+  if (binaryOut_) {
     telnet_send(T(telnet_), reinterpret_cast<const char*>(src), n);
     return;
   }
-  size_t start = 0;
+  // Enter: CR NUL, or CR LF where the host wants it; a LF the line sends after its CR
+  // is already there.
+  std::string out;
+  out.reserve(n + 4);
   for (size_t i = 0; i < n; ++i) {
-    if (src[i] != '\r') continue;
-    telnet_send(T(telnet_), reinterpret_cast<const char*>(src + start), i + 1 - start);
-    static const char kNul = 0;
-    telnet_send(T(telnet_), &kNul, 1);
-    start = i + 1;
+    char c = static_cast<char>(src[i]);
+    if (c == '\n' && lastOutWasCr_) {
+      lastOutWasCr_ = false;
+      continue;
+    }
+    out += c;
+    lastOutWasCr_ = c == '\r';
+    if (lastOutWasCr_) out += options_.enterAsCrLf ? '\n' : '\0';
   }
-  if (n > start) telnet_send(T(telnet_), reinterpret_cast<const char*>(src + start), n - start);
+  telnet_send(T(telnet_), out.data(), out.size());
 }
 
 }  // namespace vt

@@ -17,7 +17,11 @@
 #include <vector>
 
 #include "platform/line/HayesCommand.h"
+#include "platform/line/LineAddress.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/line/LineWake.h"
+#include "platform/line/RloginLink.h"
+#include "platform/line/SshLink.h"
 #include "platform/line/TcpDial.h"
 #include "platform/line/TelnetLink.h"
 
@@ -87,6 +91,10 @@ void VirtualModemRegisterEndpoint(const std::string& number, std::function<int()
 struct DialJob {
   int cancelFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   std::atomic<bool> done{false};
+  std::atomic<bool> asking{false};  // the user decides on a host key: no time-out
+  SshDialSocket socket;
+  bool plain = false;  // an endpoint's stream
+  LineAddress address;
   std::thread thread;
   ~DialJob() { close(cancelFd); }
 };
@@ -107,7 +115,8 @@ struct VirtualModem::Core {
   size_t rxStart = 0;
   std::string tx;  // towards the network, already telnet-encoded
   int sock = -1;
-  std::unique_ptr<TelnetLink> telnet;  // null for an endpoint's plain stream
+  std::unique_ptr<NetLink> link;  // null for a stream passed unchanged (raw, SSH, endpoint)
+  bool urgentUnread = false;      // rlogin: POLLPRI shows an urgent byte to fetch
   std::shared_ptr<DialJob> dialling;
   SteadyClock::time_point dialDeadline;
   std::vector<std::shared_ptr<DialJob>> jobs;
@@ -121,6 +130,7 @@ struct VirtualModem::Core {
   LineWake statusWake;  // raised while statusDirty
   int controlFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   std::thread io;
+  int sizeWatch = 0;
 
   size_t RxSize() const { return rx.size() - rxStart; }
   void ToLine(const std::string& s) { rx += s; }
@@ -145,7 +155,10 @@ struct VirtualModem::Core {
   }
 
   void StartDialLocked(const std::string& number);
-  void FinishDialLocked(const std::shared_ptr<DialJob>& job, TcpDialResult result, bool plain);
+  void FinishDialLocked(const std::shared_ptr<DialJob>& job, TcpDialResult result);
+  void StartLinkLocked(const DialJob& job);
+  void ReadUrgentLocked();
+  void WindowSizeChanged(int columns, int rows);
   void EndCallLocked(bool report);
   void TypeLocked(const uint8_t* src, size_t n);
   void ServiceSocketLocked(short revents);
@@ -173,29 +186,33 @@ void VirtualModem::Core::TypeLocked(const uint8_t* src, size_t n) {
 
 void VirtualModem::Core::StartDialLocked(const std::string& number) {
   auto endpoint = FindEndpoint(number);
-  std::string host;
-  uint16_t port = 23;
-  if (!endpoint && !TcpDialParse(number, &host, &port)) {
+  auto job = std::make_shared<DialJob>();
+  if (!endpoint && !LineAddressParse(number, &job->address)) {
+    LineDialNote("dial " + number + ": no address; NO CARRIER");
     Report(HayesResult::kNoCarrier);
     return;
   }
-  auto job = std::make_shared<DialJob>();
+  job->plain = endpoint != nullptr;
+  LineDialNote("dial " + (endpoint ? number : LineAddressDescribe(job->address)));
   int seconds = hayes.ConnectSeconds();
   mode = Mode::kDialling;
   dialling = job;
   dialDeadline = SteadyClock::now() + std::chrono::seconds(seconds) + kResolverGrace;
   jobs.push_back(job);
-  job->thread = std::thread([this, job, endpoint, host, port, seconds] {
+  job->thread = std::thread([this, job, endpoint, seconds] {
     TcpDialResult result;
     if (endpoint) {
       result.fd = endpoint();
       result.outcome = result.fd >= 0 ? TcpDialOutcome::kConnected : TcpDialOutcome::kFailed;
+    } else if (job->address.kind == LineLinkKind::kSsh) {
+      result = SshDial({job->address, seconds, job->cancelFd, &job->socket, &job->asking});
     } else {
-      result = TcpDialConnect(host, port, seconds * 1000, job->cancelFd);
+      result = TcpDialConnect(job->address.host, job->address.port, seconds * 1000, job->cancelFd,
+                              job->address.kind == LineLinkKind::kRlogin);
     }
     {
       std::lock_guard lock(mutex);
-      FinishDialLocked(job, result, endpoint != nullptr);
+      FinishDialLocked(job, result);
       UpdateLocked();
       job->done = true;
     }
@@ -204,19 +221,37 @@ void VirtualModem::Core::StartDialLocked(const std::string& number) {
   Signal(controlFd);  // the I/O thread keeps the dial's deadline
 }
 
-void VirtualModem::Core::FinishDialLocked(const std::shared_ptr<DialJob>& job, TcpDialResult result,
-                                          bool plain) {
+static const char* OutcomeText(TcpDialOutcome outcome) {
+  switch (outcome) {
+    case TcpDialOutcome::kConnected:
+      return "connected";
+    case TcpDialOutcome::kRefused:
+      return "connection refused; NO CARRIER";
+    case TcpDialOutcome::kTimedOut:
+      return "timed out; NO ANSWER";
+    case TcpDialOutcome::kUnresolved:
+      return "the name does not resolve; NO CARRIER";
+    case TcpDialOutcome::kCancelled:
+      return "called off";
+    default:
+      return "failed; NO CARRIER";
+  }
+}
+
+void VirtualModem::Core::FinishDialLocked(const std::shared_ptr<DialJob>& job,
+                                          TcpDialResult result) {
   if (job != dialling || mode != Mode::kDialling || stop) {
     if (result.fd >= 0) close(result.fd);  // hung up meanwhile
     return;
   }
   dialling.reset();
+  LineDialNote(std::string("dial: ") + OutcomeText(result.outcome));
   switch (result.outcome) {
     case TcpDialOutcome::kConnected:
       break;
     case TcpDialOutcome::kRefused:
       mode = Mode::kCommand;
-      Report(HayesResult::kBusy);
+      Report(HayesResult::kNoCarrier);
       return;
     case TcpDialOutcome::kTimedOut:
       mode = Mode::kCommand;
@@ -232,23 +267,63 @@ void VirtualModem::Core::FinishDialLocked(const std::shared_ptr<DialJob>& job, T
   mode = Mode::kOnline;
   statusDirty = true;
   Report(HayesResult::kConnect);
-  if (!plain) {
-    telnet = std::make_unique<TelnetLink>(TelnetLink::Sinks{
-        [this](const uint8_t* p, size_t n) { tx.append(reinterpret_cast<const char*>(p), n); },
-        [this](const uint8_t* p, size_t n) { ToLine(p, n); },
-        [this] {
-          // As on a tty: what came before the break is lost with it.
-          rx.clear();
-          rxStart = 0;
-          breakPending = true;
-        }});
-    telnet->Start();
+  if (!job->plain) StartLinkLocked(*job);
+}
+
+void VirtualModem::Core::StartLinkLocked(const DialJob& job) {
+  NetLink::Sinks sinks{
+      [this](const uint8_t* p, size_t n) { tx.append(reinterpret_cast<const char*>(p), n); },
+      [this](const uint8_t* p, size_t n) { ToLine(p, n); },
+      [this] {
+        // As on a tty: what came before the break is lost with it.
+        rx.clear();
+        rxStart = 0;
+        breakPending = true;
+      }};
+  int columns, rows;
+  LineWindowSize(&columns, &rows);
+  const LineAddress& a = job.address;
+  if (a.kind == LineLinkKind::kTelnet) {
+    link = std::make_unique<TelnetLink>(std::move(sinks),
+                                        TelnetLink::Options{a.enterAsCrLf, columns, rows});
+  } else if (a.kind == LineLinkKind::kRlogin) {
+    RloginLink::Options options;
+    options.user = a.user.empty() ? LineDialCredentials().user : a.user;
+    options.speed = hayes.LineSpeed();
+    options.columns = columns;
+    options.rows = rows;
+    options.discardOutput = [this] {
+      rx.clear();
+      rxStart = 0;
+    };
+    link = std::make_unique<RloginLink>(std::move(sinks), std::move(options));
   }
+  // Telnet's Synch and raw bytes are read inline; rlogin's control bytes come apart.
+  int inline_ = link && link->UrgentApart() ? 0 : 1;
+  setsockopt(sock, SOL_SOCKET, SO_OOBINLINE, &inline_, sizeof inline_);
+  if (link) link->Start();
+}
+
+void VirtualModem::Core::ReadUrgentLocked() {
+  uint8_t byte;
+  ssize_t got = recv(sock, &byte, 1, MSG_OOB);
+  // Without the byte (already passed), POLLPRI stays up: wait for ordinary data first.
+  urgentUnread = got != 1;
+  if (got == 1 && link) link->Urgent(byte);
+}
+
+void VirtualModem::Core::WindowSizeChanged(int columns, int rows) {
+  std::lock_guard lock(mutex);
+  if (!link || sock < 0) return;
+  bool wasEmpty = tx.empty();
+  link->SetWindowSize(columns, rows);
+  if (wasEmpty && !tx.empty()) Signal(controlFd);
 }
 
 void VirtualModem::Core::EndCallLocked(bool report) {
   if (dialling) {
     Signal(dialling->cancelFd);
+    dialling->socket.ShutDown();
     dialling.reset();
   }
   if (sock >= 0) {
@@ -259,7 +334,8 @@ void VirtualModem::Core::EndCallLocked(bool report) {
     Signal(controlFd);
   }
   sock = -1;
-  telnet.reset();
+  link.reset();
+  urgentUnread = false;
   tx.clear();
   if (mode == Mode::kOnline) statusDirty = true;
   mode = Mode::kCommand;
@@ -267,20 +343,24 @@ void VirtualModem::Core::EndCallLocked(bool report) {
 }
 
 void VirtualModem::Core::ServiceSocketLocked(short revents) {
+  if ((revents & POLLPRI) && link && link->UrgentApart()) ReadUrgentLocked();
   if (revents & (POLLIN | POLLHUP | POLLERR)) {
     uint8_t buf[4096];
     while (sock >= 0 && RxSize() < kRxLimit) {
       ssize_t got = read(sock, buf, sizeof buf);
       if (got > 0) {
-        if (telnet) {
-          telnet->FromNetwork(buf, static_cast<size_t>(got));
+        urgentUnread = false;
+        if (link) {
+          link->FromNetwork(buf, static_cast<size_t>(got));
         } else {
           ToLine(buf, static_cast<size_t>(got));
         }
         continue;
       }
       if (got < 0 && (errno == EAGAIN || errno == EINTR)) break;
-      EndCallLocked(true);  // the far end closed or the connection broke
+      LineDialNote(got == 0 ? "the far end hung up; NO CARRIER"
+                            : "the connection broke; NO CARRIER");
+      EndCallLocked(true);
       return;
     }
   }
@@ -319,8 +399,12 @@ void VirtualModem::Core::Run() {
       fds[1].fd = sock;
       if (RxSize() < kRxLimit) fds[1].events |= POLLIN;
       if (!tx.empty()) fds[1].events |= POLLOUT;
+      if (link && link->UrgentApart() && !urgentUnread) fds[1].events |= POLLPRI;
     }
     int timeout = -1;
+    // A question to the user stops the dial's clock.
+    if (mode == Mode::kDialling && dialling && dialling->asking)
+      dialDeadline = SteadyClock::now() + std::chrono::seconds(hayes.ConnectSeconds());
     if (mode == Mode::kDialling) {
       auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(dialDeadline - SteadyClock::now());
@@ -332,7 +416,9 @@ void VirtualModem::Core::Run() {
     poll(fds, 2, timeout);
     lock.lock();
     if (fds[0].revents & POLLIN) Drain(controlFd);
-    if (mode == Mode::kDialling && SteadyClock::now() >= dialDeadline) {
+    if (mode == Mode::kDialling && SteadyClock::now() >= dialDeadline &&
+        !(dialling && dialling->asking)) {
+      LineDialNote("dial: no answer in time; NO CARRIER");
       EndCallLocked(false);
       Report(HayesResult::kNoCarrier);
     }
@@ -344,10 +430,13 @@ void VirtualModem::Core::Run() {
 
 VirtualModem::VirtualModem() : core_(std::make_unique<Core>()) {
   core_->io = std::thread([c = core_.get()] { c->Run(); });
+  core_->sizeWatch = LineWatchWindowSize(
+      [c = core_.get()](int columns, int rows) { c->WindowSizeChanged(columns, rows); });
 }
 
 VirtualModem::~VirtualModem() {
   auto& c = *core_;
+  LineUnwatchWindowSize(c.sizeWatch);
   std::vector<std::shared_ptr<DialJob>> jobs;
   {
     std::lock_guard lock(c.mutex);
@@ -403,8 +492,8 @@ size_t VirtualModem::Write(const uint8_t* src, size_t n) {
   }
   size_t take = std::min(n, kTxLimit - std::min(kTxLimit, c.tx.size()));
   bool wasEmpty = c.tx.empty();
-  if (c.telnet) {
-    c.telnet->FromLine(src, take);
+  if (c.link) {
+    c.link->FromLine(src, take);
   } else {
     c.tx.append(reinterpret_cast<const char*>(src), take);
   }

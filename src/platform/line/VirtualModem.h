@@ -1,11 +1,15 @@
-// The virtual modem: a line device that answers Hayes commands and dials telnet hosts
-// ("ATDT host[:port]", port 23 when none) or registered endpoints (ATDT DEMO) instead of
+// The virtual modem: a line device that answers Hayes commands and dials network hosts
+// by telnet, SSH, rlogin or raw TCP (the address forms of LineAddress.h, e.g. "ATDT
+// host:port" or "ATDT ssh://user@host") or registered endpoints (ATDT DEMO) instead of
 // telephone numbers. An I/O thread moves bytes between the socket and two buffers; dials
 // run on worker threads, so no call of the device ever blocks.
 //
 // Fd() is raised while received bytes, a result line, a break (telnet IAC BREAK) or a
 // status change wait, and lowered once Read has returned the last byte, Status has been
 // read since the last change and TakeBreak has taken any break.
+//
+// A call's login, host-key question, trace notes and the host's screen size (telnet NAWS,
+// the SSH PTY, rlogin's window size) come from LineDialAgent.h.
 //
 // Status: DCD is on exactly while a call is up; DSR is always on; CTS is on unless the
 // network falls far behind (off above 32 KiB queued, on again below 8 KiB). Write takes

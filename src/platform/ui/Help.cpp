@@ -56,6 +56,13 @@ const HelpTopic* HelpSystem::Find(int number) const {
   return it == topics_.end() ? nullptr : &it->second;
 }
 
+const HelpTopic* HelpSystem::FindTitled(std::string_view title) const {
+  if (title.empty()) return nullptr;
+  for (const auto& [number, topic] : topics_)
+    if (topic.title == title) return &topic;
+  return nullptr;
+}
+
 namespace {
 
 class HelpWindow : public Window {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -24,6 +25,9 @@ class HelpSystem {
   // Parses help text (a whole file's contents).
   void Parse(std::string_view contents);
   const HelpTopic* Find(int number) const;
+  // The topic titled as given (a window without a topic number of its own); nullptr
+  // when none is.
+  const HelpTopic* FindTitled(std::string_view title) const;
   int TopicCount() const { return static_cast<int>(topics_.size()); }
 
  private:

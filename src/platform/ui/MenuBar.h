@@ -28,6 +28,10 @@ class MenuBar : public Control {
   int AddMenu(std::string title, std::vector<MenuItem> items);
   int AddItem(std::string title, std::function<void()> action);
   int MenuCount() const { return static_cast<int>(menus_.size()); }
+  const std::string& MenuTitle(int menu) const { return menus_[static_cast<size_t>(menu)].title; }
+  const std::vector<MenuItem>& MenuItems(int menu) const {
+    return menus_[static_cast<size_t>(menu)].items;
+  }
   void SetItemEnabled(int menu, int item, bool enabled);
 
   // Opening and state, for the window and for tests.

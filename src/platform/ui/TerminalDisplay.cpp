@@ -21,6 +21,7 @@
 #include <ncursesw/curses.h>
 
 #include "platform/ui/Keys.h"
+#include "platform/ui/MouseDecoder.h"
 #include "platform/ui/TerminalOutput.h"
 
 namespace ui {
@@ -30,15 +31,12 @@ struct TerminalDisplay::Impl {
   FILE* in = nullptr;
   FILE* out = nullptr;
   bool ownsStreams = false;
-  bool mouse = false;
+  bool hasMouse = false;
   bool dead = false;
   int emptyReads = 0;
   std::unique_ptr<TerminalOutput> output;
   // Mouse state for drags and double clicks.
-  bool buttonDown = false;
-  MouseButton downButton = MouseButton::Left;
-  int lastPressCol = -1, lastPressRow = -1;
-  std::chrono::steady_clock::time_point lastPress{};
+  MouseDecoder mouse;
   // A bracketed paste in progress (it may span reads): the text so far and how much of
   // the closing sequence has been seen.
   bool pasting = false;
@@ -87,6 +85,9 @@ TerminalCaps CapsOfTerminal() {
     caps.foreground[i] = colours >= 8 ? WithParameters(setaf, n) : std::string();
     caps.background[i] = colours >= 8 ? WithParameters(setab, n) : std::string();
   }
+  caps.monochrome = colours < 8;
+  caps.reverse = Capability("rev");
+  caps.underline = Capability("smul");
   caps.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   const std::string cup = Capability("cup");
   // The usual form is written directly; others go through the terminal description.
@@ -138,8 +139,8 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::OpenOn(FILE* in, FILE* out, co
   if (has_colors()) start_color();
   mouseinterval(0);
   mmask_t got = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
-  impl->mouse = got != 0 && has_mouse();
-  if (impl->mouse) {
+  impl->hasMouse = got != 0 && has_mouse();
+  if (impl->hasMouse) {
     // Button-event tracking, so that a held button reports its moves (scroll bar drags).
     fputs("\033[?1002h", out);
   }
@@ -158,7 +159,7 @@ TerminalDisplay::~TerminalDisplay() {
   set_term(impl_->screen);
   // ncurses does not know the colours left in effect.
   impl_->Send(Capability("sgr0"));
-  if (impl_->mouse) fputs("\033[?1002l", impl_->out);
+  if (impl_->hasMouse) fputs("\033[?1002l", impl_->out);
   fputs("\033[?2004l", impl_->out);
   fflush(impl_->out);
   curs_set(1);
@@ -176,7 +177,7 @@ int TerminalDisplay::InputFd() const {
   return impl_->dead ? -1 : fileno(impl_->in);
 }
 bool TerminalDisplay::HasMouse() const {
-  return impl_->mouse;
+  return impl_->hasMouse;
 }
 int TerminalDisplay::LastChangedCells() const {
   return impl_->output->LastChangedCells();
@@ -212,35 +213,31 @@ void TerminalDisplay::Impl::Send(const std::string& bytes) {
 void TerminalDisplay::Impl::ReadMouse(std::vector<Event>& out) {
   MEVENT me;
   while (getmouse(&me) == OK) {
-    mmask_t b = me.bstate;
-    auto emit = [&](MouseAction a, MouseButton btn) {
-      out.push_back(Event::MakeMouse(a, me.x, me.y, btn));
-    };
-    if (b & (BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED)) {
-      MouseButton btn = (b & BUTTON1_PRESSED)   ? MouseButton::Left
-                        : (b & BUTTON2_PRESSED) ? MouseButton::Middle
-                                                : MouseButton::Right;
-      auto now = std::chrono::steady_clock::now();
-      bool dbl = btn == MouseButton::Left && me.x == lastPressCol && me.y == lastPressRow &&
-                 now - lastPress < std::chrono::milliseconds(400);
-      emit(dbl ? MouseAction::DoubleClick : MouseAction::Press, btn);
-      lastPress = dbl ? std::chrono::steady_clock::time_point{} : now;
-      lastPressCol = me.x;
-      lastPressRow = me.y;
-      buttonDown = true;
-      downButton = btn;
-    } else if (b & (BUTTON1_RELEASED | BUTTON2_RELEASED | BUTTON3_RELEASED)) {
-      emit(MouseAction::Release, downButton);
-      buttonDown = false;
-    } else if (b & BUTTON4_PRESSED) {
-      emit(MouseAction::WheelUp, MouseButton::None);
+    const mmask_t b = me.bstate;
+    MouseReport r;
+    r.col = me.x;
+    r.row = me.y;
+    const mmask_t left =
+        BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED;
+    const mmask_t middle =
+        BUTTON2_PRESSED | BUTTON2_RELEASED | BUTTON2_CLICKED | BUTTON2_DOUBLE_CLICKED;
+    r.button = (b & left)     ? MouseButton::Left
+               : (b & middle) ? MouseButton::Middle
+                              : MouseButton::Right;
+    r.pressed = b & (BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED);
+    r.released = b & (BUTTON1_RELEASED | BUTTON2_RELEASED | BUTTON3_RELEASED);
+    r.clicked = b & (BUTTON1_CLICKED | BUTTON2_CLICKED | BUTTON3_CLICKED);
+    r.doubleClicked =
+        b & (BUTTON1_DOUBLE_CLICKED | BUTTON2_DOUBLE_CLICKED | BUTTON3_DOUBLE_CLICKED);
+    r.wheelUp = b & BUTTON4_PRESSED;
 #ifdef BUTTON5_PRESSED
-    } else if (b & BUTTON5_PRESSED) {
-      emit(MouseAction::WheelDown, MouseButton::None);
+    r.wheelDown = b & BUTTON5_PRESSED;
 #endif
-    } else if (b & REPORT_MOUSE_POSITION) {
-      if (buttonDown) emit(MouseAction::Drag, downButton);
-    }
+    r.moved = b & REPORT_MOUSE_POSITION;
+    if (r.wheelUp || r.wheelDown) r.button = MouseButton::None;
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    mouse.Decode(r, static_cast<uint64_t>(now.count()), out);
   }
 }
 

@@ -67,6 +67,8 @@ void Window::RemoveControl(Control* c) {
   }
   if (focused_ == c) focused_ = nullptr;
   if (defaultControl_ == c) defaultControl_ = nullptr;
+  if (cancel_ == c) cancel_ = nullptr;
+  if (default_ == c) default_ = nullptr;
   if (mouseCapture_ == c) mouseCapture_ = nullptr;
   if (menuBar_ == c) menuBar_ = nullptr;
   if (c->parent_) std::erase(c->parent_->children_, c);
@@ -158,6 +160,90 @@ bool Window::FocusNext(bool backwards) {
 
 void Window::PressFocused() {
   if (focused_ && focused_->Enabled()) focused_->Press();
+}
+
+namespace {
+
+// A label without its hot-key marks and the blanks around it, in upper case.
+std::string PlainLabel(std::string_view text) {
+  std::string out;
+  for (char ch : text)
+    if (ch != '~') out += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+  const size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+Control* Window::ButtonLabelled(std::initializer_list<std::string_view> labels) const {
+  for (auto& c : controls_) {
+    auto* b = dynamic_cast<Button*>(c.get());
+    if (!b || !b->Shown() || !b->Enabled()) continue;
+    const std::string plain = PlainLabel(b->Text());
+    for (std::string_view l : labels)
+      if (plain == l) return b;
+  }
+  return nullptr;
+}
+
+Control* Window::CancelButton() const {
+  if (cancelNamed_) return cancel_;
+  return ButtonLabelled({"CANCEL", "CLOSE", "QUIT", "DONE", "EXIT"});
+}
+
+Control* Window::DefaultButton() const {
+  if (defaultNamed_) return default_;
+  return ButtonLabelled({"OK"});
+}
+
+bool Window::PressCancel() {
+  if (cancelAction_) {
+    auto action = cancelAction_;  // the action may close the window
+    action();
+    return true;
+  }
+  Control* c = CancelButton();
+  if (c && c->Shown() && c->Enabled()) {
+    c->Press();
+    return true;
+  }
+  if (!cancelNamed_ && UserClosable()) {
+    Close();
+    return true;
+  }
+  return false;
+}
+
+bool Window::ReachMenuBarBehind() {
+  if (!KitInstalled() || (flags_ & kModal)) return false;
+  const auto& all = Windows().Windows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    Window* w = it->get();
+    if (w == this || !w->menuBar_ || w->minimized_) continue;
+    Windows().BringToFront(w);
+    w->menuBar_->Activate(0, true);
+    return true;
+  }
+  return false;
+}
+
+bool Window::HoldsTextInput() const {
+  for (auto& c : controls_)
+    if (c->IsTextInput() && CanTakeFocus(c.get())) return true;
+  return false;
+}
+
+bool Window::IsLastTextInput(const Control* c) const {
+  bool after = false;
+  for (auto& k : controls_) {
+    if (k.get() == c) {
+      after = true;
+    } else if (after && k->IsTextInput() && CanTakeFocus(k.get())) {
+      return false;
+    }
+  }
+  return after;
 }
 
 bool Window::Post(int code, QueueEnd end) {
@@ -279,6 +365,12 @@ void Window::OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& a
     bounds_ = {0, 0, after.columns, after.rows};
     return;
   }
+  if (placement_) {
+    bounds_ = placement_(after);
+    restoreBounds_ = bounds_;
+    if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
+    return;
+  }
   int col = bounds_.col, row = bounds_.row;
   if (!anchorLeft_) col += after.centreColumn - before.centreColumn;
   if (!anchorTop_) row += after.centreRow - before.centreRow;
@@ -312,6 +404,9 @@ bool Window::HandleEvent(const Event& ev) {
           return true;
         case BringForwardEvent:
           if (KitInstalled()) Windows().BringToFront(this);
+          return true;
+        case CancelEvent:
+          PressCancel();
           return true;
         default:
           return false;
@@ -364,9 +459,12 @@ bool Window::MoveInGroup(bool forward) {
 
 bool Window::HandleKeyDefault(int key) {
   if (menuBar_ && menuBar_->Active() && menuBar_->HandleKey(key)) return true;
-  if (key == key::kF10 && menuBar_) {
-    menuBar_->Activate(0, true);
-    return true;
+  if (key == key::kF10) {
+    if (menuBar_) {
+      menuBar_->Activate(0, true);
+      return true;
+    }
+    return ReachMenuBarBehind();
   }
   if (key == key::kF1) {
     if (KitInstalled()) Windows().ShowHelp(helpTopic_);
@@ -376,6 +474,8 @@ bool Window::HandleKeyDefault(int key) {
     if (menuBar_ && menuBar_->HandleAlt(alt)) return true;
     return PressHotKey(alt, true);
   }
+  // Nor does the space typed on between words press the button the focus went to.
+  if (key == key::kSpace && dynamic_cast<Button*>(focused_) && HoldsTextInput()) return true;
   if (focused_ && focused_->Enabled() && focused_->HandleKey(key)) return true;
   switch (key) {
     case key::kTab:
@@ -386,7 +486,13 @@ bool Window::HandleKeyDefault(int key) {
       return true;
     case key::kEnter:
       if (focused_ && focused_->IsTextInput()) {
-        FocusNext(false);
+        // The last field confirms, as the dialog's default button; the others move on.
+        Control* ok = DefaultButton();
+        if (ok && ok->Shown() && ok->Enabled() && IsLastTextInput(focused_)) {
+          if (Focus(ok)) ok->Press();
+        } else {
+          FocusNext(false);
+        }
         return true;
       }
       [[fallthrough]];
@@ -403,16 +509,14 @@ bool Window::HandleKeyDefault(int key) {
     case key::kRight:
       return MoveInGroup(true) || MoveBetweenButtons(true);
     case key::kEsc:
-      if (UserClosable()) {
-        Close();
-        return true;
-      }
-      return false;
+      return PressCancel();
     default:
       break;
   }
   uint8_t ch = KeyChar(key);
-  if (ch > ' ' && ch < 0x7F && !(focused_ && focused_->IsTextInput())) {
+  // Where text is typed, a plain letter is never a hot key: a word typed after the focus
+  // left the field must not press a button.
+  if (ch > ' ' && ch < 0x7F && !HoldsTextInput()) {
     char up = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
     return PressHotKey(up, false);
   }

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Control.h"
@@ -59,6 +61,11 @@ class Window {
   // Screen size changed: the default keeps the window where it was relative to the
   // centre (an edge-anchored axis, position 0, stays at the edge).
   virtual void OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& after);
+  // A window whose place and size follow from the screen's metrics gives the rule here:
+  // a resize lays it out by the rule again (as a fresh window at that size would be).
+  void SetPlacement(std::function<Rect(const ScreenMetrics&)> rule) {
+    placement_ = std::move(rule);
+  }
 
   // Controls: created in place, owned by the window; focus order is the order of adding.
   template <class T, class... Args>
@@ -87,6 +94,24 @@ class Window {
   bool FocusNext(bool backwards = false);
   // Presses the focused control, as Space or SelectEvent do.
   void PressFocused();
+
+  // The control Esc presses: the one that leaves without acting (Cancel, Close, Quit...).
+  // Unnamed, Esc presses the button labelled Cancel, Close, Quit, Done or Exit, or closes
+  // a closable window; SetNoCancel leaves Esc to the window itself.
+  void SetCancelButton(Control* c) { cancel_ = c, cancelNamed_ = true; }
+  void SetNoCancel() { SetCancelButton(nullptr); }
+  // For a window whose way out is no button of its own.
+  void SetCancelAction(std::function<void()> action) {
+    cancelAction_ = std::move(action);
+    cancelNamed_ = true;
+  }
+  Control* CancelButton() const;
+  // The button Enter presses from a one-field dialog or a dialog's last field (the action
+  // the title promises, never a destructive one). Unnamed: the button labelled Ok.
+  void SetDefaultButton(Control* c) { default_ = c, defaultNamed_ = true; }
+  Control* DefaultButton() const;
+  // Presses the cancel as Esc does; false when there is none.
+  bool PressCancel();
 
   // Posting to this window (see EventManager).
   bool Post(int code, QueueEnd end = QueueEnd::Tail);
@@ -159,6 +184,12 @@ class Window {
   bool MoveInGroup(bool forward);
   void DropFocusOf(Control* c);
   void RunDestroyedHooks();
+  bool HoldsTextInput() const;
+  // F10 in a window without a menu bar: the nearest window behind that has one comes
+  // forward with its bar active.
+  bool ReachMenuBarBehind();
+  bool IsLastTextInput(const Control* c) const;
+  Control* ButtonLabelled(std::initializer_list<std::string_view> labels) const;
 
   Rect bounds_;
   Rect restoreBounds_;
@@ -170,6 +201,12 @@ class Window {
   Control* focused_ = nullptr;
   Control* defaultControl_ = nullptr;
   Control* mouseCapture_ = nullptr;
+  Control* cancel_ = nullptr;
+  Control* default_ = nullptr;
+  std::function<void()> cancelAction_;
+  std::function<Rect(const ScreenMetrics&)> placement_;
+  bool cancelNamed_ = false;
+  bool defaultNamed_ = false;
   bool everActivated_ = false;
   bool minimized_ = false;
   bool maximized_ = false;

@@ -287,8 +287,13 @@ void WindowManager::SetBusy(bool busy) {
 }
 
 void WindowManager::ShowHelp(int topic) {
-  if (!help_ || topic <= 0) return;
-  if (Window* f = Front(); f && f->HelpTopic() == -1) return;  // already the help window
+  if (!help_) return;
+  Window* f = Front();
+  if (f && f->HelpTopic() == -1) return;  // already the help window
+  // A window without a number of its own finds its topic by its title.
+  if (topic == 0 && f)
+    if (const HelpTopic* t = help_->FindTitled(f->Title())) topic = t->number;
+  if (topic <= 0) return;
   HelpShow(*this, *help_, topic);
 }
 

@@ -39,6 +39,7 @@ class MainMenuDemo : public Window {
         Close();
       });
     SetDefaultControl(buttons[0]);
+    SetNoCancel();  // "~Quit" ends the program: not for a stray Esc
   }
   void OnDestroyed() override {
     if (onChoice_) onChoice_(choice);
