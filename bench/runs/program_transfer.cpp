@@ -175,11 +175,12 @@ struct Bench {
     return f;
   }
 
-  Figure Upload() {
+  // An upload to lrzsz's receiver for the protocol (rb or rz).
+  Figure Upload(const char* receiver, int kind) {
     std::filesystem::remove(far + "/big.bin");
-    link.server.Next({"rb", "-q"}, far, 900);
+    link.server.Next({receiver, "-q"}, far, 900);
     if (!link.Dial()) return {};
-    Figure f = InWindow(false, 6);
+    Figure f = InWindow(false, kind);
     link.HangUp();
     f.whole = ReadWhole(far + "/big.bin") == data;
     return f;
@@ -256,16 +257,6 @@ struct Bench {
     return f;
   }
 
-  Figure ZmodemUpload() {
-    std::filesystem::remove(far + "/big.bin");
-    link.server.Next({"rz", "-q"}, far, 900);
-    if (!link.Dial()) return {};
-    Figure f = InWindow(false, kZmodemKind);
-    link.HangUp();
-    f.whole = ReadWhole(far + "/big.bin") == data;
-    return f;
-  }
-
   // The sender's command in the far folder on one end of a socket pair, the receiver's
   // in a folder of its own on the other.
   Figure LrzszPair(std::vector<const char*> sender, const char* receiverCommand) {
@@ -333,11 +324,11 @@ int main(int argc, char** argv) {
   const Row rows[] = {
       {'g', "program: Ymodem-G download from sb", [](Bench& b) { return b.Download(7); }},
       {'y', "program: Ymodem download from sb -k", [](Bench& b) { return b.Download(6); }},
-      {'u', "program: Ymodem upload to rb", [](Bench& b) { return b.Upload(); }},
+      {'u', "program: Ymodem upload to rb", [](Bench& b) { return b.Upload("rb", 6); }},
       {'w', "program: Ymodem-G upload to a streaming receiver",
        [](Bench& b) { return b.UploadStreaming(); }},
       {'z', "program: Zmodem download from sz", [](Bench& b) { return b.ZmodemDownload(); }},
-      {'x', "program: Zmodem upload to rz", [](Bench& b) { return b.ZmodemUpload(); }},
+      {'x', "program: Zmodem upload to rz", [](Bench& b) { return b.Upload("rz", kZmodemKind); }},
       {'G', "lrzsz: sb to a streaming receiver (Ymodem-G)",
        [](Bench& b) { return b.LrzszStreaming(); }},
       {'Y', "lrzsz: sb -k to rb (Ymodem)", [](Bench& b) { return b.LrzszAcked(); }},
