@@ -88,6 +88,14 @@ bool ScreenWriter::ApplyCursor(uint8_t final, const Params& ps) {
     case 'd':
       MoveToRow(ps.Get(0, 0));
       return true;
+    case 'I':
+      // Forward n tab stops (every 8 columns), not past the last column.
+      column_ = std::min((column_ / 8 + ps.Count(0)) * 8, kLastColumn);
+      return true;
+    case 'Z':
+      // Back n tab stops, not before column 0.
+      column_ = std::max(((column_ + 7) / 8 - ps.Count(0)) * 8, 0);
+      return true;
     case 'H':
     case 'f':
       MoveToRow(ps.Get(0, 0));

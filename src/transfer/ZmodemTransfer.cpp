@@ -8,7 +8,9 @@
 #include "platform/ui/Ui.h"
 #include "services/Configuration.h"
 #include "services/Openers.h"
+#include "services/WindowRegistry.h"
 #include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferIoSerial.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferWindow.h"
 
@@ -42,6 +44,8 @@ class ZmodemExistingWindow : public ui::Window {
   std::function<void(ZmodemExisting)> answer_;
 };
 
+int zmodemSends = 0;  // uploads started, so an offer's dialog knows whether one came of it
+
 std::string Folder() {
   return std::string(Config.downloadDir, strnlen(Config.downloadDir, sizeof Config.downloadDir));
 }
@@ -66,6 +70,7 @@ void ZmodemTransfer::Receive(const std::string& folder, const std::string& fromS
 }
 
 void ZmodemTransfer::Send(std::vector<std::string> paths) {
+  ++zmodemSends;
   view_.TransferShow(TransferField::Protocol, kZmodemLabel);
   engine_.Send(std::move(paths));
   view_.TransferQueue(kZmodemStepEvent);
@@ -73,11 +78,12 @@ void ZmodemTransfer::Send(std::vector<std::string> paths) {
 
 bool ZmodemTransfer::Step(int event) {
   if (event != kZmodemStepEvent) return false;
-  if (ended_) return true;
-  if (engine_.Step()) {
-    view_.TransferQueue(kZmodemStepEvent);
-  } else {
+  if (ended_ || asking_) return true;
+  if (!engine_.Step()) {
     End();
+  } else if (!asking_) {
+    // While the user answers the question the steps rest, so that the keys reach it.
+    view_.TransferQueue(kZmodemStepEvent);
   }
   return true;
 }
@@ -130,11 +136,14 @@ void ZmodemTransfer::ZmodemAskExisting(const std::string& name, int64_t have, in
   const std::string text =
       name + ": " + std::to_string(have) + " of " + std::to_string(offered) + " bytes here";
   std::shared_ptr<ZmodemTransfer*> self = self_;
+  asking_ = true;
   question_ = ui::Windows().Open<ZmodemExistingWindow>(text, [self](ZmodemExisting answer) {
-    if (*self) {
-      (*self)->question_ = nullptr;
-      (*self)->engine_.AnswerExisting(answer);
-    }
+    if (!*self) return;
+    ZmodemTransfer& t = **self;
+    t.question_ = nullptr;
+    t.asking_ = false;
+    t.engine_.AnswerExisting(answer);
+    if (!t.ended_) t.view_.TransferQueue(kZmodemStepEvent);
   });
 }
 
@@ -142,6 +151,18 @@ void ZmodemAutoStartOpen(bool upload, const std::string& fromStart) {
   if (upload) {
     TransferTerminalKindSet(kZmodemKind);
     FileAllocationOpen();
+    // Closed without sending: the host's receiver is told, or it would ask again and again.
+    ui::Window* dialog = WindowRegistry[kFileAllocationSlot];
+    if (dialog && ui::Windows().Contains(dialog)) {
+      const int sendsBefore = zmodemSends;
+      dialog->WhenDestroyed([sendsBefore] {
+        if (zmodemSends != sendsBefore) return;
+        const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
+        TransferIo& io = TransferSerialIo();
+        io.TransferWrite(reinterpret_cast<const uint8_t*>(cancel.data()), cancel.size());
+        io.TransferFlush();
+      });
+    }
     return;
   }
   if (TransferWindow* w = TransferWindowOpen("Download", nullptr)) {

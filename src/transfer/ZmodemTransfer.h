@@ -38,6 +38,7 @@ class ZmodemTransfer : public ZmodemView {
   TransferView& view_;
   ZmodemEngine engine_;
   bool ended_ = false;
+  bool asking_ = false;  // the question about an existing file is open
   uint64_t fileStartTick_ = 0;
   std::string shownFile_;
   ui::Window* question_ = nullptr;

@@ -117,6 +117,22 @@ const MenuCase kMenuCases[] = {
     {"OtherUsersOnline", 'O', 'O', Esc::Closes},
 };
 
+// The message reader, one step further: its buttons' letters are unique (Continue and
+// Next Conference no longer share C), and Esc is its Quit.
+TEST_F(DialogRoad, TheMessageReaderHasUniqueHotKeysAndEscQuits) {
+  Choose('M', 'R');
+  ASSERT_TRUE(
+      RunUntil([&] { return Front() != Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }));
+  screen->Alt('R');  // " ~Read Mail "
+  ASSERT_TRUE(RunUntil([&] { return Slot(kMessageInfoSlot) && !ui::Windows().Busy(); }, 600))
+      << screen->Text();
+  for (const std::string& clash : ui::HotKeyClashes(*Slot(kMessageInfoSlot)))
+    ADD_FAILURE() << clash;
+  ASSERT_NO_FATAL_FAILURE(LeaveToMainMenu());
+  EXPECT_EQ(Slot(kMessageInfoSlot), nullptr);
+  EXPECT_EQ(line->drops, 0);
+}
+
 struct EnterCase {
   const char* name;
   char menu, item;

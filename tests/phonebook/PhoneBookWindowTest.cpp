@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "phonebook/PhoneBookWindow.h"
 #include "phonebook/PhoneBookWindows.h"
@@ -130,6 +131,42 @@ TEST_F(PhoneBookWindowTest, HotKeysAreUnique) {
   windows.push_back(ui::Windows().Front());
   for (ui::Window* w : windows)
     for (const std::string& clash : ui::HotKeyClashes(*w)) ADD_FAILURE() << clash;
+}
+
+// Esc is each window's Cancel: the find, the prefix codes, the printer, the editor and
+// its Advanced window each close and leave the phone book's entries as they were.
+TEST_F(PhoneBookWindowTest, EscClosesEachWindowOfThePhoneBook) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"Find", [&] { screen->Alt('F'); }},
+      {"Prefix", [&] { screen->Alt('R'); }},
+      {"Print", [&] { screen->Alt('P'); }},
+      {"Editor", [&] { pb->OpenEditor(0); }},
+      {"Advanced",
+       [&] {
+         pb->OpenEditor(0);
+         screen->Run();
+         screen->Alt('A');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = ui::Windows().Count();
+    c.open();
+    screen->Run();
+    ASSERT_GT(ui::Windows().Count(), before);
+    for (int i = 0; i < 2 && ui::Windows().Front() != pb; ++i) {
+      screen->Key(ui::key::kEsc);
+      screen->Run();
+    }
+    EXPECT_EQ(ui::Windows().Front(), pb);
+    EXPECT_EQ(ui::Windows().Count(), before);
+  }
 }
 
 // Alt+F, a text, Enter finds and opens the editor; a second Enter carried on from the

@@ -203,6 +203,11 @@ const WriterCase kCases[] = {
     {"CNL", {kEsc + "[3;5H" + kEsc + "[2E"}, "", 4, 0, 0x07},
     {"CPL", {kEsc + "[5;5H" + kEsc + "[2F"}, "", 2, 0, 0x07},
     {"REP", {"ab" + kEsc + "[3b"}, "abbbb", 0, 5, 0x07},
+    {"CHT", {"abc" + kEsc + "[2I"}, "abc", 0, 16, 0x07},
+    {"CHT stops at the last column", {kEsc + "[99I"}, "", 0, 79, 0x07},
+    {"CBT", {kEsc + "[1;20H" + kEsc + "[Z"}, "", 0, 16, 0x07},
+    {"CBT from a stop", {kEsc + "[1;17H" + kEsc + "[2Z"}, "", 0, 0, 0x07},
+    {"CBT stops at column 0", {"abc" + kEsc + "[9Z"}, "abc", 0, 0, 0x07},
     // Colours past the sixteen: never read as other SGRs.
     {"256 colours are not blink", {kEsc + "[38;5;208m"}, "", 0, 0, 0x06},
     {"256 red", {kEsc + "[38;5;196m"}, "", 0, 0, 0x04},

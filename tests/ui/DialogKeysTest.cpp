@@ -62,6 +62,16 @@ TEST(DialogKeys, EscPressesTheWindowsCancel) {
   }
 }
 
+// A notice: its lone button is its way out, and Esc presses it.
+TEST(DialogKeys, EscPressesANoticesLoneButton) {
+  TestScreen ts;
+  auto* w = ts.Windows().Open<Dialog>(0, std::vector<std::string>{"~Ok"});
+  ts.Run();
+  ts.Key(key::kEsc);
+  ts.Run();
+  EXPECT_EQ(w->pressed, std::vector<std::string>{"~Ok"});
+}
+
 struct EnterCase {
   const char* name;
   int fields;

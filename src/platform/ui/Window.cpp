@@ -189,7 +189,17 @@ Control* Window::ButtonLabelled(std::initializer_list<std::string_view> labels) 
 
 Control* Window::CancelButton() const {
   if (cancelNamed_) return cancel_;
-  return ButtonLabelled({"CANCEL", "CLOSE", "QUIT", "DONE", "EXIT"});
+  if (Control* c = ButtonLabelled({"CANCEL", "CLOSE", "QUIT", "DONE", "EXIT"})) return c;
+  // A notice (nothing to choose but its lone button, its "~Ok"): the button is its only
+  // way out. A closable window closes instead, so a dialog's lone Ok is never pressed.
+  if (UserClosable()) return nullptr;
+  Control* lone = nullptr;
+  for (auto& c : controls_) {
+    if (c.get() == menuBar_ || !CanTakeFocus(c.get())) continue;
+    if (lone || !dynamic_cast<Button*>(c.get())) return nullptr;
+    lone = c.get();
+  }
+  return lone;
 }
 
 Control* Window::DefaultButton() const {

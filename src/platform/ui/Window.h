@@ -96,8 +96,9 @@ class Window {
   void PressFocused();
 
   // The control Esc presses: the one that leaves without acting (Cancel, Close, Quit...).
-  // Unnamed, Esc presses the button labelled Cancel, Close, Quit, Done or Exit, or closes
-  // a closable window; SetNoCancel leaves Esc to the window itself.
+  // Unnamed, Esc presses the button labelled Cancel, Close, Quit, Done or Exit, or a
+  // notice's lone button, or closes a closable window; SetNoCancel leaves Esc to the
+  // window itself.
   void SetCancelButton(Control* c) { cancel_ = c, cancelNamed_ = true; }
   void SetNoCancel() { SetCancelButton(nullptr); }
   // For a window whose way out is no button of its own.
