@@ -2,6 +2,7 @@
 // holding the clock's fd, whatever it switched on, so the tests pass in any order.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "platform/clock/Clock.h"
 
@@ -18,6 +19,8 @@ class ClockRestore : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A peer that goes away is a failed write, as in the program, not the end of the run.
+  signal(SIGPIPE, SIG_IGN);
   ::testing::InitGoogleMock(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ClockRestore);
   return RUN_ALL_TESTS();
