@@ -154,7 +154,7 @@ class NewsWindow : public ui::Window {
       Post(kHostPollEvent);
       return true;
     }
-    if (ev.IsCommand(kNoticeAcknowledgedEvent)) {
+    if (ev.IsCommand(NoticeAckEvent)) {
       TimerStart(kPollTimer, kFiveSecondsTicks);
       SetBusyPointer(true);
       Post(kHostPollEvent);

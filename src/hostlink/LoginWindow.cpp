@@ -31,7 +31,7 @@
 namespace {
 
 enum LoginEvent {
-  kProbe = 10160,
+  kProbe = kLoginFirstEvent,
   kLanguageSeen,
   kGraphicsSeen,
   kSaw598,
@@ -50,6 +50,8 @@ enum LoginEvent {
   kPasswordAsked
 };
 static_assert(kStart == kNameSeen + 1, "the login's events are one run of numbers");
+static_assert(kPasswordAsked == kLoginFirstEvent + kLoginEventCount - 1,
+              "the login's steps fill the run the program's events keep for them");
 enum class Question { Language, Graphics, Name };
 constexpr size_t kReceivedMax = 4000;
 
@@ -114,8 +116,7 @@ class LoginWindow : public ui::Window {
     if (ev.kind != ui::EventKind::Command || ev.code < ui::kFirstProgramEvent) {
       return ui::Window::HandleEvent(ev);
     }
-    if (HostSession.carrierLostSeen && ev.code != kNoticeAcknowledgedEvent &&
-        ev.code != kToTerminal) {
+    if (HostSession.carrierLostSeen && ev.code != NoticeAckEvent && ev.code != kToTerminal) {
       return true;  // the carrier-lost notice takes over
     }
     switch (ev.code) {
@@ -191,7 +192,7 @@ class LoginWindow : public ui::Window {
       case kRefused:
         Refused(refusal_);
         break;
-      case kNoticeAcknowledgedEvent:
+      case NoticeAckEvent:
         endInMainMenu_ = true;
         Close();
         break;
@@ -530,7 +531,7 @@ class LoginWindow : public ui::Window {
     HostNotice* n = HostNoticeOpen(
         kTooManyPasswordsSlot, 0, 17, ScreenColumns, 10, "Too many invalid password!",
         {{1, -1, "You have entered too many bad passwords!  You are logged off!"}}, 38, 4, " ~Ok ");
-    if (n) n->onGone = [this] { Post(kNoticeAcknowledgedEvent); };
+    if (n) n->onGone = [this] { Post(NoticeAckEvent); };
   }
 
   void NameInUse() {

@@ -13,6 +13,7 @@
 #include "platform/ui/Choice.h"
 #include "platform/ui/GroupFrame.h"
 #include "platform/ui/Window.h"
+#include "services/ProgramEvents.h"
 
 namespace ui {
 class InputLine;
@@ -20,13 +21,8 @@ class ListBox;
 class StaticText;
 }  // namespace ui
 
-// Private events of these windows, delivered to the window in front once the box has
-// closed (the close is handled first).
-constexpr int NoticeAckEvent = 29997;        // a ShowNotice box was acknowledged
-constexpr int ConfirmNoEvent = 29998;        // ConfirmBox: "~No"
-constexpr int ConfirmYesEvent = 29999;       // ConfirmBox: "~Yes"
-constexpr int FileChosenEvent = 10130;       // FileSelector: a file was chosen
-constexpr int SelectCancelledEvent = 10132;  // FileSelector: "~Cancel"
+// The events these windows deliver (NoticeAckEvent, ConfirmNoEvent, ConfirmYesEvent,
+// FileChosenEvent, SelectCancelledEvent) are in ProgramEvents.h.
 
 // Kinds of the error window's headline.
 constexpr int ErrorKindOpen = 0;    // "Error opening file!"
