@@ -87,7 +87,7 @@ class DoorWindow : public ui::Window {
     if (poll_.Running()) SetBusyPointer(false);
     WindowRegistryClose(kMenuViewerSlot);
     WindowRegistryClose(kDoorPasswordSlot);
-    if (openTerminal_ && Openers.terminalOpen) Openers.terminalOpen(0);
+    if (openTerminal_ && Openers.terminalOpen) Openers.terminalOpen(TerminalMode::DoorwayMode);
   }
 
  private:

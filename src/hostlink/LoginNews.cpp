@@ -328,7 +328,7 @@ void LoginContinue(bool answerN, bool showNews) {
   SystemInfoWindowOpen();
   if (showNews) Openers.newsViewerOpen(NewsSize);
   if (HostSession.mainMenuSaw594) {
-    HostOpenTerminal(0);
+    HostOpenTerminal(TerminalMode::DoorwayMode);
   } else {
     SystemInfoRefresh();
   }

@@ -20,6 +20,7 @@
 #include "services/File.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
+#include "services/Kinds.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostFrames.h"
@@ -151,7 +152,7 @@ class LoginWindow : public ui::Window {
         break;
       case kGiveUp:
         SetBusyPointer(false);
-        HostOpenTerminal(3);
+        HostOpenTerminal(TerminalMode::LoginTerminalMode);
         break;
       case kLoginPressed:
         LoginPressed();
@@ -210,7 +211,7 @@ class LoginWindow : public ui::Window {
     HostPopupClose(popup_);
     if (endInTerminal_) {
       SetBusyPointer(false);
-      HostOpenTerminal(3);
+      HostOpenTerminal(TerminalMode::LoginTerminalMode);
     } else if (endInMainMenu_) {
       SetBusyPointer(false);
       if (WindowRegistry[kMainMenuSlot] == nullptr) Openers.mainMenuOpen();
@@ -326,7 +327,7 @@ class LoginWindow : public ui::Window {
       UsernameNotice();
     } else {
       SetBusyPointer(false);
-      HostOpenTerminal(3);
+      HostOpenTerminal(TerminalMode::LoginTerminalMode);
     }
   }
 
@@ -446,7 +447,8 @@ class LoginWindow : public ui::Window {
         news = std::isalnum(static_cast<unsigned char>(received_[i])) != 0;
       }
     }
-    Config.transferType = HostSession.connectionBlock.errorFreeModem ? 7 : 6;
+    Config.transferType =
+        HostSession.connectionBlock.errorFreeModem ? kTransferYmodemG : kTransferYmodem;
     SetBusyPointer(false);
     HostPopupClose(popup_);
     if (news) {

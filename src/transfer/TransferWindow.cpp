@@ -7,6 +7,7 @@
 #include "services/BusyPointer.h"
 #include "services/Configuration.h"
 #include "services/Globals.h"
+#include "services/Kinds.h"
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
@@ -194,7 +195,7 @@ uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
 }  // namespace
 
 void TransferWindow::TransferHostBeforeUpload(int kind) {
-  HostSendCommand(kind == 7 ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
+  HostSendCommand(kind == kTransferYmodemG ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
   HostSendCr();
   ReadPromptsUntil(161);
   HostSendCommand("/Vantrel interface upload");
