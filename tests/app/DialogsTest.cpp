@@ -96,7 +96,9 @@ TEST_F(ShellTest, FileSelectorMovesThroughDirectoriesAndChooses) {
   TempDir::Write("A/DL/ONE.ICO", "");
   TempDir::Write("A/two.ico", "");
   auto* opener = ts_.Windows().Open<Opener>();
-  FileSelectorWindow* selector = FileSelector(0, 0, (dir_.Path() + "/A").c_str(), "*.ICO");
+  auto chosen = std::make_shared<FileSelection>();
+  FileSelectorWindow* selector =
+      FileSelector(0, 0, (dir_.Path() + "/A").c_str(), "*.ICO", nullptr, chosen);
   ts_.Run();
   EXPECT_TRUE(Shows("Select a file"));
   EXPECT_TRUE(Shows("two.ico"));
@@ -112,10 +114,10 @@ TEST_F(ShellTest, FileSelectorMovesThroughDirectoriesAndChooses) {
   ts_.Run();
   EXPECT_FALSE(ts_.Windows().Contains(selector));
   EXPECT_EQ(opener->received, (std::vector<int>{FileChosenEvent}));
-  EXPECT_EQ(FileSelectorResult.directory, dir_.Path() + "/A/DL/");
-  EXPECT_EQ(FileSelectorResult.name, "ONE.ICO");
+  EXPECT_EQ(chosen->directory, dir_.Path() + "/A/DL/");
+  EXPECT_EQ(chosen->name, "ONE.ICO");
 
-  FileSelector(0, 0, "/", "*.NOTHING-MATCHES");
+  FileSelector(0, 0, "/", "*.NOTHING-MATCHES", nullptr, chosen);
   ts_.Run();
   EXPECT_TRUE(Shows("(None)"));
   ASSERT_TRUE(ts_.Find(" .. ", &col, &row));
@@ -123,7 +125,7 @@ TEST_F(ShellTest, FileSelectorMovesThroughDirectoriesAndChooses) {
   ts_.Run();
   ts_.Alt('A');
   ts_.Run();
-  EXPECT_EQ(FileSelectorResult.directory, "/");  // never above the root
+  EXPECT_EQ(chosen->directory, "/");  // never above the root
   ts_.Alt('C');
   ts_.Run();
 }

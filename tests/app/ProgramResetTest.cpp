@@ -22,7 +22,6 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   FileRetryLimit = 3;
   FileAbortRequested = true;
   FileCriticalCode = FileCriticalClass = 7;
-  FileSelectorResult = {"dir/", "NAME"};
   NewsSize = 99;
   TerminalReturnRequested = true;
   SerialPort.base = 0x2F8;
@@ -41,7 +40,6 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   EXPECT_EQ(FileRetryLimit, 0xFFFF);
   EXPECT_FALSE(FileAbortRequested);
   EXPECT_EQ(FileCriticalCode + FileCriticalClass, 0);
-  EXPECT_TRUE(FileSelectorResult.directory.empty() && FileSelectorResult.name.empty());
   EXPECT_EQ(NewsSize, 0);
   EXPECT_FALSE(TerminalReturnRequested);
   EXPECT_EQ(SerialPort.base, 0);

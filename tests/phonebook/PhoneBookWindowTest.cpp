@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -251,6 +253,27 @@ TEST_F(PhoneBookWindowTest, IconListOpensWithAltIAndStaysOnTheScreen) {
     screen->Windows().CloseAll();
     screen->Run();
   }
+}
+
+// A file picked in the icon list (in any case) becomes the entry's icon file.
+TEST_F(PhoneBookWindowTest, AnIconPickedInTheListBecomesTheEntrysIconFile) {
+  StoreBook({{0, "ONE"}});
+  std::filesystem::create_directory("icons");
+  std::filesystem::copy_file(std::string(VANTREL_DATA_DIR) + "/icons/DEMO.ICO", "icons/pick.ico");
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  ui::Window* editor = pb->Editor(0);
+  ASSERT_NE(editor, nullptr);
+  screen->Key(ui::KeyAlt('I'));
+  screen->Run();
+  ASSERT_EQ(ui::Windows().Front()->Title(), "Icon List");
+  int col = 0, row = 0;
+  ASSERT_TRUE(screen->Find("pick.ico", &col, &row));
+  screen->DoubleClick(col, row);
+  screen->Run();
+  EXPECT_EQ(ui::Windows().Front(), editor);
+  EXPECT_NE(screen->Text(editor->Bounds()).find("PICK.ICO"), std::string::npos);
 }
 
 // A queued entry shows a check beside its title in the book; Clear takes the checks away.

@@ -56,7 +56,6 @@ inline void ProgramReset(TestTime time, uint32_t startTick = 0) {
   FileRetryLimit = 0xFFFF;
   FileAbortRequested = false;
   FileCriticalCode = FileCriticalClass = 0;
-  FileSelectorResult = {};
   NewsSize = 0;
   TerminalReturnRequested = false;
   AddFilesSelector = nullptr;
