@@ -43,6 +43,16 @@ class PhoneBookWindowTest : public TempDirTest {
     ProgramRestore();
     TempDirTest::TearDown();
   }
+  // Entry 0's editor, with the icon list opened from it by Alt-I; null without an editor.
+  ui::Window* EditorWithIconList(PhoneBookWindow* pb) {
+    pb->OpenEditor(0);
+    screen->Run();
+    ui::Window* editor = pb->Editor(0);
+    if (!editor) return nullptr;
+    screen->Key(ui::KeyAlt('I'));
+    screen->Run();
+    return editor;
+  }
   // Stores a book with entries in the given slots, titled as given.
   void StoreBook(std::initializer_list<std::pair<int, const char*>> entries) {
     PhoneBook book{};
@@ -233,12 +243,7 @@ TEST_F(PhoneBookWindowTest, IconListOpensWithAltIAndStaysOnTheScreen) {
     screen->Display().Resize(80, rows);
     screen->Run();
     PhoneBookWindow* pb = Open();
-    pb->OpenEditor(0);
-    screen->Run();
-    ui::Window* editor = pb->Editor(0);
-    ASSERT_NE(editor, nullptr);
-    screen->Key(ui::KeyAlt('I'));
-    screen->Run();
+    ASSERT_NE(EditorWithIconList(pb), nullptr);
     ui::Window* list = ui::Windows().Front();
     ASSERT_EQ(list->Title(), "Icon List");
     const ui::Rect b = list->Bounds();
@@ -260,13 +265,8 @@ TEST_F(PhoneBookWindowTest, AnIconPickedInTheListBecomesTheEntrysIconFile) {
   StoreBook({{0, "ONE"}});
   std::filesystem::create_directory("icons");
   std::filesystem::copy_file(std::string(VANTREL_DATA_DIR) + "/icons/DEMO.ICO", "icons/pick.ico");
-  PhoneBookWindow* pb = Open();
-  pb->OpenEditor(0);
-  screen->Run();
-  ui::Window* editor = pb->Editor(0);
+  ui::Window* editor = EditorWithIconList(Open());
   ASSERT_NE(editor, nullptr);
-  screen->Key(ui::KeyAlt('I'));
-  screen->Run();
   ASSERT_EQ(ui::Windows().Front()->Title(), "Icon List");
   int col = 0, row = 0;
   ASSERT_TRUE(screen->Find("pick.ico", &col, &row));
