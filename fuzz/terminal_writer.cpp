@@ -1,9 +1,10 @@
 // Host bytes into two screen writers: one takes them in a single read, the other in reads
 // cut at points drawn from the input, some of them a byte at a time. Both must end with the
-// same screen, cursor, attribute, change flags, scroll count and door flag, and stay inside
-// their buffers on screens of any height.
+// same screen, cursor, attribute, change flags, scroll count, door flag, scroll region and
+// answers to the host, and stay inside their buffers on screens of any height.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "terminal/ScreenWriter.h"
@@ -16,13 +17,15 @@ bool SameState(const ScreenWriter& a, const ScreenWriter& b, int rows) {
          std::memcmp(a.DirtyMap(), b.DirtyMap(), sizeof(DirtyRow) * kTerminalRows) == 0 &&
          a.CursorRow() == b.CursorRow() && a.CursorColumn() == b.CursorColumn() &&
          a.Attribute() == b.Attribute() && a.ScrollCount() == b.ScrollCount() &&
-         a.DoorwayActive() == b.DoorwayActive() && a.PendingLength() == b.PendingLength();
+         a.DoorwayActive() == b.DoorwayActive() && a.PendingLength() == b.PendingLength() &&
+         a.RegionTop() == b.RegionTop() && a.RegionBottom() == b.RegionBottom();
 }
 
 bool Sound(const ScreenWriter& w, int rows) {
   return w.CursorRow() >= 0 && w.CursorRow() < rows && w.CursorColumn() >= 0 &&
          w.CursorColumn() < kScreenWriterColumns &&
-         w.PendingLength() < static_cast<size_t>(kSequenceMax);
+         w.PendingLength() < static_cast<size_t>(kSequenceMax) && w.RegionTop() >= 0 &&
+         w.RegionTop() < w.RegionBottom() + (rows == 1 ? 1 : 0) && w.RegionBottom() < rows;
 }
 
 }  // namespace
@@ -50,6 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   whole.SetDoorwayActive(door);
   split.SetDoorwayActive(door);
+  std::string wholeAnswers, splitAnswers;
+  whole.SetAnswerHook([&](const uint8_t* b, size_t n) {
+    wholeAnswers.append(reinterpret_cast<const char*>(b), n);
+  });
+  split.SetAnswerHook([&](const uint8_t* b, size_t n) {
+    splitAnswers.append(reinterpret_cast<const char*>(b), n);
+  });
 
   whole.WriteBlock(data, size);
 
@@ -73,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     i += take;
     if (!Sound(split, rows)) __builtin_trap();
   }
-  if (!Sound(whole, rows) || !SameState(whole, split, rows)) __builtin_trap();
+  if (!Sound(whole, rows) || !SameState(whole, split, rows) || wholeAnswers != splitAnswers)
+    __builtin_trap();
   return 0;
 }

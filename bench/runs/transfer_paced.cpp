@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "PacedRelay.h"
 #include "TransferFiles.h"
 #include "transfer/CommandLink.h"
 #include "transfer/RecordingView.h"
@@ -36,135 +37,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Shuttles bytes between two sockets; each byte arrives one byte time after the line is
-// free and it was read. The queue in each direction is kept small so a fast sender is held
-// back by the socket as a UART holds it back, not buffered without end.
-class PacedRelay {
- public:
-  // source: which of the two ends sends the file (0 or 1); the line time starts at its
-  // first byte.
-  PacedRelay(int a, int b, double bytesPerSecond, int source)
-      : byteTime_(std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / bytesPerSecond))),
-        source_(source),
-        stop_(eventfd(0, EFD_CLOEXEC)) {
-    fd_[0] = a;
-    fd_[1] = b;
-    thread_ = std::thread([this] { Loop(); });
-  }
-  ~PacedRelay() {
-    const uint64_t one = 1;
-    (void)!write(stop_, &one, sizeof one);
-    thread_.join();
-    close(stop_);
-    close(fd_[0]);
-    close(fd_[1]);
-  }
-  PacedRelay(const PacedRelay&) = delete;
-  PacedRelay& operator=(const PacedRelay&) = delete;
-
-  // Seconds from the sender's first byte to the last byte delivered so far.
-  double LineSeconds() {
-    std::lock_guard lock(mutex_);
-    return std::chrono::duration<double>(last_ - first_).count();
-  }
-  // Of those, the seconds the line stood silent both ways for longer than kSilence: an end
-  // waiting on a timer of its own rather than on the line.
-  double SilentSeconds() {
-    std::lock_guard lock(mutex_);
-    return std::chrono::duration<double>(silent_).count();
-  }
-  static constexpr Clock::duration kSilence = std::chrono::milliseconds(100);
-
- private:
-  struct Direction {
-    std::deque<std::pair<Clock::time_point, char>> queue;  // with the time each byte is in
-    Clock::time_point lineFree{};
-    bool ended = false;  // the reading end closed
-  };
-  static constexpr size_t kQueueLimit = 1024;
-
-  void Loop() {
-    char buf[4096];
-    for (;;) {
-      const Clock::time_point now = Clock::now();
-      for (int d = 0; d < 2; ++d) Deliver(d, now);
-      // Once an end has closed and what it sent is through, the call is over.
-      if ((dir_[0].ended && dir_[0].queue.empty()) || (dir_[1].ended && dir_[1].queue.empty())) {
-        shutdown(fd_[0], SHUT_RDWR);
-        shutdown(fd_[1], SHUT_RDWR);
-        return;
-      }
-      pollfd p[3] = {{stop_, POLLIN, 0}, {fd_[0], 0, 0}, {fd_[1], 0, 0}};
-      Clock::time_point wake = Clock::time_point::max();
-      for (int d = 0; d < 2; ++d) {
-        if (!dir_[d].ended && dir_[d].queue.size() < kQueueLimit) p[1 + d].events = POLLIN;
-        if (!dir_[d].queue.empty()) wake = std::min(wake, dir_[d].queue.front().first);
-      }
-      timespec ts{}, *timeout = nullptr;
-      if (wake != Clock::time_point::max()) {
-        const auto ns = std::max<int64_t>(
-            0, std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count());
-        ts = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        timeout = &ts;
-      }
-      if (ppoll(p, 3, timeout, nullptr) < 0) continue;
-      if (p[0].revents) return;
-      for (int d = 0; d < 2; ++d) {
-        if (!(p[1 + d].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        const size_t room = kQueueLimit - dir_[d].queue.size();
-        const ssize_t n = read(fd_[d], buf, std::min(room, sizeof buf));
-        if (n <= 0) {
-          dir_[d].ended = true;
-          continue;
-        }
-        Take(d, buf, static_cast<size_t>(n));
-      }
-    }
-  }
-
-  void Take(int d, const char* bytes, size_t n) {
-    Direction& dir = dir_[d];
-    const Clock::time_point now = Clock::now();
-    if (d == source_ && !started_) {
-      started_ = true;
-      std::lock_guard lock(mutex_);
-      first_ = last_ = now;
-    }
-    for (size_t i = 0; i < n; ++i) {
-      dir.lineFree = std::max(dir.lineFree, now) + byteTime_;
-      dir.queue.emplace_back(dir.lineFree, bytes[i]);
-    }
-  }
-
-  void Deliver(int d, Clock::time_point now) {
-    Direction& dir = dir_[d];
-    std::string out;
-    while (!dir.queue.empty() && dir.queue.front().first <= now) {
-      out.push_back(dir.queue.front().second);
-      dir.queue.pop_front();
-    }
-    if (out.empty()) return;
-    // The other end may be gone; what it would have read no longer matters.
-    (void)!send(fd_[1 - d], out.data(), out.size(), MSG_NOSIGNAL);
-    std::lock_guard lock(mutex_);
-    const Clock::time_point t = Clock::now();
-    if (started_ && t - last_ > kSilence) silent_ += t - last_;
-    last_ = t;
-  }
-
-  Clock::duration byteTime_;
-  int source_;
-  int stop_;
-  int fd_[2]{};
-  Direction dir_[2];
-  bool started_ = false;
-  std::mutex mutex_;
-  Clock::time_point first_{}, last_{};
-  Clock::duration silent_{};
-  std::thread thread_;
-};
 
 struct Run {
   CommandLink& link;
@@ -269,29 +141,9 @@ struct Run {
     const std::string pairDir = near + "/pair";
     std::filesystem::remove_all(pairDir);
     std::filesystem::create_directories(pairDir);
-    int s[2], r[2];
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s);
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, r);
-    const auto start = [](const std::string& dir, int fd, const char* const* argv) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        dup2(fd, 0);
-        dup2(fd, 1);
-        execvp(argv[0], const_cast<char* const*>(argv));
-        _exit(127);
-      }
-      return pid;
-    };
     const char* const sbArgs[] = {"sb", "-k", "-q", "big.bin", nullptr};
     const char* const rbArgs[] = {"rb", "-q", nullptr};
-    const pid_t sender = start(far, s[0], sbArgs);
-    const pid_t receiver = start(pairDir, r[0], rbArgs);
-    close(s[0]);
-    close(r[0]);
-    relay = std::make_unique<PacedRelay>(s[1], r[1], bytesPerSecond, 0);
-    waitpid(sender, nullptr, 0);
-    waitpid(receiver, nullptr, 0);
+    relay = RunPacedPair(sbArgs, far, rbArgs, pairDir, bytesPerSecond);
     Report(what, ReadWhole(pairDir + "/big.bin") == data);
     relay.reset();
   }

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "SpeedReport.h"
 #include "TransferFiles.h"
 #include "transfer/CommandLink.h"
 #include "transfer/RecordingView.h"
@@ -27,13 +28,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 // Notes when the first file starts, so the receiver's start-up tries are not timed.
 class TimedView : public RecordingView {
@@ -44,13 +38,6 @@ class TimedView : public RecordingView {
   }
   Clock::time_point started = Clock::now();
 };
-
-void Report(const char* what, size_t bytes, double seconds, double cpu, bool whole) {
-  const double mib = static_cast<double>(bytes) / (1 << 20);
-  std::printf("%-44s %8.2f MB/s %8.4f CPU s/MiB  %s\n", what, bytes / seconds / 1e6, cpu / mib,
-              whole ? "identical" : "DIFFERENT");
-  std::fflush(stdout);
-}
 
 // What the engine said, and where the file went wrong.
 void Explain(const RecordingView& view, const std::string& got) {
@@ -142,38 +129,14 @@ struct Run {
 
   // lrzsz against itself: sb and rb joined by a socket pair.
   void LrzszPair(const char* what) {
-    std::filesystem::remove_all(near + "/pair");
-    std::filesystem::create_directories(near + "/pair");
-    int sv[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, sv);
-    const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
-    const auto t0 = Clock::now();
     const std::string pairDir = near + "/pair";
-    const pid_t sender = fork();
-    if (sender == 0) {
-      if (chdir(far.c_str()) != 0) _exit(126);
-      dup2(sv[0], 0);
-      dup2(sv[0], 1);
-      close(sv[1]);
-      execlp("sb", "sb", "-k", "-q", "big.bin", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    const pid_t receiver = fork();
-    if (receiver == 0) {
-      if (chdir(pairDir.c_str()) != 0) _exit(126);
-      dup2(sv[1], 0);
-      dup2(sv[1], 1);
-      close(sv[0]);
-      execlp("rb", "rb", "-q", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(sv[0]);
-    close(sv[1]);
-    waitpid(sender, nullptr, 0);
-    waitpid(receiver, nullptr, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    Report(what, data.size(), seconds, CpuSeconds(RUSAGE_CHILDREN) - cpu0,
-           ReadWhole(near + "/pair/big.bin") == data);
+    std::filesystem::remove_all(pairDir);
+    std::filesystem::create_directories(pairDir);
+    const char* sender[] = {"sb", "-k", "-q", "big.bin", nullptr};
+    const char* receiver[] = {"rb", "-q", nullptr};
+    double seconds = 0, cpu = 0;
+    RunLrzszPair(sender, far, receiver, pairDir, &seconds, &cpu);
+    Report(what, data.size(), seconds, cpu, ReadWhole(pairDir + "/big.bin") == data);
   }
 };
 

@@ -22,6 +22,7 @@
 #include "transfer/TransferWindow.h"
 #include "transfer/UploadChoice.h"
 #include "transfer/UploadList.h"
+#include "transfer/ZmodemTransfer.h"
 #include "users/Users.h"
 
 namespace {
@@ -64,6 +65,8 @@ void OpenersInstall() {
   Openers.transferDownloadOpen = TransferDownloadOpen;
   Openers.transferUploadOpen = TransferUploadOpen;
   Openers.terminalReturn = TerminalReturnAfterTransfer;
+  Openers.zmodemAutoStart = ZmodemAutoStartOpen;
+  Openers.terminalShowReceived = TerminalShowReceived;
   Openers.uploadListOpen = UploadListOpen;
   Openers.uploadFilesOpen = UploadFilesOpen;
   Openers.selectProtocolOpen = SelectProtocolOpen;

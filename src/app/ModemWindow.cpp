@@ -55,6 +55,8 @@ class ModemWindow : public ui::Window {
     for (const TextRow& r : lower) AddText(row++, r);
     locked_ = Add<CheckItem>(2, 19, 18, " Locked ~Port?", Config.lockedPort != 0);
     ctsRts_ = Add<CheckItem>(2, 20, 18, " Use CTS/~RTS?", Config.useCtsRts != 0);
+    zmodemAuto_ =
+        Add<CheckItem>(22, 19, 21, " ~Zmodem auto-start?", Config.zmodemAutoStartOff == 0);
     Add<ui::Button>(CentreColumn - 20, 21, 8, "~Ok", [this] { Apply(); });
     Add<ui::Button>(CentreColumn - 10, 21, 8, "~Cancel", [this] {
       cancelled_ = true;
@@ -102,6 +104,7 @@ class ModemWindow : public ui::Window {
     if (cancelled_) return;
     Config.lockedPort = locked_->Marked() ? 1 : 0;
     Config.useCtsRts = ctsRts_->Marked() ? 1 : 0;
+    Config.zmodemAutoStartOff = zmodemAuto_->Marked() ? 0 : 1;
   }
 
   std::vector<Field> fields_;
@@ -109,6 +112,7 @@ class ModemWindow : public ui::Window {
   ui::IntegerField* recycle_;
   CheckItem* locked_;
   CheckItem* ctsRts_;
+  CheckItem* zmodemAuto_;
   bool cancelled_ = false;
 };
 

@@ -33,6 +33,7 @@
 #include "services/StopSignals.h"
 #include "services/WindowRegistry.h"
 #include "session/HostWait.h"
+#include "terminal/TerminalWindow.h"
 
 #ifndef VANTREL_DATA_DIR
 #define VANTREL_DATA_DIR ""
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
   program.windows = std::make_unique<ui::WindowManager>(*program.display, *program.events);
   ui::KitInstall(program.display.get(), program.events.get(), program.windows.get());
   ScreenMetricsCompute();
+  TerminalAnnounceRows();
   HostWaitInstall();
   bool reserved = OutOfMemoryHandlerInstall(ReleaseKit);
 

@@ -78,6 +78,12 @@ void ChatPane::Complete() {
   if (done_.size() > keep) done_.erase(done_.begin(), done_.end() - static_cast<long>(keep));
 }
 
+void ChatPane::SetRows(int rows) {
+  rows_ = static_cast<size_t>(std::max(rows, 1));
+  const size_t keep = showsTyping_ ? rows_ - 1 : rows_;
+  if (done_.size() > keep) done_.erase(done_.begin(), done_.end() - static_cast<long>(keep));
+}
+
 std::vector<std::string> ChatPane::Rows() const {
   std::vector<std::string> rows = done_;
   if (showsTyping_) rows.push_back(current_);

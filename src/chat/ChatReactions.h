@@ -59,6 +59,8 @@ class ChatPane {
   int CaretRow() const;
   size_t CaretColumn() const { return current_.size(); }
   const std::string& Current() const { return current_; }
+  // The pane shows this many rows now (the screen was resized); older lines go first.
+  void SetRows(int rows);
 
  private:
   void Complete();

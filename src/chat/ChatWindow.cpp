@@ -47,9 +47,9 @@ class PaneView : public ui::Control {
   const ChatPane& pane_;
 };
 
-int PaneRows() {
+int PaneRows(int screenRows = ScreenRows) {
   // Two panes, the rows above them and one between, inside the border.
-  const int client = ScreenRows - 2;
+  const int client = screenRows - 2;
   return std::clamp((client - kPaneTop - 1) / 2, 1, ChatPane::kRows);
 }
 
@@ -69,6 +69,19 @@ class ChatWindow : public ui::Window {
     out_ = Add<PaneView>(1, kPaneTop, width, rows_, outgoing_);
     in_ = Add<PaneView>(1, kPaneTop + rows_ + 1, width, rows_, incoming_);
     SetDefaultControl(exit);
+    SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 0, m.columns, m.rows}; });
+  }
+
+  // The panes share the screen's height at any size.
+  void OnScreenResized(const ui::ScreenMetrics& before, const ui::ScreenMetrics& after) override {
+    ui::Window::OnScreenResized(before, after);
+    rows_ = PaneRows(after.rows);
+    outgoing_.SetRows(rows_);
+    incoming_.SetRows(rows_);
+    const int width = after.columns - 4;
+    out_->Resize(width, rows_);
+    in_->MoveTo(1, kPaneTop + rows_ + 1);
+    in_->Resize(width, rows_);
   }
 
   void Start() {

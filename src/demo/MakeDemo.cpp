@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   PhoneBookEntry& demo = book.entries[0];
   EntrySetDefaults(demo);
   Put(demo.bbsName, "Vantrel Demo BBS");
-  Put(demo.number, argc == 3 ? argv[2] : "DEMO");
+  PhoneBookEntrySetNumber(demo, argc == 3 ? argv[2] : "DEMO");  // long addresses whole
   Put(demo.userName, "DEMO USER");
   Put(demo.password, "DEMO");
   Put(demo.iconTitle, "DEMO");

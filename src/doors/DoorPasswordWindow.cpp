@@ -32,6 +32,12 @@ class DoorPasswordWindow : public ui::Window {
     field_ = Add<ui::InputLine>(11, 1, 15, 13, ui::kPassword);
     Add<ui::Button>(17, 4, 4, "~Ok", [this] { Ok(); });
     SetDefaultControl(field_);
+    // The host waits for a password: Esc gives it none, which it refuses, and the
+    // refusal shown closes with the next Esc.
+    SetCancelAction([this] {
+      if (!sent_) field_->SetText("");
+      Ok();
+    });
   }
 
   bool HandleEvent(const ui::Event& ev) override {

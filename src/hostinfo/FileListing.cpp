@@ -141,6 +141,9 @@ void FileListingCaptureOpen(const std::string& command) {
       {kDirectoryListEndPrompt, CaptureStep::FinishAtPrompt},
   };
   CaptureOpen(kFileCaptureSlot, spec, FileViewerOpen);
+  // The directory choice (and the search that opened it) has done its job: the listing
+  // is all that stays.
+  WindowRegistryClose(kFileDirectoriesSlot);
 }
 
 void BulletinCaptureOpen(const std::string& command) {

@@ -16,6 +16,7 @@ class CaptureWindow : public CaptureProgressWindow {
       : CaptureProgressWindow(8, spec.title, "Getting listing... Please wait...", 4, 8,
                               [this] {
                                 engine_.Cancel();
+                                cancelled_ = true;
                                 SetBusyPointer(true);
                               }),
         engine_(spec) {}
@@ -55,6 +56,11 @@ class CaptureWindow : public CaptureProgressWindow {
     const CaptureEngine::State state = engine_.Poll(UnexpectedPromptNotice);
     ShowKilobytes(engine_.Kilobytes());
     if (state == CaptureEngine::State::Silent) {
+      // Cancelled, and the host has not answered since: the wait ends here.
+      if (cancelled_) {
+        Close();
+        return;
+      }
       Post(kHostSilentEvent);
       return;
     }
@@ -67,6 +73,7 @@ class CaptureWindow : public CaptureProgressWindow {
   }
 
   CaptureEngine engine_;
+  bool cancelled_ = false;
 };
 
 }  // namespace

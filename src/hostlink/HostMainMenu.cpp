@@ -85,6 +85,9 @@ class HostMainMenuWindow : public ui::Window {
                    ui::kBorder | ui::kMinimizeButton | ui::kMaximizeButton) {
     SetHelpTopic(16);
     BuildMenu();
+    SetPlacement([](const ui::ScreenMetrics& m) {
+      return ui::Rect{0, 0, m.centreColumn + 8, std::min(14, m.rows - 12)};
+    });
   }
 
   bool HandleEvent(const ui::Event& ev) override {

@@ -56,6 +56,8 @@ SystemInfoWindow::SystemInfoWindow()
   const int room = Width() - 2 - 36;
   online_ = Add<ui::StaticText>(36, 9, std::max(room, 1), "");
   ShowClocks();
+  // Below the host main menu, as at any size it opens at.
+  SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 14, m.centreColumn + 8, 12}; });
 }
 
 bool SystemInfoWindow::HandleEvent(const ui::Event& ev) {

@@ -20,6 +20,7 @@
 
 #include "hostsim/BbsData.h"
 #include "hostsim/HostSimYmodem.h"
+#include "hostsim/HostSimZmodem.h"
 #include "hostsim/Misbehaviour.h"
 
 // Starts a simulated host on one end of a socketpair in its own thread and returns the
@@ -307,6 +308,9 @@ class HostSim {
   // The host's sender for `files`, with the faults of the data blocks.
   // startPeriods: minutes the first file waits for the receiver to start.
   void StartSending(std::vector<YmodemSendFile> files, AfterTransfer after, int startPeriods = 1);
+  // "SZ -z" and "RZ -z": the host's Zmodem with the faults asked for, on the plain line.
+  ZmodemHostOptions ZmodemOptions() const;
+  YmodemIo PlainIo();
   void TransferFeed(const uint8_t* bytes, size_t n);
   void TransferTick();
   void CheckTransfer();

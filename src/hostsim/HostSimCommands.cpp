@@ -130,6 +130,7 @@ void HostSim::CmdMenu(const std::vector<std::string>&) {
   if (!frontEnd_ && menu.find("(ART)") == std::string::npos) {
     menu += "  (ART) A screen in colour\r\n";
     menu += "  (SZ name...) Send files to you by Ymodem   (RZ) Receive your files by Ymodem\r\n";
+    menu += "  (SZ -Z name...) and (RZ -Z): the same by Zmodem\r\n";
   }
   Listing("\r\n" + menu, &HostSim::MainPromptAfter);
 }

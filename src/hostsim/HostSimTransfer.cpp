@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "hostsim/HostSim.h"
+#include "hostsim/HostSimZmodem.h"
 
 namespace hostsim {
 namespace {
@@ -24,10 +25,15 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
+static bool IsZmodemFlag(const std::string& arg) {
+  return arg == "-z" || arg == "-Z";
+}
+
 void HostSim::CmdSendFiles(const std::vector<std::string>& args) {
   std::vector<YmodemSendFile> files;
   int64_t bytes = 0;
-  for (size_t i = 1; i < args.size(); ++i) {
+  const bool zmodem = args.size() > 1 && IsZmodemFlag(args[1]);
+  for (size_t i = zmodem ? 2 : 1; i < args.size(); ++i) {
     std::string path;
     const BbsFile* f = data_->FindFile(args[i], &path);
     struct stat st {};
@@ -45,7 +51,13 @@ void HostSim::CmdSendFiles(const std::vector<std::string>& args) {
     return;
   }
   Emit("\r\nSending " + std::to_string(files.size()) + " file(s), " + std::to_string(bytes) +
-       " bytes, by Ymodem or Ymodem-G.\r\nStart your download now; Ctrl-X twice cancels.\r\n");
+       (zmodem ? " bytes, by Zmodem.\r\n" : " bytes, by Ymodem or Ymodem-G.\r\n") +
+       "Start your download now; Ctrl-X twice cancels.\r\n");
+  if (zmodem) {
+    StartTransfer(std::make_unique<ZmodemHostSender>(std::move(files), ZmodemOptions(), PlainIo()),
+                  &HostSim::AfterPlainTransfer);
+    return;
+  }
   StartSending(std::move(files), &HostSim::AfterPlainTransfer);
 }
 
@@ -67,6 +79,13 @@ void HostSim::CmdReceiveFiles(const std::vector<std::string>& args) {
     MainPrompt();
     return;
   }
+  if (args.size() > 1 && IsZmodemFlag(args[1])) {
+    Emit(
+        "\r\nReady to receive by Zmodem.\r\nStart your upload now; Ctrl-X five times cancels.\r\n");
+    StartTransfer(std::make_unique<ZmodemHostReceiver>(ZmodemOptions(), PlainIo()),
+                  &HostSim::AfterPlainTransfer);
+    return;
+  }
   bool streaming = args.size() > 1 && (args[1] == "G" || args[1] == "-G");
   Emit(std::string("\r\nReady to receive by ") + (streaming ? "Ymodem-G" : "Ymodem") +
        ".\r\nStart your upload now; Ctrl-X twice cancels.\r\n");
@@ -76,6 +95,21 @@ void HostSim::CmdReceiveFiles(const std::vector<std::string>& args) {
   YmodemIo io;
   io.output = [this](const std::string& b) { Emit(b); };
   StartTransfer(std::make_unique<YmodemReceiver>(options, io), &HostSim::AfterPlainTransfer);
+}
+
+ZmodemHostOptions HostSim::ZmodemOptions() const {
+  ZmodemHostOptions options;
+  options.corruptSubpackets.insert(faults_.corruptBlocks.begin(), faults_.corruptBlocks.end());
+  options.rposAfter = faults_.zmodemRposAfter;
+  options.folder = data_->uploadFolder;
+  return options;
+}
+
+YmodemIo HostSim::PlainIo() {
+  YmodemIo io;
+  io.output = [this](const std::string& b) { Emit(b); };
+  io.backlog = [this] { return Backlog(); };
+  return io;
 }
 
 void HostSim::CmdUpload(const std::vector<std::string>& args) {
@@ -138,15 +172,16 @@ void HostSim::TransferFeed(const uint8_t* bytes, size_t n) {
     CheckTransfer();
     return;
   }
-  // While the host sends, the caller's XOFF and XON hold and release the output.
-  auto* sender = static_cast<YmodemSender*>(transfer_.get());
+  // While the host sends, the caller's XOFF and XON hold and release the output (a
+  // Zmodem sender's peer escapes them: they are only ever flow control).
+  auto* sender = dynamic_cast<YmodemSender*>(transfer_.get());
   std::string answers;
   for (size_t i = 0; i < n; ++i) {
     if (bytes[i] == kXoff) {
       paused_ = true;
-      sender->Hold(true);
+      if (sender) sender->Hold(true);
     } else if (bytes[i] == kXon) {
-      sender->Hold(false);
+      if (sender) sender->Hold(false);
       Resume();
     } else {
       answers += char(bytes[i]);

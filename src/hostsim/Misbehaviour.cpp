@@ -60,6 +60,7 @@ bool Apply(const std::string& key, const std::string& v, Misbehaviour* m) {
   if (key == "transferFaultBlock")
     return ParseInt(v, &m->transferFaultBlock) && m->transferFaultBlock >= 0;
   if (key == "fullLastBlock") return ParseFlag(v, &m->fullLastBlock);
+  if (key == "zmodemRposAfter") return ParseInt(v, &m->zmodemRposAfter) && m->zmodemRposAfter >= 0;
   if (key == "verifyFail") return m->verifyFail = v, true;
   if (key == "verifyTicks") return ParseInt(v, &m->verifyTicks) && m->verifyTicks >= 0;
   if (key == "nameTries") return ParseInt(v, &m->nameTries) && m->nameTries > 0;

@@ -52,6 +52,7 @@ struct Misbehaviour {
   std::vector<int> corruptBlocks;
   int transferFaultBlock = 0;    // silentAt/dropAt=transfer wait for this many data blocks
   bool fullLastBlock = false;    // a file ends in a padded 1024-byte block, not 128-byte ones
+  int zmodemRposAfter = 0;       // the Zmodem receiver asks again once after this many subpackets
   std::string verifyFail;        // an uploaded file of this name fails the host's check
   int verifyTicks = 36;          // how long the host checks an uploaded file
   int nameTries = 4;             // unknown names before the host logs the caller off

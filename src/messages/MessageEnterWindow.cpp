@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "messages/MessageEnter.h"
 #include "messages/MessageEnterInternal.h"
@@ -60,15 +61,19 @@ class EnterMessageWindow : public ui::Window {
     fields_[1]->SetText(MessageFitField(from, kEntryFieldLength));
     const int width = ScreenColumns - 4, height = ScreenRows - 10;
     editor_ = Add<ui::TextEditor>(0, 5, width, height, kMessageTextLimit);
-    Add<ui::ScrollBar>(width, 5, height, editor_);
+    scroll_ = Add<ui::ScrollBar>(width, 5, height, editor_);
     const int row = ScreenRows - 5;
     // Abort throws the message away: it asks first, as Esc and the system button do.
-    SetCancelButton(Add<ui::Button>(1, row, 7, "~Abort", [this] { Close(); }));
-    Add<ui::Button>(10, row, 6, "~Save", [this] { Save(); });
+    SetCancelButton(
+        buttons_.emplace_back(Add<ui::Button>(1, row, 7, "~Abort", [this] { Close(); })));
+    buttons_.push_back(Add<ui::Button>(10, row, 6, "~Save", [this] { Save(); }));
     load_ = Add<ui::Button>(25, row, 16, "~Load Text File", [] { ImportTextOpen(); });
+    buttons_.push_back(load_);
     if (mode_ == kEnterReply) {
-      Add<ui::Button>(44, row, 18, "~Include Original", [this] { IncludeOriginal(); });
+      buttons_.push_back(
+          Add<ui::Button>(44, row, 18, "~Include Original", [this] { IncludeOriginal(); }));
     }
+    SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 0, m.columns, m.rows}; });
     SetDefaultControl(editor_);
   }
 
@@ -102,6 +107,16 @@ class EnterMessageWindow : public ui::Window {
     }
     if (ev.IsCommand(ConfirmNoEvent)) return true;
     return ui::Window::HandleEvent(ev);
+  }
+
+  // The whole screen at any size: the editor grows with it, the buttons stay below it.
+  void OnScreenResized(const ui::ScreenMetrics& before, const ui::ScreenMetrics& after) override {
+    ui::Window::OnScreenResized(before, after);
+    const int width = after.columns - 4, height = after.rows - 10;
+    editor_->Resize(width, height);
+    scroll_->MoveTo(width, 5);
+    scroll_->Resize(1, height);
+    for (ui::Button* b : buttons_) b->MoveTo(b->Col(), after.rows - 5);
   }
 
   // Back from the text file's window: the writing goes on in the editor.
@@ -179,7 +194,9 @@ class EnterMessageWindow : public ui::Window {
   std::string replyFrom_;
   ui::InputLine* fields_[3];
   ui::TextEditor* editor_;
+  ui::ScrollBar* scroll_ = nullptr;
   ui::Button* load_ = nullptr;
+  std::vector<ui::Button*> buttons_;
   bool toAll_ = false;
   bool leaving_ = false;
 };

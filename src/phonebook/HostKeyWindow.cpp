@@ -14,13 +14,13 @@ namespace {
 class HostKeyWindow : public ui::Window {
  public:
   explicit HostKeyWindow(const vt::LineHostKeyQuestion& q)
-      : Window(ui::Metrics().centreColumn - 30, ui::Metrics().centreRow - 5, 60, 9,
+      : Window(ui::Metrics().centreColumn - 30, ui::Metrics().centreRow - 5, 60, 10,
                "Unknown Host Key", ui::kBorder | ui::kModal | ui::kEscCloses) {
-    Add<ui::StaticText>(1, 1, 56, "The host " + q.host + " is not known yet.");
-    Add<ui::StaticText>(1, 2, 56, "Its key: " + q.fingerprint);
-    Add<ui::StaticText>(1, 3, 56, "Accept it, and keep it for the next calls?");
-    Add<ui::Button>(16, 5, 10, "~Accept", [this] { Answer(true); });
-    auto* cancel = Add<ui::Button>(32, 5, 10, "~Cancel", [this] { Answer(false); });
+    Add<ui::StaticText>(1, 1, 56, "The host " + q.host + " is not known yet. Its key:");
+    Add<ui::StaticText>(1, 2, 56, "  " + q.fingerprint);
+    Add<ui::StaticText>(1, 4, 56, "Accept it, and keep it for the next calls?");
+    Add<ui::Button>(16, 6, 10, "~Accept", [this] { Answer(true); });
+    auto* cancel = Add<ui::Button>(32, 6, 10, "~Cancel", [this] { Answer(false); });
     SetDefaultControl(cancel);
   }
   void OnDestroyed() override {

@@ -104,6 +104,12 @@ std::string PrintDeviceName(PrintDevice device, const char* otherName) {
   return otherName ? otherName : "";
 }
 
+std::string PrintDeviceShown(const std::string& name) {
+  if (name.empty()) return "(no name)";
+  const int port = vt::DosPrinterNumber(name.c_str());
+  return port ? name + " (" + vt::DosPrinterTarget(port) + ")" : name;
+}
+
 bool PrintNameRefused(const std::string& name) {
   return ::strncasecmp(name.c_str(), "CON", 3) == 0 || ::strncasecmp(name.c_str(), "NUL", 3) == 0 ||
          ::strncasecmp(name.c_str(), "CLOCK$", 6) == 0;

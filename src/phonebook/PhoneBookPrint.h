@@ -14,6 +14,9 @@ std::string PhoneBookListing(const PhoneBook& book, bool queuedOnly, bool wide,
 
 // The device name printed to: "LPT1".."LPT3" or the Other text.
 std::string PrintDeviceName(PrintDevice device, const char* otherName);
+// The device as a failure names it: a port with what it is set to reach, a file by its
+// name, "(no name)" for an empty one.
+std::string PrintDeviceShown(const std::string& name);
 
 // Names that would reach the console, the null device or the clock are refused.
 bool PrintNameRefused(const std::string& name);

@@ -46,11 +46,11 @@ void PrintWindow::Print() {
       Close();
       return;
     case PrintOutcome::NotOpened:
-      ShowMessage(("Error Opening Printer Port: " + name).c_str());
+      ShowMessage(("Error Opening Printer Port: " + PrintDeviceShown(name)).c_str());
       return;
     case PrintOutcome::WriteFault:
       // The window stays, so that the listing can go to another device.
-      ShowMessage(("Write fault: " + name).c_str());
+      ShowMessage(("Write fault: " + PrintDeviceShown(name)).c_str());
       return;
   }
 }

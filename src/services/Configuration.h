@@ -38,7 +38,8 @@ struct Configuration {
   uint8_t useCtsRts;
   char defaultBaudText[7];
   uint8_t spareBlock1[32];
-  uint8_t spareBlock2[180];
+  uint8_t spareBlock2[179];
+  uint8_t zmodemAutoStartOff;  // 0: a Zmodem start in the terminal begins the transfer
   uint8_t spareBlock3[29];
   uint8_t transferType;
 };

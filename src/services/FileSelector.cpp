@@ -1,6 +1,7 @@
 // "Select a file": a specification field, the files that match it and the directories
 // to move through. There are no drive entries; " .. " stops at "/".
 #include <algorithm>
+#include <cctype>
 
 #include "platform/dos/Dos.h"
 #include "platform/ui/Button.h"
@@ -53,6 +54,19 @@ FileSelectorWindow::FileSelectorWindow(int left, int top, const char* directory,
   SetDefaultControl(spec_);
 }
 
+namespace {
+
+// The program's own files (settings, the phone book with its passwords, work files) are
+// nothing to upload or import, and are not offered.
+bool IsProgramFile(const std::string& name) {
+  std::string upper;
+  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.rfind("VANTREL.", 0) == 0) return true;
+  return upper.find(".$$$") != std::string::npos;
+}
+
+}  // namespace
+
 std::string FileSelectorWindow::Name() const {
   return spec_->Text();
 }
@@ -71,7 +85,7 @@ void FileSelectorWindow::Fill() {
   }
   std::string pattern = directory_ + spec_->Text();
   for (int r = vt::DosFindFirst(pattern.c_str(), 0, &found); r == 0; r = vt::DosFindNext(&found)) {
-    files.push_back(found.name);
+    if (!IsProgramFile(found.name)) files.push_back(found.name);
   }
   if (files.empty()) files.push_back(kNone);
   files_->SetItems(files);

@@ -39,6 +39,11 @@ struct OpenerTable {
   void (*transferDownloadOpen)();         // the terminal's "Download" window
   void (*transferUploadOpen)();           // the "File allocation" dialog
   void (*terminalReturn)();               // the terminal back after a transfer
+  // A Zmodem start in the terminal's input: a download (or, `upload`, the offer of one)
+  // that reads `fromStart` (the start sequence and what followed) first.
+  void (*zmodemAutoStart)(bool upload, const std::string& fromStart);
+  // The host's bytes that followed a transfer, back to the terminal's screen.
+  void (*terminalShowReceived)(const std::string& bytes);
   void (*uploadListOpen)();               // "Files to upload", or brought forward
   void (*uploadFilesOpen)();              // " ~Upload files ": batch or single
   void (*selectProtocolOpen)();           // "Select Protocol"

@@ -27,7 +27,12 @@ void CaptureEngine::Cancel() {
 }
 
 void CaptureEngine::Close() {
-  if (open_) FileClose(&file_);
+  if (open_) {
+    FileClose(&file_);
+    // A listing that never reached its end (the carrier lost, the window closed) is no
+    // work file to keep.
+    if (!finished_) FileDelete((std::string(Config.workDir) + spec_.fileName).c_str());
+  }
   open_ = false;
   if (spec_.setsCaptureRunning) HostSession.captureRunning = false;
   if (atPrompt_ && SerialCarrier()) {
@@ -77,9 +82,11 @@ void CaptureEngine::ActOnFrame(const std::function<void(int)>& unknown) {
     case CaptureStep::AnswerNs:
       HostSendCommand("NS");
       HostSendCr();
+      afterEcho_ = true;
       break;
     case CaptureStep::AnswerCr:
       HostSendCr();
+      afterEcho_ = true;
       break;
     case CaptureStep::Finish:
       finished_ = true;
@@ -166,7 +173,8 @@ CaptureEngine::State CaptureEngine::Poll(const std::function<void(int)>& unknown
         ActOnFrame(unknown);
         break;
       case CaptureLineBuilder::Kind::Text:
-        // The echo's line end comes after the dropped echo: no empty first row.
+        // The line end that echoes our CR (after the command, after an answer) is no
+        // row of the listing.
         if (afterEcho_ && (lines_.Line() == "\n" || lines_.Line() == "\r\n")) {
           lines_.Clear();
         } else {

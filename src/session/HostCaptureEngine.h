@@ -79,7 +79,8 @@ class CaptureEngine {
   void Silence();
   // "~Cancel": four Ctrl-K; the host ends its listing.
   void Cancel();
-  // Closes the file; after a FinishAtPrompt end, CR and the prompts up to the main one.
+  // Closes the file (deleted when the listing did not end); after a FinishAtPrompt end,
+  // CR and the prompts up to the main one.
   void Close();
 
   bool Finished() const { return finished_; }
@@ -104,7 +105,7 @@ class CaptureEngine {
   bool finished_ = false;
   bool sorry_ = false;
   bool atPrompt_ = false;
-  bool afterEcho_ = false;  // the command's echo was just dropped
+  bool afterEcho_ = false;  // a CR of ours was just sent: its echo's line end may follow
   int silentPeriods_ = 0;
   uint32_t total_ = 0;
 };

@@ -65,10 +65,15 @@ void CallOffAsEsc() {
   state.stepCalledOff = true;
 }
 
-// Outside a query, the Esc or the click that called a step off is kept, so that the
-// window's cancel acts on it once the step has returned; a query's loss is all it asks.
-bool KeepAfterCallOff() {
+// Outside a query, the Esc (or the Cancel) that called a step off also reaches the
+// window's cancel, once the step has returned, even while a busy window holds the input;
+// a query's loss is all it asks.
+bool CancelAfterCallOff() {
   return state.inSession && state.queryDepth == 0;
+}
+
+void PostCancel(ui::Window* w) {
+  if (w && CancelAfterCallOff()) ui::Events().Post(ui::CancelEvent, w);
 }
 
 void CallOffAsHangUp() {
@@ -79,11 +84,11 @@ void CallOffAsHangUp() {
   }
 }
 
-// True when the input was used up by the call-off.
-bool ActOnRole(int role) {
+bool ActOnRole(int role, ui::Window* owner) {
   if (role == kWaitRoleCancel) {
     CallOffAsEsc();
-    return !KeepAfterCallOff();
+    PostCancel(owner);
+    return true;
   }
   if (role == kWaitRoleHangUp) {
     CallOffAsHangUp();
@@ -104,9 +109,10 @@ int RoleOfHotKey(char letter) {
   return 0;
 }
 
-int RoleUnderPointer(const ui::Event& ev) {
+int RoleUnderPointer(const ui::Event& ev, ui::Window** owner) {
   ui::Window* w = ui::Windows().WindowAt(ev.col, ev.row);
   ui::Control* c = w ? w->ControlAtScreen(ev.col, ev.row) : nullptr;
+  *owner = w;
   return c && c->Visible() ? c->WaitRole() : 0;
 }
 
@@ -116,21 +122,23 @@ bool TakeHeldInput(const ui::Event& ev) {
   if (ev.kind == ui::EventKind::Key) {
     if (ev.code == ui::key::kEsc) {
       CallOffAsEsc();
-      return !KeepAfterCallOff();
+      PostCancel(ui::Windows().Front());
+      return true;
     }
     const char letter = ui::KeyAltLetter(ev.code);
     if (letter == 'H') {
       CallOffAsHangUp();
       return true;
     }
-    return ActOnRole(RoleOfHotKey(letter));
+    return ActOnRole(RoleOfHotKey(letter), ui::Windows().Front());
   }
   if (ev.kind != ui::EventKind::Mouse) return false;
-  const int role = RoleUnderPointer(ev);
+  ui::Window* owner = nullptr;
+  const int role = RoleUnderPointer(ev, &owner);
   if (role == 0) return false;
   // The press is taken with its release, which acts, as a button does.
-  if (ev.action == ui::MouseAction::Release) return ActOnRole(role);
-  return role != kWaitRoleCancel || !KeepAfterCallOff();
+  if (ev.action == ui::MouseAction::Release) ActOnRole(role, owner);
+  return true;
 }
 
 void WaitWithoutKit(uint64_t deadline, bool forByte) {

@@ -5,9 +5,9 @@
 // every wait off for good.
 //
 // Esc and a Cancel never hang up: they end only the waits of the step under way, until
-// the handler that started it has returned. In a session outside a query the key (or
-// the click) is then kept, so the window's cancel acts on it as it would have without
-// the wait; a host that then stays silent gets the usual "No answer" offer.
+// the handler that started it has returned. In a session outside a query the window's
+// cancel then follows (ui::CancelEvent), as it would have without the wait; a host that
+// then stays silent gets the usual "No answer" offer.
 // The hang-up key and the Hang up buttons, in a session (from the login or the
 // resynchronisation until the program's main menu is back), hang the line up (DTR stays
 // low until the session is over): every host wait returns at once and HostLineUp reads

@@ -74,7 +74,8 @@ void TerminalWindow::MarkCellsShownWrong() {
 }
 
 void TerminalWindow::ShowWriterCursor() {
-  view_->SetCursor(ScreenWriterCursorColumn(), ScreenWriterCursorRow(), true);
+  view_->SetCursor(ScreenWriterCursorColumn(), ScreenWriterCursorRow(),
+                   TheScreenWriter().CursorVisible());
 }
 
 void TerminalWindow::TerminalRefresh() {

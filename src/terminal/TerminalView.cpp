@@ -1,10 +1,14 @@
 // What the terminal window shows besides the host's screen: the scrollback view, the
-// capture switch and the short hints on the bottom row.
+// capture switch, and the status row with its short hints.
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/ui/Keys.h"
+#include "serial/Serial.h"
+#include "session/HostClock.h"
+#include "session/HostSession.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
 
@@ -38,22 +42,43 @@ void TerminalWindow::PutRowCells(int viewRow, const uint8_t* cells) {
     view_->Put(c, viewRow, ui::Cell{cells[2 * c], cells[2 * c + 1]});
 }
 
+// Fields two blanks apart, the system's name cut so that the rest fits in 80 columns
+// (the keys hint at the opening names F6 and the others).
+std::string TerminalWindow::StatusText() const {
+  std::string text = " ";
+  text += std::string(HostSession.bbsName[0] ? HostSession.bbsName : "No system").substr(0, 20);
+  text += "  ";
+  text += SerialDeviceDescription();
+  if (HostClockIsOnline()) text += "  Online " + HostClockText(HostClockOnlineSeconds());
+  text += capture_.Active() ? "  Capture on" : "  Capture off";
+  // Where the row is spare it stays; elsewhere it can give its row back.
+  if (!TerminalLayoutFor(ui::Metrics(), false).statusRow) text += "  Alt+S:Hide";
+  return text;
+}
+
+// On the status row; in the scrollback, which shows no live host row, the bottom row
+// stands in for it where the screen has no status row.
 void TerminalWindow::PaintStatusRow(const std::string& text) {
   std::string line = text.substr(0, kColumns);
   line.resize(kColumns, ' ');
+  ui::CellView* target = layout_.statusRow ? statusView_ : view_;
+  const int row = layout_.statusRow ? 0 : Rows() - 1;
+  if (layout_.statusRow && line == statusPainted_) return;
+  if (layout_.statusRow) statusPainted_ = line;
   for (int c = 0; c < kColumns; ++c)
-    view_->Put(c, Rows() - 1, ui::Cell{static_cast<uint8_t>(line[c]), kStatusAttribute});
+    target->Put(c, row, ui::Cell{static_cast<uint8_t>(line[c]), kStatusAttribute});
 }
 
-// The scrollback's status, else the hint, over the bottom row.
+// The scrollback's status, else the hint, else the status.
 void TerminalWindow::PaintOverlay() {
   if (viewBack_ > 0) {
     PaintStatusRow(" Scrollback: " + std::to_string(viewBack_) + " of " +
                    std::to_string(scrollback_->Count()) +
                    " lines back. Shift+PgUp/PgDn, wheel; any key returns.");
-  } else if (!hint_.empty()) {
-    PaintStatusRow(" " + hint_);
+    return;
   }
+  if (!layout_.statusRow) return;  // no hint covers a host row
+  PaintStatusRow(hint_.empty() ? StatusText() : " " + hint_);
 }
 
 void TerminalWindow::ShowHint(const std::string& text, uint32_t ticks) {
@@ -65,12 +90,7 @@ void TerminalWindow::ShowHint(const std::string& text, uint32_t ticks) {
 void TerminalWindow::HideHint() {
   if (hint_.empty()) return;
   hint_.clear();
-  // The host's own bottom row comes back.
-  if (viewBack_ > 0) {
-    DrawScrolledView();
-  } else {
-    DrawRow(Rows() - 1);
-  }
+  PaintOverlay();
 }
 
 void TerminalWindow::DrawScrolledView() {
@@ -139,6 +159,10 @@ bool TerminalWindow::HandleViewKey(int key) {
   }
   if (alt == 'B') {
     ScrollView(Rows() - 1);
+    return true;
+  }
+  if (alt == 'S') {
+    ToggleStatusRow();
     return true;
   }
   // The transfer menu's buttons by their letters, as with the menu in front.

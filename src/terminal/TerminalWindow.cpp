@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/line/LineDialAgent.h"
 #include "serial/Serial.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
@@ -12,23 +13,13 @@
 #include "session/HostWait.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalClosing.h"
+#include "terminal/TerminalKeys.h"
 #include "terminal/TerminalTransferMenu.h"
 
 namespace {
 
 constexpr int kScreenColumns = kScreenWriterColumns;
 
-// The host's screen has the rows the display has, up to 25: on a screen of 24 rows the
-// host writes to 24, as it would on any terminal of that size.
-int AreaRows(const ui::ScreenMetrics& m) {
-  return std::min(kTerminalRows, m.rows);
-}
-
-// The frame needs two more columns and rows than the screen area; on a screen that small
-// the area fills the screen instead, so all its cells stay visible.
-bool Bordered(const ui::ScreenMetrics& m) {
-  return m.columns >= kScreenColumns + 2 && m.rows >= AreaRows(m) + 2;
-}
 // Reads per poll event before the loop gives keys and the screen a turn; a stream
 // that never pauses would otherwise hold the event forever.
 constexpr int kReadsPerPoll = 64;
@@ -74,42 +65,64 @@ class PressOkWindow : public ui::Window {
 
 }  // namespace
 
-TerminalWindow::TerminalWindow(TerminalMode mode, bool bordered)
-    : Window(0, 0, bordered ? ui::Metrics().columns : kScreenColumns,
-             AreaRows(ui::Metrics()) + (bordered ? 2 : 0), TitleFor(mode),
-             FlagsFor(mode, bordered)),
+TerminalWindow::TerminalWindow(TerminalMode mode, const TerminalLayout& layout)
+    : Window(0, 0, layout.width, layout.height, TitleFor(mode), FlagsFor(mode, layout.bordered)),
       mode_(mode),
+      layout_(layout),
       scrollback_(std::make_unique<TerminalScrollback>()) {
   // The view keeps cells for the tallest screen; it shows the rows there are.
   view_ = Add<ui::CellView>(0, 0, kScreenColumns, kTerminalRows);
-  view_->Resize(kScreenColumns, AreaRows(ui::Metrics()));
+  view_->Resize(kScreenColumns, layout.hostRows);
+  statusView_ = Add<ui::CellView>(0, layout.hostRows, kScreenColumns, 1);
+  statusView_->SetVisible(layout.statusRow);
   SetDefaultControl(view_);
   TheScreenWriter().SetLineLeavesHook([this](const uint8_t* row) {
     scrollback_->Add(row);
     capture_.AddLine(row);
   });
+  // The host's report requests are answered on every kind of line.
+  TheScreenWriter().SetAnswerHook(
+      [](const uint8_t* bytes, size_t n) { SerialWrite(bytes, static_cast<uint16_t>(n)); });
+}
+
+void TerminalWindow::ApplyLayout(const ui::ScreenMetrics& m) {
+  layout_ = TerminalLayoutFor(m, TerminalStatusWanted());
+  const int rows = layout_.hostRows;
+  SetFlags(FlagsFor(mode_, layout_.bordered));
+  MoveTo(0, 0);
+  Resize(layout_.width, layout_.height);
+  view_->Resize(kScreenColumns, rows);
+  statusView_->MoveTo(0, rows);
+  statusView_->SetVisible(layout_.statusRow);
+  statusPainted_.clear();
+  ScreenWriterInit(rows);
+  vt::LineSetWindowSize(kScreenColumns, rows);
+  for (int r = 0; r < rows; ++r) DrawRow(r);
+  PaintOverlay();
+  ShowWriterCursor();
 }
 
 // Laid out again for the new size, with a frame only where it fits; the host's screen
 // keeps the cursor's row in sight when it loses rows.
 void TerminalWindow::OnScreenResized(const ui::ScreenMetrics&, const ui::ScreenMetrics& after) {
-  const bool bordered = Bordered(after);
-  const int rows = AreaRows(after);
-  SetFlags(FlagsFor(mode_, bordered));
-  MoveTo(0, 0);
-  Resize(bordered ? after.columns : kScreenColumns, rows + (bordered ? 2 : 0));
-  view_->Resize(kScreenColumns, rows);
-  ScreenWriterInit(rows);
-  for (int r = 0; r < rows; ++r) DrawRow(r);
-  ShowWriterCursor();
+  ApplyLayout(after);
+}
+
+void TerminalWindow::ToggleStatusRow() {
+  TerminalSetStatusWanted(!TerminalStatusWanted());
+  ApplyLayout(ui::Metrics());
 }
 
 TerminalWindow::~TerminalWindow() = default;
 
+void TerminalAnnounceRows() {
+  vt::LineSetWindowSize(kScreenColumns,
+                        TerminalLayoutFor(ui::Metrics(), TerminalStatusWanted()).hostRows);
+}
+
 void TerminalWindowOpen(TerminalMode mode) {
   if (!WindowRegistryMakeRoom(kTerminalSlot, SlotTaken::BringForward)) return;
-  const ui::ScreenMetrics m = ui::Metrics();
-  const bool bordered = Bordered(m);
+  const TerminalLayout layout = TerminalLayoutFor(ui::Metrics(), TerminalStatusWanted());
   // The transfer menu goes behind the terminal, which takes the keys.
   TerminalTransferMenu* menu = nullptr;
   if (mode != TerminalMode::ChatMode) {
@@ -119,8 +132,10 @@ void TerminalWindowOpen(TerminalMode mode) {
   if (mode == TerminalMode::DoorwayMode) TheScreenWriter().SetDoorwayActive(true);
   TerminalModeActive = true;
   TheScreenWriter().ResetScrollCount();
-  ScreenWriterInit(AreaRows(m));
+  ScreenWriterInit(layout.hostRows);
+  vt::LineSetWindowSize(kScreenColumns, layout.hostRows);
   TheScreenWriter().ClearBuffers();
+  TheScreenWriter().ResetModes();
   ScreenWriterSetCursor(0, 0);
   // A chat has begun already: what the host sent with its frame is the chat's first text.
   if (mode == TerminalMode::ChatMode) {
@@ -128,20 +143,24 @@ void TerminalWindowOpen(TerminalMode mode) {
     HostSetScratch("");
   }
   auto* w = static_cast<TerminalWindow*>(
-      WindowRegistryAdd(kTerminalSlot, std::make_unique<TerminalWindow>(mode, bordered)));
+      WindowRegistryAdd(kTerminalSlot, std::make_unique<TerminalWindow>(mode, layout)));
   w->SetTransferMenu(menu);
   // Rearmost, so that the first F6 reaches it (the window's first activation came before
   // it knew its menu).
   if (menu) ui::Windows().SendToBack(menu);
-  // What came before the switch is dropped first, then one CR makes the host show its
-  // prompt again: dropped afterwards, a fast host's fresh prompt would be lost with it.
-  // In a chat, what waits is the sysop's first words.
-  if (mode != TerminalMode::ChatMode) HostDiscardInput();
-  SerialPutChar(kCr);
-  SerialDrain();
+  // After the host's front-end dialogue what waits is its old output: dropped first, then
+  // one CR makes the host show its prompt again (dropped afterwards, a fast host's fresh
+  // prompt would be lost with it). In a chat, what waits is the sysop's first words; a
+  // host met outside the front-end dialogue may have painted its screen already, which
+  // stays, and is asked for its prompt only when it has sent nothing.
+  const bool plain = mode == TerminalMode::LoginTerminalMode;
+  if (mode != TerminalMode::ChatMode && !plain) HostDiscardInput();
+  if (!plain || SerialRxPending() == 0) {
+    SerialPutChar(kCr);
+    SerialDrain();
+  }
   w->View()->SetCursor(ScreenWriterCursorColumn(), ScreenWriterCursorRow(), true);
-  // Without the transfer menu in sight nothing else tells how to reach it.
-  if (m.rows < kTerminalFrameRows + 3) w->ShowHint(w->KeysHint(), kKeysHintTicks);
+  w->ShowHint(w->KeysHint(), kKeysHintTicks);
 }
 
 bool TerminalWindow::CheckCarrier() {
@@ -192,10 +211,21 @@ bool TerminalWindow::HandleEvent(const ui::Event& ev) {
   return Window::HandleEvent(ev);
 }
 
+void TerminalWindow::SendToHost(const uint8_t* bytes, size_t n) {
+  if (n == 1) {
+    SerialPutChar(bytes[0]);
+  } else {
+    SerialWrite(bytes, static_cast<uint16_t>(n));
+  }
+}
+
 void TerminalWindow::HandleKey(int key) {
-  const uint8_t ch = ui::KeyChar(key);  // keys without a character send 0
   const bool chat = mode_ == TerminalMode::ChatMode;
+  // The host's sysop chat takes a NUL for keys without a character; elsewhere the host
+  // gets what ANSI-BBS terminals send.
+  const std::string bytes = TerminalKeyBytes(key, !chat);
   if (chat) {
+    const uint8_t ch = ui::KeyChar(key);
     if (ch == kCr) {
       WriteBlock(reinterpret_cast<const uint8_t*>("\r\n"), 2);
     } else {
@@ -203,7 +233,7 @@ void TerminalWindow::HandleKey(int key) {
     }
     TerminalRefresh();
   }
-  SerialPutChar(ch);
+  SendToHost(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   // The local echo wraps before the host's line limit.
   if (chat && ScreenWriterCursorColumn() >= 77) {
     WriteBlock(reinterpret_cast<const uint8_t*>("\r\n"), 2);
@@ -219,13 +249,13 @@ void TerminalWindow::Poll(bool continueChain) {
     if (n == 0) break;
     stats_.bytesRead += n;
     LeaveScrollback();  // new output shows the live screen
-    std::string shown;
-    frames_.Filter(buffer, n, &shown);
-    WriteBlockUntilDoorEnds(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
+    if (WriteReceived(buffer, n)) break;
     if (mode_ == TerminalMode::DoorwayMode && !TheScreenWriter().DoorwayActive()) End();
     RefreshReceived();
   }
   if (drawOwed_) RefreshReceived();
+  // The time online moves on.
+  if (hint_.empty() && viewBack_ == 0) PaintOverlay();
   if (!ended_ && continueChain) PostPoll();
   if (HostSession.carrierNoticeOpen) {
     if (ui::Window* notice = WindowRegistry[kCarrierLostSlot];
@@ -274,6 +304,7 @@ void TerminalWindow::OnActivated(bool first) {
 
 void TerminalWindow::OnDestroyed() {
   TheScreenWriter().SetLineLeavesHook(nullptr);
+  TheScreenWriter().SetAnswerHook(nullptr);
   capture_.Stop(TheScreenWriter().ScreenBuffer(), TheScreenWriter().Rows());
   TerminalModeActive = false;
   view_->SetCursor(0, 0, false);

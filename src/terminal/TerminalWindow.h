@@ -1,6 +1,7 @@
 // The terminal window: a live screen of 80 x 25 (or the rows there are) onto the host, fed from the
-// serial port through the screen writer, in one of four modes. Keys go to the host as they are. The
-// window polls the port on event 10000 while it is in front, redraws only what changed,
+// serial port through the screen writer, in one of four modes, with a status row of its own where
+// there is room. Keys go to the host as ANSI-BBS terminals send them. The window polls the port on
+// event 10000 while it is in front, redraws only what changed, answers the host's report requests,
 // and watches the stream for the end of a door or of a sysop chat.
 #pragma once
 
@@ -15,15 +16,23 @@
 #include "session/HostFrameFilter.h"
 #include "session/HostPrompts.h"
 #include "terminal/TerminalCapture.h"
+#include "terminal/TerminalLayout.h"
 #include "terminal/TerminalScrollback.h"
+#include "terminal/ZmodemDetector.h"
 
-// The window with its border: the 25 rows of the screen area and two of frame.
-constexpr int kTerminalFrameRows = 27;
+// The window with its border: the 25 rows of the screen area, the status row and two of frame.
+constexpr int kTerminalFrameRows = 28;
 constexpr const char kEndOfChatMarker[] = "\x01TXT219";
+
+// Tells the line the rows the window would give the host on this screen, so that a host
+// that asks at connect learns them before the window opens.
+void TerminalAnnounceRows();
 
 // Creates the window in slot 52 (with its transfer menu beside it, except in chat mode)
 // and shows it. Its first activation starts the polling.
 void TerminalWindowOpen(TerminalMode mode);
+// The host's bytes a transfer read past its end, to the open terminal's screen.
+void TerminalShowReceived(const std::string& bytes);
 
 // Counts of drawing work, for tests and benchmarks.
 struct TerminalDrawStats {
@@ -38,7 +47,7 @@ class TerminalTransferMenu;
 
 class TerminalWindow : public ui::Window {
  public:
-  TerminalWindow(TerminalMode mode, bool bordered);
+  TerminalWindow(TerminalMode mode, const TerminalLayout& layout);
   ~TerminalWindow() override;
 
   bool HandleEvent(const ui::Event& ev) override;
@@ -59,6 +68,8 @@ class TerminalWindow : public ui::Window {
   void TerminalRefresh();
   // The same for what the host sent: at most once a clock tick.
   void RefreshReceived();
+  // Bytes the host sent that a transfer read past its end: shown as if just received.
+  void ShowReceived(const std::string& bytes);
 
   // Looking back: `lines` further into the scrollback (negative: towards the live screen,
   // which 0 lines back is). New output and any other key return to the live screen.
@@ -69,11 +80,17 @@ class TerminalWindow : public ui::Window {
   // Starts the capture to CAPTURE.TXT in the working folder, or stops it.
   void CaptureToggle();
   const TerminalCapture& Capture() const { return capture_; }
-  // The text on the bottom row for a while (the host's row comes back after it).
+  // The text on the status row for a while (the status comes back after it); without a
+  // status row it is not shown, since no hint covers a host row.
   void ShowHint(const std::string& text, uint32_t ticks);
   const std::string& Hint() const { return hint_; }
   // The keys that reach the transfer menu, capture and scrollback, as the hint names them.
   std::string KeysHint() const;
+  // The status row's text: system, connection, time online, capture, keys.
+  std::string StatusText() const;
+  const TerminalLayout& Layout() const { return layout_; }
+  // Alt+S: the status row on or off where it costs the host a row.
+  void ToggleStatusRow();
 
  private:
   bool CheckCarrier();
@@ -97,9 +114,20 @@ class TerminalWindow : public ui::Window {
   void PaintStatusRow(const std::string& text);
   void PaintOverlay();
   void HideHint();
+  // The host's bytes to the screen, watching for a Zmodem start: true when one started a
+  // transfer (which now reads the line).
+  bool WriteReceived(const uint8_t* bytes, size_t n);
+  void ShowFiltered(const std::string& bytes);
+  // Lays the window out for the screen, binds the writer to the host's rows and tells
+  // the line how many there are.
+  void ApplyLayout(const ui::ScreenMetrics& m);
+  void SendToHost(const uint8_t* bytes, size_t n);
 
   TerminalMode mode_;
   ui::CellView* view_ = nullptr;
+  ui::CellView* statusView_ = nullptr;  // the status row, hidden when it has no row
+  TerminalLayout layout_;
+  std::string statusPainted_;  // what the status row shows now
   TerminalTransferMenu* transferMenu_ = nullptr;
   bool ended_ = false;
   // The host's frames are not drawn: only the chat's end marker goes to the screen.
@@ -112,4 +140,5 @@ class TerminalWindow : public ui::Window {
   std::string hint_;
   uint64_t drawnTick_ = UINT64_MAX;  // the clock tick the view was last drawn in
   bool drawOwed_ = false;            // changes came after that, in the same tick
+  ZmodemDetector zmodem_;
 };

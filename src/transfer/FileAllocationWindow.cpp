@@ -10,6 +10,7 @@
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
 #include "transfer/TransferWindow.h"
+#include "transfer/ZmodemTransfer.h"
 
 bool FileAllocationValid(const std::string& name) {
   if (name.empty() || name.find_first_of("*?") != std::string::npos) return false;
@@ -54,7 +55,11 @@ void FileAllocationWindow::Accept() {
   }
   // The dialog stays below the transfer, whose end may close it.
   if (TransferWindow* w = TransferWindowOpen("Upload", this)) {
-    w->Engine().Send(name.c_str(), TransferTerminalKind());
+    if (TransferTerminalKind() == kZmodemKind) {
+      w->Zmodem().Send({name});
+    } else {
+      w->Engine().Send(name.c_str(), TransferTerminalKind());
+    }
   }
 }
 

@@ -246,7 +246,8 @@ void TransferEngine::StartFileStats() {
   startTicks = vt::ClockTicks();
   view_.TransferShow(TransferField::FileName, path);
   view_.TransferShow(TransferField::FileNumber, std::to_string(fileNumber));
-  const int files = isUpload ? view_.TransferUploadCount() : (batch ? -1 : 1);
+  const int files =
+      isUpload ? view_.TransferUploadCount() : (batch ? view_.TransferDownloadCount() : 1);
   view_.TransferShow(TransferField::FileNumberOf,
                      files >= fileNumber ? std::to_string(files) : std::string(kUnknown));
   view_.TransferShow(TransferField::Protocol, TransferKindFor(kind).label);

@@ -101,10 +101,15 @@ class TransferView {
   virtual void TransferOpenDescription(bool nextField) = 0;
   // The number of files a send has in all (the upload list's entries), -1 when unknown.
   virtual int TransferUploadCount() { return -1; }
+  // The same for a batch receive (the download list's names), -1 when unknown.
+  virtual int TransferDownloadCount() { return -1; }
   // The host's side of a front-end transfer, run by the view (never in terminal mode):
   // before an upload its command and preamble, after a transfer the host's prompts.
   virtual void TransferHostBeforeUpload(int /*kind*/) {}
   virtual void TransferHostAfter(TransferEnd /*end*/) {}
+  // A file asked for by name already exists: the view asks the user, who answers through
+  // TransferEngine::ExistingChosen. False when it cannot ask (the receive then ends).
+  virtual bool TransferAskExisting(const std::string& /*name*/) { return false; }
   // Holds the sender while a received block is written (hardware flow control only).
   virtual void TransferHoldLine(bool /*hold*/) {}
 };
@@ -123,6 +128,11 @@ class TransferEngine {
   // A send (title "Upload"): `path` one file or nullptr for the upload list.
   void Send(const char* path, int kind);
   void Cancel();
+  // The user's answer to TransferAskExisting: the file under its name, under a free name
+  // beside it, or not at all.
+  enum class Existing { Overwrite, Rename, Skip };
+  void ExistingChosen(Existing choice);
+  bool AwaitingChoice() const { return awaitingChoice_; }
   // Runs the step of `event`; false when the event is not one of the engine's.
   bool Step(int event);
 
@@ -147,6 +157,7 @@ class TransferEngine {
   bool batch = false;
   bool sawCan = false;
   bool cancelled = false;
+  bool headerRefused = false;  // the receiver cancelled at a file's header: it refused the file
   bool isUpload = false;
   int16_t fileNumber = 0;
   int64_t fileSize = 0;  // -1: the sender gave none
@@ -199,6 +210,7 @@ class TransferEngine {
   void RecordStatus(TransferStatus status);
   void ReceiveOpen(const std::string& name);
   bool WriteReceived(const uint8_t* bytes, size_t size);
+  void HeaderAccepted();
   bool XmodemKind() const { return kind >= 2 && kind <= 5; }
   // The line, through the seam.
   uint64_t After(uint32_t ticks) { return io_.TransferNow() + ticks; }
@@ -226,6 +238,9 @@ class TransferEngine {
   size_t inputAt_ = 0;
   size_t inputEnd_ = 0;
   bool blockOneAcked_ = false;
+  bool awaitingChoice_ = false;
+  bool overwrite_ = false;
+  std::string existingName_;
   int frameLength_ = 0;
   int64_t written_ = 0;    // bytes of the current file written so far
   bool finished_ = false;  // the transfer ended: steps still queued do nothing

@@ -78,6 +78,14 @@ class TransferFiles {
   virtual std::unique_ptr<TransferSink> FilesCreate(const std::string& folder,
                                                     const std::string& name,
                                                     TransferOpenResult* result) = 0;
+  // As FilesCreate, for a name the user chose to overwrite: an existing ordinary file
+  // does not refuse it (commit it with replace); anything else at the name still does.
+  virtual std::unique_ptr<TransferSink> FilesCreateReplacing(const std::string& /*folder*/,
+                                                             const std::string& /*name*/,
+                                                             TransferOpenResult* result) {
+    *result = TransferOpenResult::Failed;
+    return nullptr;
+  }
   // `path` opened for reading; nullptr when it cannot be.
   virtual std::unique_ptr<TransferSource> FilesOpen(const std::string& path) = 0;
 };

@@ -71,6 +71,10 @@ class DiskSink final : public TransferSink {
       const timespec times[2] = {{time_, 0}, {time_, 0}};
       futimens(fd_, times);
     }
+    // Owner-only while partial; whole, the file takes the modes any new file would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
     const bool synced = fsync(fd_) == 0;
     const bool closed = close(fd_) == 0;
     fd_ = -1;
@@ -124,13 +128,24 @@ class DiskFiles final : public TransferFiles {
  public:
   std::unique_ptr<TransferSink> FilesCreate(const std::string& folder, const std::string& name,
                                             TransferOpenResult* result) override {
+    return Create(folder, name, false, result);
+  }
+  std::unique_ptr<TransferSink> FilesCreateReplacing(const std::string& folder,
+                                                     const std::string& name,
+                                                     TransferOpenResult* result) override {
+    return Create(folder, name, true, result);
+  }
+
+  std::unique_ptr<TransferSink> Create(const std::string& folder, const std::string& name,
+                                       bool replacing, TransferOpenResult* result) {
     if (!TransferNameValid(name)) {
       *result = TransferOpenResult::InvalidName;
       return nullptr;
     }
     const std::string target = Joined(folder, name);
     struct stat st {};
-    if (lstat(target.c_str(), &st) == 0) {
+    // Never over a link, a folder or a device, whatever the user chose.
+    if (lstat(target.c_str(), &st) == 0 && (!replacing || !S_ISREG(st.st_mode))) {
       *result = TransferOpenResult::Exists;
       return nullptr;
     }

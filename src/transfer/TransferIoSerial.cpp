@@ -3,6 +3,7 @@
 #include "transfer/TransferIoSerial.h"
 
 #include "platform/clock/Clock.h"
+#include "platform/ui/Kit.h"
 #include "serial/Serial.h"
 
 namespace {
@@ -19,6 +20,12 @@ class SerialLine final : public TransferIo {
       if (!SerialCarrier() || SerialWaitCalledOff()) return -1;
       const uint64_t now = vt::ClockMonoTicks();
       if (now >= deadline) return 0;
+      // A wait for a silent line may be long: what the steps showed is drawn first (at
+      // most twice a second, so a running transfer is not slowed).
+      if (ui::KitInstalled() && now >= drawnAt_ + 9) {
+        drawnAt_ = now;
+        ui::Refresh();
+      }
       SerialWaitInput(static_cast<uint32_t>(deadline - now));
     }
   }
@@ -37,6 +44,9 @@ class SerialLine final : public TransferIo {
   void TransferPurge() override { SerialFlushInput(); }
   bool TransferCarrier() override { return SerialCarrierCheck() != 0; }
   bool TransferCancelled() override { return SerialWaitCalledOff(); }
+
+ private:
+  uint64_t drawnAt_ = 0;
 };
 
 }  // namespace

@@ -4,33 +4,38 @@
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "transfer/TransferProtocol.h"
+#include "transfer/ZmodemTransfer.h"
 
 namespace {
 
-constexpr int kChoices[] = {2, 3, 4, 6, 7};
+// Zmodem first: hosts offer it first.
+constexpr int kChoices[] = {kZmodemKind, 2, 3, 4, 6, 7};
 
 class TransferProtocolChoice : public ui::Window {
  public:
   TransferProtocolChoice(bool download, std::function<void(int, const std::string&)> chosen)
-      : Window(ui::Metrics().centreColumn - 20, ui::Metrics().centreRow - 6, 40, download ? 13 : 11,
+      : Window(ui::Metrics().centreColumn - 20, ui::Metrics().centreRow - 6, 40, download ? 14 : 12,
                download ? "Download protocol" : "Upload protocol", ui::kBorder | ui::kEscCloses),
         download_(download),
         chosen_(std::move(chosen)) {
-    auto* group = Add<RadioGroup>(2, 0, 34, 7, "[ PROTOCOL ]");
-    const int current = TransferKindEffective(Config.transferType);
+    auto* group = Add<RadioGroup>(2, 0, 34, 8, "[ PROTOCOL ]");
+    // Zmodem unless a protocol was chosen for the host.
+    const int current =
+        Config.transferType == 0 ? kZmodemKind : TransferKindEffective(Config.transferType);
     int row = 1;
     for (int kind : kChoices) {
-      auto* item =
-          group->Add<RadioItem>(1, row++, 30, std::string(" ") + TransferKindFor(kind).label,
-                                static_cast<uint16_t>(kind));
+      auto* item = group->Add<RadioItem>(
+          1, row++, 30,
+          std::string(" ") + (kind == kZmodemKind ? kZmodemLabel : TransferKindFor(kind).label),
+          static_cast<uint16_t>(kind));
       item->SetSelected(kind == current);
       items_[row - 2] = item;
     }
-    int buttons = 8;
+    int buttons = 9;
     if (download) {
-      Add<ui::Label>(2, 8, "Xmodem file name:");
-      name_ = Add<ui::InputLine>(20, 8, 16, 12);
-      buttons = 10;
+      Add<ui::Label>(2, 9, "Xmodem file name:");
+      name_ = Add<ui::InputLine>(20, 9, 16, 12);
+      buttons = 11;
     }
     auto* ok = Add<ui::Button>(8, buttons, 8, "~Ok", [this] { Accept(); });
     Add<ui::Button>(22, buttons, 9, "Cancel", [this] { Close(); })->SetSkipsLeaveCheck(true);

@@ -70,6 +70,13 @@ void TransferEngine::ReceiveOpen(const std::string& name) {
         ShowStatus("File exists - skipped");
         return;
       }
+      if (view_.TransferAskExisting(name)) {
+        // The sender repeats its header meanwhile; the answer comes through ExistingChosen.
+        awaitingChoice_ = true;
+        existingName_ = name;
+        ShowStatus("File exists: overwrite, rename or skip?");
+        return;
+      }
       statusCode = TransferStatus::FileExists;
       ShowBlockError();
       break;
@@ -105,8 +112,15 @@ void TransferEngine::ReceiveBlock() {
   if (first < 0) {
     ++silentPeriods;
     RecordStatus(TransferStatus::Timeout);
-    // A second ACK would pass for the next block's: ask for this one again.
+    // A second ACK would pass for the next block's: ask for this one again. Before the
+    // first block the start byte asks again (a sender not yet started takes a NAK as a
+    // request for sums).
     if (nextAnswer == kXferAck) nextAnswer = kXferNak;
+    const bool beforeData =
+        blockNumber == 0 || (XmodemKind() && blockNumber == 1 && bytesDone == 0);
+    if (beforeData && nextAnswer == kXferNak && checkMode != CheckMode::Sum) {
+      nextAnswer = startAnswer;
+    }
     // Senders that start only on 'C' never answer 'U': after three silent tries ask both ways.
     if (blockNumber == 0 && startAnswer == 'U' && ++headerTries_ >= 3) {
       nextAnswer = nextAnswer == 'U' ? 'C' : 'U';
@@ -233,9 +247,13 @@ void TransferEngine::HeaderReceived() {
   }
   ReceiveOpen(name);
   ++blockNumber;
-  if (!sink_ && !skipping) return;
-  blockSize = 1024;
   fileSize = ReceivedSize(data, 128);
+  if (!sink_ && !skipping) return;
+  HeaderAccepted();
+}
+
+void TransferEngine::HeaderAccepted() {
+  blockSize = 1024;
   // 1024-byte blocks until the sender's own size shows; the count follows it then.
   blockCount = fileSize > 0
                    ? static_cast<int32_t>(std::min<int64_t>((fileSize + 1023) / 1024, INT32_MAX))
@@ -244,6 +262,55 @@ void TransferEngine::HeaderReceived() {
   view_.TransferQueue(XFER_RECV_BLOCK);
   // Block 1 is asked for with the character that brought the header.
   startAnswer = nextAnswer;
+}
+
+namespace {
+
+// NAME.EXT as NAMEn.EXT, the name part cut so that it stays within 12 characters.
+std::string NumberedName(const std::string& name, int n) {
+  const size_t dot = name.find_last_of('.');
+  const std::string stem = name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+  const std::string digits = std::to_string(n);
+  const size_t room = kMaxReceivedName > ext.size() + digits.size()
+                          ? kMaxReceivedName - ext.size() - digits.size()
+                          : 1;
+  return stem.substr(0, room) + digits + ext;
+}
+
+}  // namespace
+
+void TransferEngine::ExistingChosen(Existing choice) {
+  if (!awaitingChoice_ || finished_) return;
+  awaitingChoice_ = false;
+  const std::string folder = DownloadFolder();
+  TransferOpenResult result = TransferOpenResult::Failed;
+  switch (choice) {
+    case Existing::Overwrite:
+      sink_ = files_.FilesCreateReplacing(folder, existingName_, &result);
+      overwrite_ = true;
+      break;
+    case Existing::Rename:
+      for (int n = 1; n < 1000 && !sink_; ++n) {
+        const std::string free = NumberedName(existingName_, n);
+        sink_ = files_.FilesCreate(folder, free, &result);
+        if (sink_) path = folder + free;
+        if (result != TransferOpenResult::Exists && !sink_) break;
+      }
+      break;
+    case Existing::Skip:
+      skipping = true;
+      ShowStatus("File exists - skipped");
+      break;
+  }
+  if (!sink_ && !skipping) {
+    ShowStatus("Cannot create file!");
+    view_.TransferQueue(XFER_RECV_ABORT);
+    return;
+  }
+  // The headers the sender repeated while the user chose answer nothing now.
+  Purge(false);
+  HeaderAccepted();
 }
 
 bool TransferEngine::WriteReceived(const uint8_t* bytes, size_t size) {
@@ -310,7 +377,7 @@ void TransferEngine::FileDone() {
       view_.TransferQueue(XFER_RECV_ABORT);
       return;
     }
-    if (!sink_->SinkCommit(false)) {
+    if (!sink_->SinkCommit(overwrite_)) {
       ShowStatus("Cannot save file!");
       view_.TransferQueue(XFER_RECV_ABORT);
       return;
@@ -323,6 +390,7 @@ void TransferEngine::FileDone() {
     }
   }
   skipping = false;
+  overwrite_ = false;
   if (XmodemKind()) {
     // One file and no closing header.
     finished_ = true;
@@ -362,6 +430,8 @@ void TransferEngine::ReceiveAbort() {
   }
   Put(kXferCr);
   Purge(false);
+  // The window says what happened before the terminal comes back.
+  if (view_.TransferTerminalMode()) Pause(kLongPauseTicks);
   view_.TransferCloseWindow(false);
   if (!batch && !view_.TransferTerminalMode()) view_.TransferCloseWindowBelow(true);
   if (!view_.TransferTerminalMode()) view_.TransferHostAfter(TransferEnd::DownloadAborted);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "services/BusyPointer.h"
+#include "services/Dialogs.h"
 #include "transfer/TransferEngine.h"
 #include "transfer/TransferTiming.h"
 
@@ -181,6 +182,7 @@ void TransferEngine::SendHeader() {
     case Answer::Accepted:
       break;
     case Answer::Cancel:
+      headerRefused = !cancelled;  // the receiver turned the file down at its name
       view_.TransferQueue(XFER_SEND_ABORT);
       return;
     case Answer::CarrierLost:
@@ -431,12 +433,21 @@ void TransferEngine::SendAbort() {
                                       kXferBs,  kXferBs,  kXferBs,  kXferBs};
   Write(kCancel, sizeof kCancel);
   if (view_.TransferTerminalMode()) {
+    // The window says what happened before the terminal comes back.
+    Pause(kLongPauseTicks);
     view_.TransferCloseWindow(true);
     view_.TransferCloseWindowBelow(true);
   } else {
     view_.TransferHostAfter(TransferEnd::UploadAborted);
   }
   SetBusyPointer(false);
+  if (headerRefused) {
+    // The usual cause, said plainly: the window would otherwise just close.
+    const size_t slash = path.find_last_of('/');
+    const std::string said =
+        "The host refused " + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    ShowNotice(50, "Upload refused", said.c_str(), "It may have a file of that name already.");
+  }
 }
 
 void TransferEngine::HeaderError() {

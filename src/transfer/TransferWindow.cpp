@@ -1,9 +1,5 @@
 #include "transfer/TransferWindow.h"
 
-#include <sys/stat.h>
-
-#include "serial/Serial.h"
-#include "serial/Timers.h"
 #include "services/BusyPointer.h"
 #include "services/Configuration.h"
 #include "services/Globals.h"
@@ -11,14 +7,14 @@
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
-#include "session/HostLink.h"
 #include "session/HostWait.h"
 #include "transfer/Downloads.h"
 #include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferIoSerial.h"
 #include "transfer/TransferProtocolChoice.h"
-#include "transfer/TransferTiming.h"
 #include "transfer/UploadDescription.h"
 #include "transfer/UploadList.h"
+#include "transfer/ZmodemTransfer.h"
 
 // The engine's steps are events of this window: they keep to the run the program's
 // events leave free for them.
@@ -106,13 +102,25 @@ TransferWindow::TransferWindow(const char* title, ui::Window* below)
     line->SetText(f.initial);
     fields_[static_cast<int>(f.field)] = line;
   }
-  auto* cancel = Add<ui::Button>(27, 10, 7, "~Cancel", [this] { engine_.Cancel(); });
+  auto* cancel = Add<ui::Button>(27, 10, 7, "~Cancel", [this] {
+    if (zmodem_) {
+      zmodem_->Cancel();
+    } else {
+      engine_.Cancel();
+    }
+  });
   // During a step's wait the button calls the wait off; the engine then cancels.
   cancel->SetWaitRole(kWaitRoleCancel);
   SetDefaultControl(cancel);
 }
 
 TransferWindow::~TransferWindow() = default;
+
+ZmodemTransfer& TransferWindow::Zmodem() {
+  if (!zmodem_)
+    zmodem_ = std::make_unique<ZmodemTransfer>(*this, TransferSerialIo(), TransferDiskFiles());
+  return *zmodem_;
+}
 
 const std::string& TransferWindow::FieldText(TransferField field) const {
   return fields_[static_cast<int>(field)]->Text();
@@ -124,6 +132,10 @@ bool TransferWindow::HandleEvent(const ui::Event& ev) {
     // A Cancel or Esc during the step's waits ends the transfer, never the session.
     HostQueryWait query;
     if (engine_.Step(ev.code)) return true;
+  }
+  if (ev.kind == ui::EventKind::Command && zmodem_) {
+    HostQueryWait query;
+    if (zmodem_->Step(ev.code)) return true;
   }
   return Window::HandleEvent(ev);
 }
@@ -180,77 +192,10 @@ int TransferWindow::TransferUploadCount() {
   return list ? engine_.fileNumber - 1 + static_cast<int>(list->Entries().size()) : -1;
 }
 
-namespace {
-
-// Each read gives up with its default, so this ends once the host is silent or gone.
-uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
-  uint16_t n = 0;
-  for (int reads = 0; reads < 64; ++reads) {
-    n = HostReadPrompt(a);
-    if (n == a || (b != 0 && n == b) || !SerialCarrier()) break;
-  }
-  return n;
-}
-
-}  // namespace
-
-void TransferWindow::TransferHostBeforeUpload(int kind) {
-  HostSendCommand(kind == kTransferYmodemG ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
-  HostSendCr();
-  ReadPromptsUntil(161);
-  HostSendCommand("/Vantrel interface upload");
-  SerialDrain();
-  HostSendCr();
-  HostSendCr();
-  Delay(kLongPause);
-}
-
-void TransferWindow::TransferHostAfter(TransferEnd end) {
-  switch (end) {
-    case TransferEnd::Downloaded:
-    case TransferEnd::HeaderFailed:
-      ReadPromptsUntil(396);
-      break;
-    case TransferEnd::DownloadAborted:
-      ReadPromptsUntil(396);
-      HostCheckCarrier();
-      break;
-    case TransferEnd::Uploaded:
-      ReadPromptsUntil(161);
-      TransferOpenDescription(true);
-      break;
-    case TransferEnd::UploadAborted: {
-      uint16_t n = 0;
-      for (int reads = 0; reads < 64 && n != 396 && n != 161 && SerialCarrier(); ++reads) {
-        n = HostReadPrompt(0);
-      }
-      if (n == 161) {
-        TransferOpenDescription(false);
-      } else {
-        TransferCloseWindow(false);
-        TransferCloseWindowBelow(false);
-        HostCheckCarrier();
-      }
-      break;
-    }
-    case TransferEnd::CarrierLost:
-      HostCheckCarrier();
-      break;
-  }
-}
-
-void TransferWindow::TransferHoldLine(bool hold) {
-  // Only the hardware lines may hold the sender around the write: in-band pause bytes
-  // reach the sender as answers (a bad ACK to an acknowledged sender, a cancel to a
-  // streaming one).
-  if (!Config.useCtsRts) return;
-  if (hold && !SerialRtsDropped()) {
-    holding_ = true;
-    HostPauseOutput();
-  } else if (!hold && holding_) {
-    holding_ = false;
-    HostResumeOutput();
-  }
+// A batch from the host is the download list's names; each leaves it as it arrives.
+int TransferWindow::TransferDownloadCount() {
+  if (TerminalModeActive || !DownloadListExists()) return -1;
+  return engine_.fileNumber - 1 + static_cast<int>(DownloadListNames().size());
 }
 
 TransferWindow* TransferWindowOpen(const char* title, ui::Window* below) {
@@ -267,12 +212,20 @@ namespace {
 int terminalKind = 0;
 
 void DownloadWith(int kind, const std::string& name) {
+  if (kind == kZmodemKind) {
+    ZmodemAutoStartOpen(false, "");
+    return;
+  }
   if (TransferWindow* w = TransferWindowOpen("Download", nullptr)) {
     w->Engine().Receive(name.empty() ? nullptr : name.c_str(), kind);
   }
 }
 
 }  // namespace
+
+void TransferTerminalKindSet(int kind) {
+  terminalKind = kind;
+}
 
 int TransferTerminalKind() {
   return TerminalModeActive && terminalKind != 0 ? terminalKind : Config.transferType;

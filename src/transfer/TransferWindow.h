@@ -7,10 +7,13 @@
 // brings the terminal back.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/ui/Ui.h"
 #include "transfer/TransferEngine.h"
+
+class ZmodemTransfer;
 
 class TransferWindow : public ui::Window, public TransferView {
  public:
@@ -19,6 +22,8 @@ class TransferWindow : public ui::Window, public TransferView {
   ~TransferWindow() override;
 
   TransferEngine& Engine() { return engine_; }
+  // A Zmodem transfer in this window in place of the engine's, made on first use.
+  ZmodemTransfer& Zmodem();
   const std::string& FieldText(TransferField field) const;
 
   bool HandleEvent(const ui::Event& ev) override;
@@ -35,15 +40,18 @@ class TransferWindow : public ui::Window, public TransferView {
   void TransferDownloadDone(const std::string& name) override;
   void TransferOpenDescription(bool nextField) override;
   int TransferUploadCount() override;
+  int TransferDownloadCount() override;
   void TransferHostBeforeUpload(int kind) override;
   void TransferHostAfter(TransferEnd end) override;
   void TransferHoldLine(bool hold) override;
+  bool TransferAskExisting(const std::string& name) override;
 
  private:
   ui::InputLine* fields_[static_cast<int>(TransferField::TimeLeft) + 1] = {};
   ui::Window* below_;
   bool holding_ = false;
   TransferEngine engine_;
+  std::unique_ptr<ZmodemTransfer> zmodem_;
 };
 
 // The window's outer size. On the cell display the "Total" field goes one column right,
@@ -63,3 +71,4 @@ void TransferDownloadOpen();
 void TransferUploadOpen();
 // The protocol the terminal's last choice gave (the configured one outside terminal mode).
 int TransferTerminalKind();
+void TransferTerminalKindSet(int kind);

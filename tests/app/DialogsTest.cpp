@@ -95,6 +95,10 @@ TEST_F(ShellTest, FileSelectorMovesThroughDirectoriesAndChooses) {
   std::filesystem::create_directories("A/DL");
   TempDir::Write("A/DL/ONE.ICO", "");
   TempDir::Write("A/two.ico", "");
+  // The program's own files are not offered, whatever their case.
+  for (const char* own : {"A/VANTREL.DIR", "A/vantrel.cfg", "A/INFO.$$$", "A/NEWS.$$$.ICO"}) {
+    TempDir::Write(own, "");
+  }
   auto* opener = ts_.Windows().Open<Opener>();
   auto chosen = std::make_shared<FileSelection>();
   FileSelectorWindow* selector =
@@ -102,6 +106,7 @@ TEST_F(ShellTest, FileSelectorMovesThroughDirectoriesAndChooses) {
   ts_.Run();
   EXPECT_TRUE(Shows("Select a file"));
   EXPECT_TRUE(Shows("two.ico"));
+  EXPECT_FALSE(Shows("NEWS.$$$"));
   EXPECT_TRUE(Shows(" .. "));
   int col, row;
   ASSERT_TRUE(ts_.Find("DL", &col, &row));
@@ -116,6 +121,14 @@ TEST_F(ShellTest, FileSelectorMovesThroughDirectoriesAndChooses) {
   EXPECT_EQ(opener->received, (std::vector<int>{FileChosenEvent}));
   EXPECT_EQ(chosen->directory, dir_.Path() + "/A/DL/");
   EXPECT_EQ(chosen->name, "ONE.ICO");
+
+  FileSelectorWindow* all =
+      FileSelector(0, 0, (dir_.Path() + "/A").c_str(), "*.*", nullptr, chosen);
+  ts_.Run();
+  EXPECT_TRUE(Shows("two.ico"));
+  for (const char* own : {"VANTREL.DIR", "vantrel.cfg", "INFO.$$$"}) EXPECT_FALSE(Shows(own));
+  ts_.Windows().Close(all);
+  ts_.Run();
 
   FileSelector(0, 0, "/", "*.NOTHING-MATCHES", nullptr, chosen);
   ts_.Run();

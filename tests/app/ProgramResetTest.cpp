@@ -23,6 +23,8 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   FileAbortRequested = true;
   FileCriticalCode = FileCriticalClass = 7;
   NewsSize = 99;
+  HostClockConnected();
+  HostClockSetTimeLeft(60);
   TerminalReturnRequested = true;
   SerialPort.base = 0x2F8;
   vt::ClockUseRealClock();
@@ -41,6 +43,8 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   EXPECT_FALSE(FileAbortRequested);
   EXPECT_EQ(FileCriticalCode + FileCriticalClass, 0);
   EXPECT_EQ(NewsSize, 0);
+  int32_t left = 0;
+  EXPECT_FALSE(HostClockIsOnline() || HostClockTimeLeft(&left));
   EXPECT_FALSE(TerminalReturnRequested);
   EXPECT_EQ(SerialPort.base, 0);
   EXPECT_EQ(AddFilesSelector, nullptr);

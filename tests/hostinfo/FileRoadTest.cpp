@@ -87,7 +87,6 @@ TEST_F(HostInfoRoad, ListADirectoryAndMarkTwoNamesForDownload) {
   EXPECT_FALSE(TempDir::Exists("work/FILEDIR.$$$"));
   // The second time the count is known: no "F" of its own goes to the host.
   ui::Windows().Close(Slot(kDownloadListSlot));
-  ui::Windows().Close(Slot(kFileDirectoriesSlot));
   screen->Run();
   const size_t lines = host->Lines().size();
   Choose('F', 'F');
@@ -150,14 +149,12 @@ TEST_F(HostInfoRoad, SearchesLocateAndNewFilesBuildTheirCommands) {
     EXPECT_THAT(host->Lines(), testing::Contains(r.command));
     EXPECT_THAT(screen->Text(), HasSubstr(r.found));
     EXPECT_THAT(screen->Text(), Not(HasSubstr(r.notFound)));
+    // The search has done its job: the listing is all that stays of it.
+    for (int slot : {kFileDirectoriesSlot, kTextSearchSlot, kLocateSlot, kNewFilesSlot})
+      EXPECT_EQ(Slot(slot), nullptr) << slot;
     ui::Windows().Close(Slot(kFileViewerSlot));
-    screen->Run();
-    // "~Cancel" of "File Directories" also closes the dialog that opened it.
-    screen->Alt('C');
-    ASSERT_TRUE(RunUntil([&] {
-      return !Slot(kFileDirectoriesSlot) && !Slot(kTextSearchSlot) && !Slot(kLocateSlot) &&
-             !Slot(kNewFilesSlot) && host->Prompt() == kMainPrompt;
-    }));
+    ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt && !ui::Windows().Busy(); }));
+    EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
   }
 }
 

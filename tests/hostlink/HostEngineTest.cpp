@@ -369,6 +369,79 @@ TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
   EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b");
 }
 
+// Past 64 KiB the byte total and the counter go on (no 16-bit wrap).
+TEST_F(HostWindows, ACaptureOverSixtyFourKilobytesCountsOn) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vantrel-big-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  std::string listing;
+  for (int i = 0; i < 1400; ++i) listing += std::string(70, 'x') + "\r\n";  // 100,800 bytes
+  PlayedHost& host = Host();
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, "LIST")) return "LIST";
+    if (NewEndsWith(all, fresh, "LIST\r")) return "\r\n" + listing;
+    return {};
+  });
+  uint32_t stored = 0;
+  CaptureSpec spec;
+  spec.command = "LIST";
+  spec.fileName = "BIG.$$$";
+  spec.title = "Listing";
+  spec.silenceRequest = false;
+  spec.openViewer = [&](uint32_t bytes) { stored = bytes; };
+  ASSERT_NE(HostCapture(spec), nullptr);
+  const std::filesystem::path file = dir / "BIG.$$$";
+  auto runUntil = [&](const std::function<bool()>& cond) {
+    for (int i = 0; i < 20000 && !cond(); ++i) {
+      screen_->Run();
+      vt::ClockSleepRealMillis(1);
+    }
+    return cond();
+  };
+  ASSERT_TRUE(runUntil([&] {
+    return std::filesystem::exists(file) && std::filesystem::file_size(file) == listing.size();
+  }));
+  EXPECT_TRUE(runUntil([&] { return screen_->Find(" 98 k"); })) << screen_->Text();
+  pair_.far->Write("\x01TXT396\x02");
+  ASSERT_TRUE(runUntil([&] { return stored != 0; }));
+  host.Stop();
+  EXPECT_EQ(stored, listing.size());
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(HostWindows, ACaptureClosedBeforeItsEndLeavesNoFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vantrel-cut-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  PlayedHost& host = Host();
+  host.Start([&](const std::string& all, size_t fresh) -> std::string {
+    if (NewEndsWith(all, fresh, "LIST")) return "LIST";
+    if (NewEndsWith(all, fresh, "LIST\r")) return "\r\nfirst line\r\n";
+    return {};
+  });
+  CaptureSpec spec;
+  spec.command = "LIST";
+  spec.fileName = "CUT.$$$";
+  spec.title = "Listing";
+  spec.silenceRequest = false;
+  ui::Window* w = HostCapture(spec);
+  ASSERT_NE(w, nullptr);
+  const std::filesystem::path file = dir / "CUT.$$$";
+  for (int i = 0;
+       i < 2000 && !(std::filesystem::exists(file) && std::filesystem::file_size(file) > 0); ++i) {
+    screen_->Run();
+    vt::ClockSleepRealMillis(1);
+  }
+  ASSERT_TRUE(std::filesystem::exists(file));
+  screen_->Windows().Close(w);  // as the end of a session closes every window
+  screen_->Run();
+  host.Stop();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vantrel-capture-" + std::to_string(getpid()));

@@ -99,7 +99,7 @@ class RoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory("work");
-    screen = std::make_unique<ui::TestScreen>(80, screenRows);
+    screen = std::make_unique<ui::TestScreen>(screenColumns, screenRows);
     ProgramReset(TestTime::AutoAdvance);
     HostWaitInstall();
     std::strcpy(Config.workDir, "work/");
@@ -262,6 +262,7 @@ class RoadTest : public ::testing::Test {
 
   bool enforceTimeLimit = false;
   int screenRows = 25;
+  int screenColumns = 80;
   std::unique_ptr<ui::TestScreen> screen;
   vt::MemoryLinePair pair;
   std::shared_ptr<DtrWatch> line;

@@ -138,6 +138,8 @@ struct LoginCase {
   bool key;
   std::string address;  // before the host; the entry's user is "caller"
   std::string method;   // empty: refused
+  std::string notice = "The host refused the password of My BBS.";
+  std::string entryUser = "caller";
 };
 
 TEST_F(SshLinkTest, LogsInEveryWayTheHostOffersAndReportsARefusal) {
@@ -150,6 +152,8 @@ TEST_F(SshLinkTest, LogsInEveryWayTheHostOffersAndReportsARefusal) {
       {"key", false, "", false, false, true, "ssh://caller@", "key"},
       {"wrong password", false, "other", true, true, false, "ssh://caller@", ""},
       {"wrong user", false, "sesame", true, false, false, "ssh://someone@", ""},
+      {"no user anywhere", true, "", false, false, false, "ssh://", "",
+       "No user name for " + server.Address() + ": put one in the address.", ""},
   };
   ssh_key key = nullptr;
   ASSERT_EQ(ssh_pki_generate(SSH_KEYTYPE_ED25519, 0, &key), SSH_OK);
@@ -164,12 +168,13 @@ TEST_F(SshLinkTest, LogsInEveryWayTheHostOffersAndReportsARefusal) {
     l.interactive = c.interactive;
     if (c.key) l.authorizedPublicKey = Keys() + "/id_ed25519.pub";
     server.SetLogins(l);
+    LineDialSetCredentials({"My BBS", c.entryUser, "sesame"});
     std::string got = Dial(c.address + server.Address(), true);
     if (c.method.empty()) {
       EXPECT_NE(got.find("NO CARRIER"), std::string::npos) << c.what << ": " << got;
       std::string notice;
       EXPECT_TRUE(LineDialTakeNotice(&notice)) << c.what;
-      EXPECT_EQ(notice, "The host refused the password of My BBS.") << c.what;
+      EXPECT_EQ(notice, c.notice) << c.what;
     } else {
       EXPECT_NE(got.find("CONNECT"), std::string::npos) << c.what << ": " << got;
       EXPECT_EQ(server.Saw().method, c.method) << c.what;
@@ -211,6 +216,25 @@ TEST_F(SshLinkTest, BytesPassUnchangedAndThePtyFollowsTheWindowSize) {
   ASSERT_EQ(resizes.size(), 1u);
   EXPECT_EQ(resizes[0], std::make_pair(100, 40));
   LineSetWindowSize(80, 24);
+}
+
+// A host that takes the connection and never speaks: the dial ends within S7 (and a key
+// ends it at once), and the worker lets go of the socket.
+TEST_F(SshLinkTest, SilentHostEndsWithinTheDialTimeOrAtAKey) {
+  linetest::TcpListener silent;
+  Type(modem, "ATS7=1\r");
+  Collect(modem, "OK\r\n");
+  for (bool byKey : {false, true}) {
+    auto start = linetest::steady_clock::now();
+    Type(modem, "ATDT ssh://caller@" + silent.Address() + "\r");
+    int far = silent.Accept();
+    ASSERT_GE(far, 0);
+    if (byKey) Type(modem, "x");
+    EXPECT_NE(Collect(modem, "NO CARRIER", 4000).find("NO CARRIER"), std::string::npos);
+    EXPECT_LT(linetest::steady_clock::now() - start, std::chrono::milliseconds(byKey ? 500 : 3000));
+    EXPECT_TRUE(linetest::PeerClosed(far)) << byKey;
+    close(far);
+  }
 }
 
 TEST_F(SshLinkTest, DtrDropWhileTheKeyIsAskedCallsTheDialOff) {

@@ -73,7 +73,7 @@ TEST(TelnetLink, AnswersEachOptionExactlyAndRefusesTheRest) {
       {Bytes({IAC, DO, TTYPE, IAC, SB, TTYPE, 1, IAC, SE}),
        Bytes({IAC, WILL, TTYPE, IAC, SB, TTYPE, 0, 'A', 'N', 'S', 'I', IAC, SE})},
       {Bytes({IAC, WILL, TTYPE}), Bytes({IAC, DONT, TTYPE})},
-      {Bytes({IAC, DO, NAWS}), Bytes({IAC, WILL, NAWS, IAC, SB, NAWS, 0, 80, 0, 24, IAC, SE})},
+      {Bytes({IAC, DO, NAWS}), Bytes({IAC, WILL, NAWS, IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE})},
       {Bytes({IAC, DO, 34}), Bytes({IAC, WONT, 34})},      // linemode
       {Bytes({IAC, DO, 39}), Bytes({IAC, WONT, 39})},      // new environment
       {Bytes({IAC, WILL, 5}), Bytes({IAC, DONT, 5})},      // status
@@ -135,8 +135,8 @@ TEST(TelnetLink, EnterGoesAsCrNulOrCrLfUnlessBinary) {
 
 TEST(TelnetLink, EchoesLocallyWhileTheHostDoesNot) {
   Wire w;
-  w.Line("hi\r");
-  EXPECT_EQ(w.toLine, "hi\r\n");
+  w.Line("hix\b\r");
+  EXPECT_EQ(w.toLine, "hix\b \b\r\n");
   w.Net(Bytes({IAC, WILL, ECHO}));
   w.toLine.clear();
   w.Line("secret\r");

@@ -4,8 +4,11 @@
 #include "platform/line/VirtualModem.h"
 
 #include "platform/line/LineDialAgent.h"
+#include "platform/line/LineHostSize.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -300,6 +303,34 @@ TEST_F(VirtualModemTest, RawCallSendsNoTelnetAndPassesEveryByte) {
   EXPECT_EQ(ReadBytes(peer, 1, 100), "");  // nothing answered, nothing echoed
 }
 
+TEST_F(VirtualModemTest, BracketedIpv6AddressIsDialledForEachKind) {
+  int listener = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_addr = in6addr_loopback;
+  socklen_t length = sizeof a;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0) {
+    close(listener);
+    GTEST_SKIP() << "no IPv6 loopback here";
+  }
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+  std::string port = std::to_string(ntohs(a.sin6_port));
+  for (std::string scheme : {"raw://", "telnet://", ""}) {
+    Type(modem, "ATDT " + scheme + "[::1]:" + port + "\r");
+    pollfd p{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 3000), 1) << scheme;
+    int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    fds.push_back(peer);
+    EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos) << scheme;
+    // Only the telnet kinds open with their offers.
+    EXPECT_EQ(ReadBytes(peer, kOffers.size(), 200), scheme == "raw://" ? "" : kOffers) << scheme;
+    modem.SetControl(false, true);
+    Collect(modem, "NO CARRIER\r\n");
+    modem.SetControl(true, true);
+  }
+  close(listener);
+}
+
 TEST_F(VirtualModemTest, UrgentSynchIsReadInlineAndNeverDrawn) {
   TcpListener server;
   int peer = DialListener(server);
@@ -324,10 +355,11 @@ TEST_F(VirtualModemTest, WindowSizeIsSentAgainWhenTheHostScreenChanges) {
   Send(peer, Bytes({IAC, DO, 31}));
   std::string first = Bytes({IAC, WILL, 31, IAC, 250, 31, 0, 80, 0, 24, IAC, 240});
   EXPECT_EQ(ReadBytes(peer, first.size()), first);
-  LineSetWindowSize(80, 50);
+  LineSetHostRows(50);  // as the terminal tells the rows it shows
   std::string again = Bytes({IAC, 250, 31, 0, 80, 0, 50, IAC, 240});
   EXPECT_EQ(ReadBytes(peer, again.size()), again);
-  LineSetWindowSize(80, 24);
+  EXPECT_EQ(LineHostRows(), 50);
+  LineSetHostRows(kLineDefaultHostRows);
 }
 
 TEST_F(VirtualModemTest, RloginOpensSendsTheWindowSizeWhenAskedAndPassesData) {
@@ -337,6 +369,12 @@ TEST_F(VirtualModemTest, RloginOpensSendsTheWindowSizeWhenAskedAndPassesData) {
   int peer = server.Accept();
   ASSERT_GE(peer, 0);
   fds.push_back(peer);
+  if (geteuid() == 0) {  // the host's proof of a privileged client
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    getpeername(peer, reinterpret_cast<sockaddr*>(&from), &length);
+    EXPECT_LT(ntohs(from.sin_port), 1024);
+  }
   EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos);
   std::string hello = std::string("\0guest\0guest\0ANSI/38400\0", 24);
   EXPECT_EQ(ReadBytes(peer, hello.size()), hello);

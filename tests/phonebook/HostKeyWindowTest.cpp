@@ -15,6 +15,9 @@
 
 namespace {
 
+// As long as a real one, which must be shown whole.
+const char* const kFingerprint = "SHA256:WWQA2XVnlmzFdijw+Y4Aj6pCYuJ28CP4mV9UEOnNxLE";
+
 class HostKeyWindowTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -26,7 +29,7 @@ class HostKeyWindowTest : public ::testing::Test {
   // A dial's worker asking; the dialer's poll then opens the window.
   void Ask() {
     asked = std::async(std::launch::async, [this] {
-      return vt::LineDialAskHostKey({"[::1]:2222", "SHA256:abcdef"}, cancel);
+      return vt::LineDialAskHostKey({"[::1]:2222", kFingerprint}, cancel);
     });
     vt::LineHostKeyQuestion q;
     while (!vt::LineDialQuestion(&q)) vt::ClockSleepRealMillis(1);
@@ -54,8 +57,8 @@ TEST_F(HostKeyWindowTest, AcceptCancelAndEscAnswerTheDial) {
   for (Case c : {Case{"Accept", 'A', true}, Case{"Cancel", 'C', false}, Case{"Esc", 0, false}}) {
     Ask();
     ASSERT_TRUE(screen.Find("Unknown Host Key")) << c.what;
-    EXPECT_TRUE(screen.Find("The host [::1]:2222 is not known yet.")) << c.what;
-    EXPECT_TRUE(screen.Find("Its key: SHA256:abcdef")) << c.what;
+    EXPECT_TRUE(screen.Find("The host [::1]:2222 is not known yet. Its key:")) << c.what;
+    EXPECT_TRUE(screen.Find(kFingerprint)) << c.what;
     c.alt ? screen.Alt(c.alt) : screen.Key(ui::key::kEsc);
     screen.Run();
     EXPECT_EQ(Answer(), c.accepted) << c.what;

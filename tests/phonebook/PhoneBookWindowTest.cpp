@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "phonebook/PhoneBookWindow.h"
 #include "phonebook/PhoneBookWindows.h"
@@ -142,6 +143,42 @@ TEST_F(PhoneBookWindowTest, HotKeysAreUnique) {
   windows.push_back(ui::Windows().Front());
   for (ui::Window* w : windows)
     for (const std::string& clash : ui::HotKeyClashes(*w)) ADD_FAILURE() << clash;
+}
+
+// Esc is each window's Cancel: the find, the prefix codes, the printer, the editor and
+// its Advanced window each close and leave the phone book's entries as they were.
+TEST_F(PhoneBookWindowTest, EscClosesEachWindowOfThePhoneBook) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"Find", [&] { screen->Alt('F'); }},
+      {"Prefix", [&] { screen->Alt('R'); }},
+      {"Print", [&] { screen->Alt('P'); }},
+      {"Editor", [&] { pb->OpenEditor(0); }},
+      {"Advanced",
+       [&] {
+         pb->OpenEditor(0);
+         screen->Run();
+         screen->Alt('A');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = ui::Windows().Count();
+    c.open();
+    screen->Run();
+    ASSERT_GT(ui::Windows().Count(), before);
+    for (int i = 0; i < 2 && ui::Windows().Front() != pb; ++i) {
+      screen->Key(ui::key::kEsc);
+      screen->Run();
+    }
+    EXPECT_EQ(ui::Windows().Front(), pb);
+    EXPECT_EQ(ui::Windows().Count(), before);
+  }
 }
 
 // Alt+F, a text, Enter finds and opens the editor; a second Enter carried on from the
@@ -380,11 +417,28 @@ TEST_F(PhoneBookWindowTest, FailingPrinterShowsWriteFaultAndKeepsThePrintWindow)
   screen->Key(ui::KeyAlt('P'));  // LPT1: is chosen when the window opens
   screen->Run();
   unsetenv("VANTREL_LPT1");
-  EXPECT_TRUE(screen->Find("Write fault: LPT1"));
+  EXPECT_TRUE(screen->Find("Write fault: LPT1 (exit 1)"));
   screen->Key(ui::key::kEnter);  // the message's "~Ok"
   screen->Run();
   EXPECT_FALSE(screen->Find("Write fault: LPT1"));
   EXPECT_TRUE(screen->Find("Vantrel(tm) Phone Book Printer"));
+  // A device that cannot be opened is named, and so is a name left empty.
+  for (const auto& [name, shown] :
+       {std::pair<const char*, const char*>{"nodir/list.txt", "nodir/list.txt"},
+        {"", "(no name)"}}) {
+    int col = 0, row = 0;
+    ASSERT_TRUE(screen->Find(")Other", &col, &row));
+    screen->Click(col, row);
+    screen->Key(ui::key::kTab);
+    screen->Key(ui::key::kEnd);
+    for (int i = 0; i < 20; ++i) screen->Key(ui::key::kBackspace);
+    screen->Type(name);
+    screen->Key(ui::KeyAlt('P'));
+    screen->Run();
+    EXPECT_TRUE(screen->Find(std::string("Error Opening Printer Port: ") + shown)) << name;
+    screen->Key(ui::key::kEnter);
+    screen->Run();
+  }
 }
 
 TEST_F(PhoneBookWindowTest, EditorCancelRestoresTheQueueAndDeletingTheLastEntryStartsAnAdd) {

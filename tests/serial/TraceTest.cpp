@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SerialFixture.h"
+#include "platform/line/LineDialAgent.h"
 #include "serial/Trace.h"
 
 namespace {
@@ -53,6 +54,15 @@ TEST_F(TraceFileTest, AnExistingTraceBecomesOwnerOnlyAndStartsAfresh) {
   std::string text = Read(p);
   EXPECT_EQ(text.find("old lines"), std::string::npos);
   EXPECT_NE(text.find("trace started"), std::string::npos);
+}
+
+TEST_F(TraceFileTest, TheLineDevicesNotesOfACallReachTheTrace) {
+  std::string p = Make("notes", "", 0600);
+  ASSERT_TRUE(TraceOpen(p.c_str()));
+  vt::LineDialNote("dial ssh caller@[::1]:22");
+  TraceClose();
+  vt::LineDialSetNoteSink(nullptr);
+  EXPECT_NE(Read(p).find(" line: dial ssh caller@[::1]:22\n"), std::string::npos) << Read(p);
 }
 
 TEST_F(TraceFileTest, ATracePathThatIsALinkIsRefusedAndItsTargetLeftAlone) {

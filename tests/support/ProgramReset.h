@@ -26,6 +26,7 @@
 #include "services/Globals.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostClock.h"
 #include "session/HostSession.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "transfer/UploadList.h"
@@ -57,6 +58,7 @@ inline void ProgramReset(TestTime time, uint32_t startTick = 0) {
   FileAbortRequested = false;
   FileCriticalCode = FileCriticalClass = 0;
   NewsSize = 0;
+  HostClockEnded();  // no call, no time left known, no watcher on the line
   TerminalReturnRequested = false;
   AddFilesSelector = nullptr;
   ScreenMetricsCompute();

@@ -105,6 +105,7 @@ void SshTestServer::Serve(int fd) {
   }
   ssh_disconnect(s);
   ssh_free(s);
+  close(fd);  // libssh leaves a given socket open
 }
 
 bool SshTestServer::Authenticate(ssh_session s) {

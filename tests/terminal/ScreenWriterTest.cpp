@@ -47,13 +47,15 @@ struct WriterCase {
   int row;
   int column;
   int attribute;
+  std::string below = "";   // rows 1 on, joined by "|"; the rows after them are empty
+  std::string answer = "";  // what the writer answered the host
 };
 
 const WriterCase kCases[] = {
-    {"unsupported J shows [J", {"ab" + kEsc + "[J"}, "ab[J", 0, 4, 0x07},
-    {"unsupported r shows parameters", {kEsc + "[2r"}, "2r", 0, 2, 0x07},
-    {"unknown final abandons", {kEsc + "[5;1zX"}, "5;1zX", 0, 5, 0x07},  // 'z' is a parameter
-    {"break below 0x30 abandons", {kEsc + "[12 x"}, "12 x", 0, 4, 0x07},
+    {"unknown final dropped", {kEsc + "[5;1zX"}, "X", 0, 1, 0x07},
+    {"intermediate and final dropped", {kEsc + "[2 q" + kEsc + "[12 x"}, "", 0, 0, 0x07},
+    {"control character abandons", {kEsc + "[12\ax"}, "12x", 0, 3, 0x07},
+    {"unknown escape dropped", {kEsc + "Z" + kEsc + "%G" + kEsc + "(\rq"}, "q", 0, 1, 0x07},
     {"escape then control char", {"a" + kEsc + "\rb"}, "b", 0, 1, 0x07},
     {"escape then letter drops both", {kEsc + "XYZ"}, "YZ", 0, 2, 0x07},
     {"bold red", {kEsc + "[1;31m"}, "", 0, 0, 0x0C},
@@ -68,20 +70,20 @@ const WriterCase kCases[] = {
     {"cyan on magenta", {kEsc + "[36;45m"}, "", 0, 0, 0x53},
     {"above 47 ignored", {kEsc + "[1m" + kEsc + "[48;99m"}, "", 0, 0, 0x0F},
     {"numbers modulo 256", {kEsc + "[1m" + kEsc + "[256m"}, "", 0, 0, 0x07},
-    {"bad m rejected", {kEsc + "[1;?m"}, "[1;?m", 0, 5, 0x07},
+    {"stray marker in m ignored", {kEsc + "[1;?m"}, "", 0, 0, 0x07},
     {"position", {kEsc + "[10;20H"}, "", 9, 19, 0x07},
     {"position clamps", {kEsc + "[99;99H"}, "", 24, 79, 0x07},
     {"position f", {kEsc + "[5;5f"}, "", 4, 4, 0x07},
     {"zero position homes", {kEsc + "[5;5H" + kEsc + "[0;0H"}, "", 0, 0, 0x07},
     {"missing row", {kEsc + "[;5H"}, "", 0, 4, 0x07},
-    {"semicolon without column rejected", {kEsc + "[5;H"}, "[5;H", 0, 4, 0x07},
+    {"semicolon without column", {kEsc + "[5;H"}, "", 4, 0, 0x07},
     {"up zero stays", {kEsc + "[6;6H" + kEsc + "[0A"}, "", 5, 5, 0x07},
     {"up missing is one", {kEsc + "[6;6H" + kEsc + "[A"}, "", 4, 5, 0x07},
     {"up clamps", {kEsc + "[6;6H" + kEsc + "[99A"}, "", 0, 5, 0x07},
     {"down clamps", {kEsc + "[99B"}, "", 24, 0, 0x07},
     {"right clamps", {kEsc + "[99C"}, "", 0, 79, 0x07},
     {"left clamps", {kEsc + "[3C" + kEsc + "[9D"}, "", 0, 0, 0x07},
-    {"two numbers for A rejected", {kEsc + "[1;2A"}, "[1;2A", 0, 5, 0x07},
+    {"extra numbers for A ignored", {kEsc + "[3;1H" + kEsc + "[1;2A"}, "", 1, 0, 0x07},
     {"private modes ignored", {kEsc + "[?25l" + kEsc + "[?7h" + kEsc + "[0p"}, "", 0, 0, 0x07},
     {"save and restore",
      {kEsc + "[3;4H" + kEsc + "[s" + kEsc + "[9;9H" + kEsc + "[u"},
@@ -99,7 +101,7 @@ const WriterCase kCases[] = {
      0,
      2,
      0x07},
-    {"line feed keeps column", {"ab\ncd"}, "ab", 1, 4, 0x07},
+    {"line feed keeps column", {"ab\ncd"}, "ab", 1, 4, 0x07, "  cd"},
     {"tab to next stop", {"abc\tx"}, "abc     x", 0, 9, 0x07},
     {"tab at 75 wraps", {kEsc + "[1;76H\t"}, "", 1, 0, 0x07},
     {"zero byte is a blank", {std::string("ab\0cd", 5), "e"}, "ab cde", 0, 6, 0x07},
@@ -110,20 +112,167 @@ const WriterCase kCases[] = {
      6,
      0x07},
     {"long number within the limit", {kEsc + "[" + std::string(120, '0') + "1m"}, "", 0, 0, 0x0F},
+    // Erasing: ED 0/1, EL 1/2, ECH.
+    {"ED missing clears from the cursor",
+     {"abcdef\r\nghij" + kEsc + "[1;3H" + kEsc + "[J"},
+     "ab",
+     0,
+     2,
+     0x07},
+    {"ED 0 clears from the cursor",
+     {"abcdef\r\nghij" + kEsc + "[1;3H" + kEsc + "[0J"},
+     "ab",
+     0,
+     2,
+     0x07},
+    {"ED 1 clears to the cursor",
+     {"abcdef\r\nghij" + kEsc + "[1;3H" + kEsc + "[1J"},
+     "   def",
+     0,
+     2,
+     0x07,
+     "ghij"},
+    {"ED 1 from a lower row",
+     {"abcdef\r\nghij" + kEsc + "[2;2H" + kEsc + "[1J"},
+     "",
+     1,
+     1,
+     0x07,
+     "  ij"},
+    {"EL 1", {"abcdef" + kEsc + "[1;3H" + kEsc + "[1K"}, "   def", 0, 2, 0x07},
+    {"EL 2", {"abcdef" + kEsc + "[1;3H" + kEsc + "[2K"}, "", 0, 2, 0x07},
+    {"ECH", {"abcdef" + kEsc + "[1;3H" + kEsc + "[2X"}, "ab  ef", 0, 2, 0x07},
+    {"ECH past the end", {"abcdef" + kEsc + "[1;3H" + kEsc + "[200X"}, "ab", 0, 2, 0x07},
+    // Inserting and deleting lines and characters.
+    {"IL", {"a\r\nb\r\nc" + kEsc + "[2;3H" + kEsc + "[L"}, "a", 1, 0, 0x07, "|b|c"},
+    {"IL 2", {"a\r\nb\r\nc" + kEsc + "[2;1H" + kEsc + "[2L"}, "a", 1, 0, 0x07, "||b|c"},
+    {"DL", {"a\r\nb\r\nc" + kEsc + "[1;1H" + kEsc + "[M"}, "b", 0, 0, 0x07, "c"},
+    {"DL 0 is one", {"a\r\nb\r\nc" + kEsc + "[2;1H" + kEsc + "[0M"}, "a", 1, 0, 0x07, "c"},
+    {"ICH", {"abcdef" + kEsc + "[1;3H" + kEsc + "[2@"}, "ab  cdef", 0, 2, 0x07},
+    {"ICH pushes off the end",
+     {std::string(80, 'x') + kEsc + "[1;79H" + kEsc + "[5@"},
+     std::string(78, 'x'),
+     0,
+     78,
+     0x07},
+    {"DCH", {"abcdef" + kEsc + "[1;3H" + kEsc + "[2P"}, "abef", 0, 2, 0x07},
+    // Scroll regions.
+    {"region scrolls inside itself",
+     {kEsc + "[5;1Hz" + kEsc + "[2;3r" + "a\r\nb\r\nc\nd"},
+     "a",
+     2,
+     2,
+     0x07,
+     "c| d||z"},
+    {"region homes the cursor", {kEsc + "[9;9H" + kEsc + "[3;10r"}, "", 0, 0, 0x07},
+    {"region of one row refused", {kEsc + "[9;9H" + kEsc + "[4;4r"}, "", 8, 8, 0x07},
+    {"up stops at the region", {kEsc + "[3;10r" + kEsc + "[5;1H" + kEsc + "[9A"}, "", 2, 0, 0x07},
+    {"reverse index scrolls the region down",
+     {"a\r\nb" + kEsc + "[1;1H" + kEsc + "M"},
+     "",
+     0,
+     0,
+     0x07,
+     "a|b"},
+    {"index and next line",
+     {"ab" + kEsc + "D" + "c" + kEsc + "E" + "d"},
+     "ab",
+     2,
+     1,
+     0x07,
+     "  c|d"},
+    {"SU and SD", {"a\r\nb\r\nc" + kEsc + "[2S" + kEsc + "[T"}, "", 2, 1, 0x07, "c"},
+    {"origin mode counts from the region",
+     {kEsc + "[5;10r" + kEsc + "[?6h" + kEsc + "[2;3H" + kEsc + "[6n"},
+     "",
+     5,
+     2,
+     0x07,
+     "",
+     "\x1b[2;3R"},
+    // Cursor.
+    {"ESC 7 and 8 keep attribute",
+     {kEsc + "[3;4H" + kEsc + "[31m" + kEsc + "7" + kEsc + "[9;9H" + kEsc + "[0m" + kEsc + "8"},
+     "",
+     2,
+     3,
+     0x04},
+    {"CHA", {"abc" + kEsc + "[10G"}, "abc", 0, 9, 0x07},
+    {"HPA", {"abc" + kEsc + "[99`"}, "abc", 0, 79, 0x07},
+    {"VPA", {"abc" + kEsc + "[5d"}, "abc", 4, 3, 0x07},
+    {"CNL", {kEsc + "[3;5H" + kEsc + "[2E"}, "", 4, 0, 0x07},
+    {"CPL", {kEsc + "[5;5H" + kEsc + "[2F"}, "", 2, 0, 0x07},
+    {"REP", {"ab" + kEsc + "[3b"}, "abbbb", 0, 5, 0x07},
+    {"CHT", {"abc" + kEsc + "[2I"}, "abc", 0, 16, 0x07},
+    {"CHT stops at the last column", {kEsc + "[99I"}, "", 0, 79, 0x07},
+    {"CBT", {kEsc + "[1;20H" + kEsc + "[Z"}, "", 0, 16, 0x07},
+    {"CBT from a stop", {kEsc + "[1;17H" + kEsc + "[2Z"}, "", 0, 0, 0x07},
+    {"CBT stops at column 0", {"abc" + kEsc + "[9Z"}, "abc", 0, 0, 0x07},
+    // Colours past the sixteen: never read as other SGRs.
+    {"256 colours are not blink", {kEsc + "[38;5;208m"}, "", 0, 0, 0x06},
+    {"256 red", {kEsc + "[38;5;196m"}, "", 0, 0, 0x04},
+    {"256 of the sixteen", {kEsc + "[38;5;9m"}, "", 0, 0, 0x0C},
+    {"256 grey", {kEsc + "[38;5;240m"}, "", 0, 0, 0x08},
+    {"256 background", {kEsc + "[48;5;21m"}, "", 0, 0, 0x17},
+    {"true colour", {kEsc + "[38;2;255;255;85m"}, "", 0, 0, 0x0E},
+    {"true colour bright background", {kEsc + "[48;2;255;255;255m"}, "", 0, 0, 0xF7},
+    {"colon form", {kEsc + "[38:5:9m"}, "", 0, 0, 0x0C},
+    {"colon form with colour space", {kEsc + "[38:2::0:0:255m"}, "", 0, 0, 0x01},
+    {"SGR after a colour still read", {kEsc + "[38;5;2;5m"}, "", 0, 0, 0x82},
+    {"unknown colour kind stops", {kEsc + "[38;7;5m"}, "", 0, 0, 0x07},
+    {"colon sub-parameters of others", {kEsc + "[4:5m"}, "", 0, 0, 0x01},
+    {"bright colours", {kEsc + "[91;104m"}, "", 0, 0, 0x9C},
+    {"default colours", {kEsc + "[1;31;44m" + kEsc + "[39m"}, "", 0, 0, 0x1F},
+    {"default background", {kEsc + "[31;44m" + kEsc + "[49m"}, "", 0, 0, 0x04},
+    {"normal intensity and blink off", {kEsc + "[1;5;33m" + kEsc + "[22;25m"}, "", 0, 0, 0x06},
+    // Character sets and undrawn control bytes.
+    {"line drawing", {kEsc + "(0lqkx" + kEsc + "(Bq"}, "\xDA\xC4\xBF\xB3q", 0, 5, 0x07},
+    {"SO and SI", {kEsc + ")0\x0Eq\x0Fq"}, "\xC4q", 0, 2, 0x07},
+    {"ESC 8 brings the set back",
+     {kEsc + "(0" + kEsc + "7" + kEsc + "(B" + kEsc + "8q"},
+     "\xC4",
+     0,
+     1,
+     0x07},
+    {"CAN DEL ENQ VT FF are blanks",
+     {"a\x18\x7F\x05\x0B\x0C"
+      "b"},
+     "a     b",
+     0,
+     7,
+     0x07},
+    {"SGR 11 shows CAN", {kEsc + "[11m\x18" + kEsc + "[10m\x18"}, "\x18", 0, 2, 0x07},
+    {"glyphs of art stay",
+     {"\x01\x03\x0E\x0F\x10\x11\x1E\x1F"},
+     "\x01\x03\x0E\x0F\x10\x11\x1E\x1F",
+     0,
+     8,
+     0x07},
+    {"alignment fills E",
+     {kEsc + "[5;20r" + kEsc + "#8"},
+     std::string(80, 'E'),
+     0,
+     0,
+     0x07,
+     [] {
+       std::string s;
+       for (int r = 1; r < 25; ++r) s += (r > 1 ? "|" : "") + std::string(80, 'E');
+       return s;
+     }()},
+    {"reset", {kEsc + "[31mabc" + kEsc + "c"}, "", 0, 0, 0x07},
+    // Reports.
+    {"cursor position", {kEsc + "[5;10H" + kEsc + "[6n"}, "", 4, 9, 0x07, "", "\x1b[5;10R"},
+    {"status", {kEsc + "[5n"}, "", 0, 0, 0x07, "", "\x1b[0n"},
+    {"identify",
+     {kEsc + "[c" + kEsc + "[0c"},
+     "",
+     0,
+     0,
+     0x07,
+     "",
+     std::string(kScreenWriterIdentity) + kScreenWriterIdentity},
+    {"secondary identify not answered", {kEsc + "[>c" + kEsc + "[?6n"}, "", 0, 0, 0x07},
 };
-
-TEST_F(ScreenWriterTest, SequencesAndControlCharacters) {
-  for (const WriterCase& c : kCases) {
-    SetUp();
-    for (const std::string& read : c.reads) Feed(read);
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Row(0), c.row0);
-    EXPECT_EQ(writer.CursorRow(), c.row);
-    EXPECT_EQ(writer.CursorColumn(), c.column);
-    EXPECT_EQ(writer.Attribute(), c.attribute);
-    EXPECT_EQ(writer.PendingLength(), 0u);
-  }
-}
 
 TEST_F(ScreenWriterTest, ClearFillsZerosInCurrentAttributeAndMarksEveryRow) {
   Feed("hello\r\nworld" + kEsc + "[44m" + kEsc + "[2J");
@@ -232,8 +381,10 @@ TEST_F(ScreenWriterTest, WriteCharHoldsSequences) {
   writer.WriteChar(0x1B);
   writer.WriteChar('[');
   EXPECT_EQ(writer.PendingLength(), 2u);
-  writer.WriteChar('J');  // unsupported: shows as text
-  EXPECT_EQ(Row(0), "xy[J");
+  writer.WriteChar('C');  // settles it: one column right
+  EXPECT_EQ(writer.PendingLength(), 0u);
+  EXPECT_EQ(Row(0), "xy");
+  EXPECT_EQ(writer.CursorColumn(), 3);
 }
 
 TEST_F(ScreenWriterTest, InitKeepsCursorAndAttributeButDropsHeldSequence) {
@@ -269,10 +420,11 @@ struct WriterState {
   int scrollCount;
   bool doorwayActive;
   size_t pending;
+  std::string answered;
   bool operator==(const WriterState&) const = default;
 };
 
-WriterState StateOf(const ScreenWriter& w) {
+WriterState StateOf(const ScreenWriter& w, const std::string& answered) {
   const uint8_t* cells = w.ScreenBuffer();
   const uint8_t* dirty = w.DirtyMap()[0];
   return {{cells, cells + kTerminalRows * kScreenRowBytes},
@@ -282,7 +434,8 @@ WriterState StateOf(const ScreenWriter& w) {
           w.Attribute(),
           w.ScrollCount(),
           w.DoorwayActive(),
-          w.PendingLength()};
+          w.PendingLength(),
+          answered};
 }
 
 // The same bytes fed through a fresh writer in the given reads.
@@ -290,6 +443,8 @@ WriterState FeedInReads(const std::string& bytes, const std::vector<size_t>& cut
   ScreenWriter w;
   w.Init(kTerminalRows);
   w.SetDoorwayActive(true);
+  std::string answered;
+  w.SetAnswerHook([&](const uint8_t* b, size_t n) { answered.append((const char*)b, n); });
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   size_t from = 0;
   for (size_t cut : cuts) {
@@ -297,15 +452,17 @@ WriterState FeedInReads(const std::string& bytes, const std::vector<size_t>& cut
     from = cut;
   }
   w.WriteBlock(p + from, bytes.size() - from);
-  return StateOf(w);
+  return StateOf(w, answered);
 }
 
 WriterState FeedByteByByte(const std::string& bytes) {
   ScreenWriter w;
   w.Init(kTerminalRows);
   w.SetDoorwayActive(true);
+  std::string answered;
+  w.SetAnswerHook([&](const uint8_t* b, size_t n) { answered.append((const char*)b, n); });
   for (char c : bytes) w.WriteChar(static_cast<uint8_t>(c));
-  return StateOf(w);
+  return StateOf(w, answered);
 }
 
 // Fed whole, a byte at a time, and in two reads split at every point: one screen.
@@ -314,6 +471,35 @@ void ExpectSameWhateverTheReads(const std::string& bytes) {
   EXPECT_TRUE(FeedByteByByte(bytes) == whole) << "byte by byte";
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
     ASSERT_TRUE(FeedInReads(bytes, {cut}) == whole) << "split at " << cut;
+  }
+}
+
+// Every case, then its twin fed whole, byte by byte and split at every point.
+TEST_F(ScreenWriterTest, SequencesAndControlCharacters) {
+  for (const WriterCase& c : kCases) {
+    SetUp();
+    std::string answered;
+    writer.SetAnswerHook([&](const uint8_t* b, size_t n) { answered.append((const char*)b, n); });
+    std::string all;
+    for (const std::string& read : c.reads) {
+      Feed(read);
+      all += read;
+    }
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Row(0), c.row0);
+    std::string below;
+    int last = 1;
+    for (int r = 1; r < kTerminalRows; ++r) {
+      if (!Row(r).empty()) last = r + 1;
+    }
+    for (int r = 1; r < last; ++r) below += (r > 1 ? "|" : "") + Row(r);
+    EXPECT_EQ(below, c.below);
+    EXPECT_EQ(writer.CursorRow(), c.row);
+    EXPECT_EQ(writer.CursorColumn(), c.column);
+    EXPECT_EQ(writer.Attribute(), c.attribute);
+    EXPECT_EQ(writer.PendingLength(), 0u);
+    EXPECT_EQ(answered, c.answer);
+    ExpectSameWhateverTheReads(all);
   }
 }
 
@@ -410,6 +596,16 @@ TEST_F(ScreenWriterTest, ZeroByteIsABlankCellAndHidesNothing) {
   EXPECT_EQ(writer.ScrollCount(), 1);
   EXPECT_EQ(Char(23, 79), ' ');
   EXPECT_EQ(Row(24), "z");
+}
+
+TEST_F(ScreenWriterTest, HostHidesAndShowsItsCursor) {
+  EXPECT_TRUE(writer.CursorVisible());
+  Feed(kEsc + "[?25l");
+  EXPECT_FALSE(writer.CursorVisible());
+  Feed(kEsc + "[25l" + kEsc + "[?7;25h");  // without "?" it is another mode
+  EXPECT_TRUE(writer.CursorVisible());
+  Feed(kEsc + "[?25l" + kEsc + "c");
+  EXPECT_TRUE(writer.CursorVisible());
 }
 
 TEST_F(ScreenWriterTest, EachWriterKeepsItsOwnScreenAndFlags) {

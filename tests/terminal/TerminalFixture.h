@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/clock/Clock.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
 #include "platform/pc/Pc.h"
@@ -40,6 +41,7 @@ class TerminalWindowTest : public ::testing::Test {
     SerialOpen(4, 0x3F8, 9600, 8);
     ASSERT_TRUE(SerialIsOpen());
     TheScreenWriter().SetDoorwayActive(false);
+    TerminalSetStatusWanted(false);
   }
 
   void TearDown() override {
@@ -80,6 +82,12 @@ class TerminalWindowTest : public ::testing::Test {
     return got;
   }
 
+  // The rows the line tells the host it has.
+  static int HostRowsTold() {
+    int columns = 0, rows = 0;
+    vt::LineWindowSize(&columns, &rows);
+    return columns == kScreenWriterColumns ? rows : -columns;
+  }
   // A cell of the screen area (inside the window's border).
   ui::Cell AreaCell(int col, int row) const { return screen->Display().At(1 + col, 1 + row); }
   // A row of the screen area as text, blanks at the end cut.

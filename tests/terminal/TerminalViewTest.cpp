@@ -4,6 +4,7 @@
 
 #include "TerminalFixture.h"
 #include "app/AppOpeners.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/ui/Keys.h"
 #include "services/Openers.h"
 #include "support/TempDir.h"
@@ -63,7 +64,9 @@ TEST_F(TerminalWindowTest, ScrollbackByKeysAndWheelLeavesOnKeyAndOutput) {
   screen->Run();
   EXPECT_EQ(w->ViewBack(), 24);
   EXPECT_EQ(AreaRow(0), "line 13");
-  EXPECT_EQ(AreaRow(24).rfind(" Scrollback: 24 of 36 lines back.", 0), 0u);
+  // The status row tells it, below the host's 25 rows.
+  EXPECT_EQ(AreaRow(25).rfind(" Scrollback: 24 of 36 lines back.", 0), 0u);
+  EXPECT_EQ(AreaRow(24), "line 37");
   screen->Wheel(40, 10, -30);  // up: stops at the oldest line
   screen->Run();
   EXPECT_EQ(w->ViewBack(), 36);
@@ -157,19 +160,47 @@ class SmallTerminalViewTest : public TerminalWindowTest {
   }
 };
 
-TEST_F(SmallTerminalViewTest, KeysHintShowsForAWhileThenTheHostsRowComesBack) {
+// 80 x 25: the host has all 25 rows and no hint covers any of them; Alt+S gives the
+// status row one of them, and the host is told.
+TEST_F(SmallTerminalViewTest, HintsStandOnTheStatusRowNeverOnAHostRow) {
   TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
   const std::string hint = w->KeysHint();
   EXPECT_LE(hint.size() + 1, 80u);
   for (const char* key : {"U:Upload", "D:Download", "H:Hangup", "C:Close", "P:Capture"})
     EXPECT_NE(hint.find(key), std::string::npos) << key;
-  HostSends("\x1b[25;1Hthe host's bottom row\x1b[1;1Htop");
+  EXPECT_EQ(TheScreenWriter().Rows(), 25);
+  EXPECT_EQ(HostRowsTold(), 25);
+  HostSends("\x1b[25;1Hrow 25\x1b[1;1Htop");
   Tick();
-  EXPECT_EQ(ScreenRow(24), " " + hint);
-  EXPECT_EQ(ScreenRow(0), "top");
+  EXPECT_EQ(ScreenRow(24), "row 25");
+  TempDir dir;
+  screen->Alt('P');
+  screen->Run();
+  EXPECT_NE(w->Hint(), "");
+  EXPECT_EQ(ScreenRow(24), "row 25");
+
+  screen->Alt('S');
+  screen->Run();
+  EXPECT_EQ(TheScreenWriter().Rows(), 24);
+  EXPECT_EQ(HostRowsTold(), 24);
+  EXPECT_EQ(ScreenRow(24).rfind(" Capturing to CAPTURE.TXT", 0), 0u) << ScreenRow(24);
+  EXPECT_EQ(ScreenRow(0), "top");  // the cursor's row stays; the 25th is gone
+  EXPECT_EQ(ScreenRow(23), "");
   screen->RunTicks(100);
   EXPECT_EQ(w->Hint(), "");
-  EXPECT_EQ(ScreenRow(24), "the host's bottom row");
+  EXPECT_EQ(ScreenRow(24).rfind(" No system  ", 0), 0u) << ScreenRow(24);
+  EXPECT_NE(ScreenRow(24).find("Capture on"), std::string::npos);
+  EXPECT_NE(ScreenRow(24).find("Alt+S:Hide"), std::string::npos);
+  HostSends("\x1b[99;1Hbottom");
+  Tick();
+  EXPECT_EQ(ScreenRow(23), "bottom");
+
+  screen->Alt('S');
+  screen->Run();
+  EXPECT_EQ(HostRowsTold(), 25);
+  EXPECT_EQ(ScreenRow(23), "bottom");
+  screen->Alt('P');
+  screen->Run();
 }
 
 TEST_F(SmallTerminalViewTest, AltLettersPressTheTransferMenusButtons) {

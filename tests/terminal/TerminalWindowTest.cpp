@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "TerminalFixture.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/ui/Keys.h"
 #include "session/HostLink.h"
 
@@ -186,47 +187,75 @@ INSTANTIATE_TEST_SUITE_P(
         ChatEndCase{"AfterAScroll", {"\x1b[25;1Hbye now\r\n\x01TXT219\x02\r\n\x01TXT396\x02\r\n"}}),
     [](const ::testing::TestParamInfo<ChatEndCase>& info) { return info.param.name; });
 
-// 80 x 24: the host's screen has 24 rows, and it changes with the terminal's size, the
-// cursor's row kept in sight when a row goes.
-TEST_F(TerminalWindowTest, HostScreenHasTheRowsThereAre) {
+// The host is told the rows it sees, and its bottom row is never covered: the status row
+// stands below it only where the screen has a row to spare.
+TEST_F(TerminalWindowTest, HostHasTheRowsItSeesAtEverySize) {
+  struct SizeCase {
+    int columns, rows;
+    int hostRows;
+    bool statusRow;
+    bool bordered;
+  };
+  // Opened at the first size, then resized to each.
+  screen->Display().Resize(80, 24);
+  screen->Run();
+  TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+  for (const SizeCase& c : {SizeCase{80, 24, 24, false, false}, SizeCase{80, 25, 25, false, false},
+                            SizeCase{82, 27, 25, true, false}, SizeCase{100, 30, 25, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    screen->Display().Resize(c.columns, c.rows);
+    screen->Run();
+    const int top = c.bordered ? 1 : 0;
+    EXPECT_EQ(TheScreenWriter().Rows(), c.hostRows);
+    EXPECT_EQ(HostRowsTold(), c.hostRows);
+    EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, c.bordered ? c.columns : 80,
+                                     c.hostRows + (c.statusRow ? 1 : 0) + 2 * top}));
+    EXPECT_EQ(screen->Find("Vantrel V 1.0 - Terminal Mode"), c.bordered);
+    HostSends("\x1b[2J\x1b[99;1Hlast row\x1b[1;1Htop");
+    Tick();
+    auto line = [&](int row) {
+      std::string s;
+      for (int col = 0; col < 80; ++col) {
+        const uint8_t ch = screen->Display().At(top + col, top + row).ch;
+        s += ch == 0 ? ' ' : static_cast<char>(ch);
+      }
+      return s.erase(s.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(line(0), "top");
+    EXPECT_EQ(line(c.hostRows - 1), "last row");
+    if (c.statusRow) {
+      EXPECT_EQ(line(c.hostRows).rfind(" No system  ", 0), 0u);
+    }
+    screen->RunTicks(100);  // the keys hint has gone
+    EXPECT_EQ(line(c.hostRows - 1), "last row");
+  }
+}
+
+// A resize lays the window out again and tells the host, the cursor's row kept in sight.
+TEST_F(TerminalWindowTest, ResizeKeepsTheCursorRowAndTellsTheHost) {
   auto line = [this](int row) {
     std::string s = screen->Line(row);
     return s.erase(s.find_last_not_of(' ') + 1);
   };
+  TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
+  EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 82, 28}));
+  HostSends("\x1b[25;1Hlast\r\nnext");
+  Tick();
   screen->Display().Resize(80, 24);
   screen->Run();
-  TerminalWindow* w = Open(TerminalMode::HostTerminalMode);
   EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 80, 24}));
-  EXPECT_EQ(TheScreenWriter().Rows(), 24);
-  // The keys hint stands on the bottom row for a while: let it go first.
-  EXPECT_NE(w->Hint(), "");
-  screen->RunTicks(100);
-  EXPECT_EQ(w->Hint(), "");
-  HostSends("top\x1b[25;1Hlast\r\nnext");
-  Tick();
-  EXPECT_EQ(line(0), "");  // "top" scrolled away
+  EXPECT_EQ(HostRowsTold(), 24);
+  EXPECT_FALSE(screen->Find("Vantrel V 1.0 - Terminal Mode"));
   EXPECT_EQ(line(22), "last");
   EXPECT_EQ(line(23), "next");
   EXPECT_EQ(screen->Display().Cursor().row, 23);
-
-  screen->Display().Resize(82, 34);
-  screen->Run();
-  EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 82, 27}));
-  EXPECT_TRUE(screen->Find("Vantrel V 1.0 - Terminal Mode"));
-  HostSends("\x1b[25;1Hbottom");
-  Tick();
-  EXPECT_EQ(AreaRow(24), "bottom");
-
-  screen->Display().Resize(80, 24);
-  screen->Run();
-  EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, 80, 24}));
-  EXPECT_FALSE(screen->Find("Vantrel V 1.0 - Terminal Mode"));
-  EXPECT_EQ(line(21), "last");
-  EXPECT_EQ(line(23), "bottom");
-  EXPECT_EQ(screen->Display().Cursor().row, 23);
   HostSends("!");
   Tick();
-  EXPECT_EQ(line(23), "bottom!");
+  EXPECT_EQ(line(23), "next!");
+  screen->Display().Resize(82, 34);
+  screen->Run();
+  EXPECT_EQ(HostRowsTold(), 25);
+  EXPECT_TRUE(screen->Find("Vantrel V 1.0 - Terminal Mode"));
 }
 
 TEST_F(TerminalWindowTest, ChatEchoesKeysAndWrapsAfter77Columns) {
@@ -242,15 +271,81 @@ TEST_F(TerminalWindowTest, ChatEchoesKeysAndWrapsAfter77Columns) {
   EXPECT_EQ(ScreenWriterCursorColumn(), 0);
 }
 
-TEST_F(TerminalWindowTest, KeysSendTheirLowByteAndArrowsSendZero) {
+// Terminal keys send what ANSI-BBS terminals send; the host's sysop chat gets the NUL it
+// expects for a key without a character.
+TEST_F(TerminalWindowTest, KeysSendAnsiSequencesButNulInTheHostsChat) {
+  struct KeyCase {
+    int key;
+    std::string bytes;
+  };
+  const KeyCase cases[] = {
+      {ui::KeyOfChar('x'), "x"},
+      {ui::key::kEsc, "\x1b"},
+      {ui::key::kUp, "\x1b[A"},
+      {ui::key::kDown, "\x1b[B"},
+      {ui::key::kRight, "\x1b[C"},
+      {ui::key::kLeft, "\x1b[D"},
+      {ui::key::kHome, "\x1b[H"},
+      {ui::key::kEnd, "\x1b[K"},
+      {ui::key::kPageUp, "\x1b[V"},
+      {ui::key::kPageDown, "\x1b[U"},
+      {ui::key::kInsert, "\x1b[@"},
+      {ui::key::kDelete, "\x7f"},
+      {ui::key::kF1, "\x1bOP"},
+      {ui::key::kF4, "\x1bOS"},
+      {ui::key::kF5, "\x1bOt"},
+      {ui::key::kF7, "\x1b[18~"},
+      {ui::key::kF10, "\x1b[21~"},
+      {ui::key::kF12, "\x1b[24~"},
+      {ui::key::kCtrlLeft, std::string(1, '\0')},
+  };
   Open(TerminalMode::HostTerminalMode);
-  screen->Key(ui::KeyOfChar('x'));
+  for (const KeyCase& c : cases) {
+    screen->Key(c.key);
+    screen->Run();
+    EXPECT_EQ(FarReceives(c.bytes.size()), c.bytes) << std::hex << c.key;
+  }
+  EXPECT_EQ(AreaRow(0), "");  // no local echo outside a chat
+}
+
+TEST_F(TerminalWindowTest, KeysWithoutACharacterSendNulInTheHostsChat) {
+  Open(TerminalMode::ChatMode);
   screen->Key(ui::key::kUp);
   screen->Key(ui::key::kF1);
-  screen->Key(ui::key::kEsc);
   screen->Run();
-  EXPECT_EQ(FarReceives(4), std::string("x\0\0\x1b", 4));
-  EXPECT_EQ(AreaRow(0), "");  // no local echo outside a chat
+  EXPECT_EQ(FarReceives(2), std::string("\0\0", 2));
+}
+
+// The host's report requests are answered on the line, with the cursor's cell 1-based.
+TEST_F(TerminalWindowTest, ReportRequestsAreAnswered) {
+  Open(TerminalMode::LoginTerminalMode);
+  HostSends("\x1b[5;10H\x1b[6n\x1b[5n\x1b[c");
+  Tick();
+  EXPECT_EQ(FarReceives(18), std::string("\x1b[5;10R\x1b[0n") + kScreenWriterIdentity);
+}
+
+// A full-screen host hides the cursor while it draws.
+TEST_F(TerminalWindowTest, HostHidesAndShowsTheCursor) {
+  Open(TerminalMode::LoginTerminalMode);
+  HostSends("\x1b[?25lmenu");
+  Tick();
+  EXPECT_FALSE(screen->Display().Cursor().visible);
+  HostSends("\x1b[?25h");
+  Tick();
+  EXPECT_TRUE(screen->Display().Cursor().visible);
+}
+
+// Outside the front-end dialogue what the host sent before the window opened is shown,
+// and the host is not prompted again.
+TEST_F(TerminalWindowTest, GreetingSentOnConnectShows) {
+  HostSends("\x1b[0m\x1b[2J\x1b[1;33mWelcome to the board\r\nlogin: ");
+  TerminalWindowOpen(TerminalMode::LoginTerminalMode);
+  screen->Run();
+  Tick();
+  EXPECT_EQ(AreaRow(0), "Welcome to the board");
+  EXPECT_EQ(AreaRow(1), "login:");
+  EXPECT_EQ(AreaCell(0, 0).attr, 0x0E);
+  EXPECT_EQ(pair.far->ReadAll(), "");
 }
 
 TEST_F(TerminalWindowTest, ClosingLoginTerminalHangsUpForTwoSeconds) {

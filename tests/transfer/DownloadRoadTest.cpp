@@ -1,7 +1,9 @@
 // Downloads against the simulated host, from the host main menu's " ~Download a file "
 // to the files in the download folder.
 #include <gmock/gmock.h>
+
 #include <sys/stat.h>
+#include <set>
 
 #include "hostlink/RoadFixture.h"
 #include "services/Dialogs.h"
@@ -89,6 +91,7 @@ TEST_F(DownloadRoad, ANameInTheNewsGoesOnTheListAndTheBatchArrivesFileByFile) {
   std::vector<std::vector<std::string>> seen;
   bool transferSeen = false, checkSeen = false;
   std::string lastStatus;
+  std::set<std::string> fileCounts;
   for (int i = 0; i < 400000 && !(transferSeen && !Slot(kTransferSlot)); ++i) {
     screen->Run(1);
     transferSeen = transferSeen || Slot(kTransferSlot);
@@ -96,9 +99,15 @@ TEST_F(DownloadRoad, ANameInTheNewsGoesOnTheListAndTheBatchArrivesFileByFile) {
       checkSeen = true;
       EXPECT_EQ(Slot(kBatchCheckSlot)->Title(), "Please wait");
     }
-    if (auto* w = dynamic_cast<TransferWindow*>(Slot(kTransferSlot)))
+    if (auto* w = dynamic_cast<TransferWindow*>(Slot(kTransferSlot))) {
       lastStatus =
           w->FieldText(TransferField::Status) + "/" + w->FieldText(TransferField::FileName);
+      // The batch's size is known from the list: "N of 3" once a file has started.
+      if (w->FieldText(TransferField::FileNumber) != "0") {
+        fileCounts.insert(w->FieldText(TransferField::FileNumber) + " of " +
+                          w->FieldText(TransferField::FileNumberOf));
+      }
+    }
     if (seen.empty() || seen.back() != DownloadListNames()) seen.push_back(DownloadListNames());
     if (i % 32 == 31) {
       WaitReal([] { return SerialRxPending() > 0; }, 1);
@@ -123,6 +132,7 @@ TEST_F(DownloadRoad, ANameInTheNewsGoesOnTheListAndTheBatchArrivesFileByFile) {
   EXPECT_LT(at("FL CHECKSUM.TXT"), at("FL SAMPLE.BIN"));
   EXPECT_LT(at("FL SAMPLE.BIN"), at("FL TRANSFER.TXT"));
   EXPECT_THAT(lastStatus, testing::StartsWith("Transfer Completed!/"));
+  EXPECT_THAT(fileCounts, ElementsAre("1 of 3", "2 of 3", "3 of 3"));
   EXPECT_THAT(lines, Contains("Y"));
   EXPECT_EQ(Slot(kBatchCheckSlot), nullptr);
 }

@@ -103,8 +103,12 @@ TEST_F(LrzszTest, DownloadsEveryFileOfABatchByteForByte) {
     SCOPED_TRACE(c.command.back() + " kind " + std::to_string(c.kind));
     std::vector<std::string> argv = c.command;
     for (const std::string& n : WriteFarFiles()) argv.push_back(n);
-    const RecordingView view = Transfer(argv, c.kind, nullptr);
+    RecordingView view = Transfer(argv, c.kind, nullptr);
     EXPECT_EQ(view.statuses.back(), "Transfer Completed!");
+    // The last file's figures, counted in the sender's own block size.
+    EXPECT_EQ(view.fields[TransferField::BlockNumber], view.fields[TransferField::BlockNumberOf]);
+    EXPECT_EQ(view.fields[TransferField::BytesCompleted], "1048576");
+    EXPECT_EQ(view.fields[TransferField::BytesCompletedOf], "1048576");
     EXPECT_EQ(exitCode_, 0) << TempDir::Read(Far() + "/command.log");
     for (size_t i = 0; i < std::size(kSizes); ++i) {
       const std::string got = Near() + "/" + Upper(NameOf(i));

@@ -117,6 +117,10 @@ TEST_F(ScriptedPeerTest, ReceiverAnswersToEachBlock) {
     EXPECT_TRUE(whole || !Completed());
     EXPECT_EQ(whole, c.whole);
     EXPECT_EQ(Completed(), c.whole);
+    // Once the EOT is acknowledged the end waits a few seconds at most.
+    if (c.block == -3) {
+      EXPECT_LE(io_.now, 60u);
+    }
   }
 }
 
@@ -399,7 +403,90 @@ TEST_F(ScriptedPeerTest, SinkCommitsOnlyToAFreeName) {
   EXPECT_TRUE(sink->SinkCommit(false));
   sink.reset();
   EXPECT_EQ(TempDir::Read(Folder() + "/B.BIN"), "bee");
+  // Whole, the file has the modes of any new file, no longer owner-only.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat((Folder() + "/B.BIN").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
   EXPECT_EQ(Entries(Folder()), (std::vector<std::string>{"A.BIN", "B.BIN"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged header is refused with NAK; silence after it brings the start byte back, since
+// a sender not yet started would take the NAK as a request for sums.
+TEST_F(ScriptedPeerTest, SilenceAfterABadHeaderAsksWithTheStartByteAgain) {
+  bool sent = false;
+  io_.peer = [&sent](const std::string&) {
+    if (sent) return std::string();
+    sent = true;
+    std::string header = peer::Frame(0, peer::HeaderData("h.bin", 10));
+    header[5] ^= 0x40;
+    return header;
+  };
+  ReceiveBatch(6);
+  EXPECT_EQ(io_.written.substr(0, 3),
+            "C\x15"
+            "C");
+}
+
+}  // namespace
+
+namespace {
+
+class AskingView : public RecordingView {
+ public:
+  bool TransferAskExisting(const std::string& name) override {
+    asked = name;
+    return true;
+  }
+  std::string asked;
+};
+
+// A file asked for by name that exists already: the user overwrites it, takes a free
+// name beside it, or skips it.
+TEST_F(ScriptedPeerTest, ExistingFileAskedForByName) {
+  struct Case {
+    TransferEngine::Existing choice;
+    std::vector<std::string> entries;
+    std::string kept;  // what KEEP.TXT holds afterwards
+  };
+  const Case cases[] = {
+      {TransferEngine::Existing::Overwrite, {"KEEP.TXT", "KEEP1.TXT"}, "theirs"},
+      {TransferEngine::Existing::Rename, {"KEEP.TXT", "KEEP1.TXT", "KEEP2.TXT"}, "mine"},
+      {TransferEngine::Existing::Skip, {"KEEP.TXT", "KEEP1.TXT"}, "mine"},
+  };
+  TempDir::Write(Folder() + "/KEEP.TXT", "mine");
+  TempDir::Write(Folder() + "/KEEP1.TXT", "older");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.choice));
+    io_ = {};
+    AskingView view;
+    view.terminal = false;
+    peer::Sender sender({{"keep.txt", "theirs"}});
+    Attach(sender);
+    TransferEngine engine(view, io_, TransferDiskFiles());
+    engine.Receive("KEEP.TXT", 6);
+    RunSteps(engine, view);
+    ASSERT_EQ(view.asked, "KEEP.TXT");
+    ASSERT_TRUE(engine.AwaitingChoice());
+    EXPECT_FALSE(view.closed);
+    engine.ExistingChosen(c.choice);
+    RunSteps(engine, view);
+    EXPECT_EQ(view.statuses.back(), "Transfer Completed!");
+    EXPECT_EQ(Entries(Folder()), c.entries);
+    EXPECT_EQ(TempDir::Read(Folder() + "/KEEP.TXT"), c.kept);
+    EXPECT_EQ(TempDir::Read(Folder() + "/KEEP1.TXT"), "older");
+    if (c.choice == TransferEngine::Existing::Rename) {
+      EXPECT_EQ(TempDir::Read(Folder() + "/KEEP2.TXT"), "theirs");
+      std::remove((Folder() + "/KEEP2.TXT").c_str());
+    }
+    if (c.choice == TransferEngine::Existing::Overwrite)
+      TempDir::Write(Folder() + "/KEEP.TXT", "mine");
+  }
 }
 
 }  // namespace

@@ -247,3 +247,75 @@ TEST_F(TransferWindowTest, AbortOutsideTheTerminalReadsTheHostsPrompts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Xmodem carries no name: the terminal's choice asks for one and refuses none at all.
+TEST_F(TransferWindowTest, XmodemDownloadAsksForTheName) {
+  host_->Start([](const std::string&, size_t) { return std::string(); });
+  TransferDownloadOpen();
+  ui::Refresh();
+  int col = 0, row = 0, okCol = 0, okRow = 0;
+  ASSERT_TRUE(screen_->Find("Xmodem-CRC", &col, &row));
+  screen_->Click(col, row);
+  ASSERT_TRUE(screen_->Find("Ok ", &okCol, &okRow));
+  screen_->Click(okCol, okRow);
+  screen_->Run();
+  ui::Refresh();
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_TRUE(screen_->Find("please enter the name to save as."));
+  screen_->Key(ui::key::kEnter);  // the notice
+  screen_->Run();
+  ui::Refresh();
+  ASSERT_TRUE(screen_->Find("Xmodem file name:", &col, &row));
+  screen_->Click(col + 18, row);
+  screen_->Type("got.bin");
+  screen_->Click(okCol, okRow);
+  screen_->Run();
+  // No sender answers: the receive gives up by itself and keeps nothing.
+  EXPECT_EQ(TransferTerminalKind(), 3);
+  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(host_->Received().substr(0, 3), "CCC");
+  EXPECT_NE(host_->Received().find('\x15'), std::string::npos);
+  EXPECT_NE(host_->Received().find(std::string(8, '\x18')), std::string::npos);
+  EXPECT_FALSE(Exists(dir_.Path() + "/got.bin"));
+  EXPECT_FALSE(Exists(Temporary("got.bin")));
+  host_->Stop();
+}
+
+}  // namespace
+
+namespace {
+
+// A file asked for by name that is there already: "File exists" offers the choice; Esc
+// (or closing it) skips the file.
+TEST_F(TransferWindowTest, ExistingFileOffersOverwriteRenameSkip) {
+  TerminalModeActive = false;
+  TempDir::Write(dir_.Path() + "/A.TXT", "mine");
+  for (const bool rename : {true, false}) {
+    SCOPED_TRACE(rename);
+    host_ = std::make_unique<PlayedHost>(pair_.far);
+    peer::Sender sender({{"a.txt", "theirs"}});
+    Play(sender);
+    TransferWindow* w = TransferWindowOpen("Download", nullptr);
+    ASSERT_NE(w, nullptr);
+    w->Engine().Receive("a.txt", 6);
+    for (int i = 0; i < 200 && !w->Engine().AwaitingChoice(); ++i) screen_->Run(1);
+    ui::Refresh();
+    ASSERT_TRUE(screen_->Find("File exists"));
+    ASSERT_TRUE(screen_->Find("Overwrite"));
+    screen_->Key(rename ? ui::KeyAlt('R') : ui::key::kEsc);
+    screen_->Run();
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_EQ(Downloaded("A.TXT"), "mine");
+    EXPECT_EQ(Exists(dir_.Path() + "/A1.TXT"), rename);
+    if (rename) {
+      EXPECT_EQ(Downloaded("A1.TXT"), "theirs");
+      std::remove((dir_.Path() + "/A1.TXT").c_str());
+    }
+    host_->Stop();  // before the peer it reads into goes
+    TransferPurge(false);
+  }
+}
+
+}  // namespace

@@ -74,8 +74,9 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   ASSERT_NE(Slot(kUploadChoiceSlot), nullptr);
   screen->Type("B");
   screen->Run();
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "Type a description for FIRST.BIN"; }))
-      << screen->Text();
+  ASSERT_TRUE(RunUntil([&] {
+    return Description() && Description()->Title() == "Type a description for FIRST.BIN";
+  })) << screen->Text();
   EXPECT_EQ(Front(), Description());
   EXPECT_NE(Slot(kTransferSlot), nullptr);
   EXPECT_TRUE(list->Entries().empty());  // each sent entry left the list
@@ -86,7 +87,9 @@ TEST_F(UploadRoad, ABatchOfTwoWithDescriptionsAndAFailedCheck) {
   screen->Key(ui::key::kEnter);
   screen->Type("Line two");
   screen->Alt('D');
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "Type a description for SECOND.BIN"; }));
+  ASSERT_TRUE(RunUntil([&] {
+    return Description() && Description()->Title() == "Type a description for SECOND.BIN";
+  }));
   // The second file starts empty and gets its own description.
   EXPECT_THAT(Shown(Description()), testing::Not(testing::HasSubstr("Line two")));
   screen->Type("Second file");
@@ -120,7 +123,9 @@ TEST_F(UploadRoad, ASingleFileFromFileAllocation) {
   ASSERT_NE(Slot(kFileAllocationSlot), nullptr);
   screen->Type("single.bin");
   screen->Alt('O');
-  ASSERT_TRUE(RunUntil([&] { return Description() && Description()->Title() == "Type a description for SINGLE.BIN"; }));
+  ASSERT_TRUE(RunUntil([&] {
+    return Description() && Description()->Title() == "Type a description for SINGLE.BIN";
+  }));
   EXPECT_THAT(host->Lines(), testing::Contains("U DUMMY.FIL Y"));
   screen->Type("One file");
   screen->Alt('D');
@@ -133,6 +138,23 @@ TEST_F(UploadRoad, ASingleFileFromFileAllocation) {
             (std::vector<std::string>{"One file", "Upload via Vantrel V1.0"}));
   EXPECT_TRUE(uploads[0].passed);
   EXPECT_TRUE(TempDir::Read("received/single.bin") == data);
+}
+
+// A name the host has already: it refuses the file, and the user is told why.
+TEST_F(UploadRoad, AFileTheHostHasAlreadyIsRefusedWithTheReason) {
+  Start("");
+  TempDir::Write("received/twice.bin", "kept");
+  TempDir::Write("twice.bin", Random(3000, 4));
+  Choose('F', 'U');
+  screen->Run();
+  screen->Type("twice.bin");
+  screen->Alt('O');
+  ASSERT_TRUE(RunUntilShown("Upload refused"));
+  EXPECT_TRUE(screen->Find("The host refused twice.bin."));
+  EXPECT_TRUE(screen->Find("It may have a file of that name already."));
+  EXPECT_EQ(Slot(kTransferSlot), nullptr);
+  EXPECT_EQ(TempDir::Read("received/twice.bin"), "kept");
+  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
 }
 
 }  // namespace

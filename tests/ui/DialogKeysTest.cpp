@@ -62,6 +62,16 @@ TEST(DialogKeys, EscPressesTheWindowsCancel) {
   }
 }
 
+// A notice: its lone button is its way out, and Esc presses it.
+TEST(DialogKeys, EscPressesANoticesLoneButton) {
+  TestScreen ts;
+  auto* w = ts.Windows().Open<Dialog>(0, std::vector<std::string>{"~Ok"});
+  ts.Run();
+  ts.Key(key::kEsc);
+  ts.Run();
+  EXPECT_EQ(w->pressed, std::vector<std::string>{"~Ok"});
+}
+
 struct EnterCase {
   const char* name;
   int fields;
@@ -101,13 +111,14 @@ TEST(DialogKeys, LettersAreNoHotKeysWhereTextIsTyped) {
   ts.Run();
   for (Button* b : w->buttons) {
     w->Focus(b);
-    ts.Type("as");
+    ts.Type("a s");
     ts.Run();
     EXPECT_TRUE(w->pressed.empty()) << b->Text();
   }
-  ts.Alt('S');  // Alt always works
+  ts.Alt('S');  // Alt always works, and Enter on the focused button
+  ts.Key(key::kEnter);
   ts.Run();
-  EXPECT_EQ(w->pressed, std::vector<std::string>{"~Save"});
+  EXPECT_EQ(w->pressed, (std::vector<std::string>{"~Save", "~Save"}));
 
   // Without a field, a plain letter is the button's hot key.
   TestScreen ts2;

@@ -248,3 +248,32 @@ TEST(TerminalOutput, LeavesTheCellThatWouldScroll) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+// Without colours the focus shows in reverse and a field's extent underlined, an empty
+// one included; the window's own cells are plain.
+TEST(TerminalOutput, WithoutColoursFocusAndFieldsStillShow) {
+  TerminalCaps caps = AnsiTerminalCaps();
+  caps.colours16 = false;
+  caps.monochrome = true;
+  caps.bold.clear();
+  for (auto& s : caps.foreground) s.clear();
+  for (auto& s : caps.background) s.clear();
+  caps.reverse = "<rev>";
+  caps.underline = "<ul>";
+  TerminalOutput out(caps, 6, 1);
+  CellBuffer frame(6, 1, {' ', palette::kWindow});
+  frame.Set(1, 0, {' ', palette::kField});
+  frame.Set(2, 0, {' ', palette::kField});
+  frame.Set(4, 0, {'O', palette::kButtonFocused});
+  const std::string sent = out.Render(frame, {});
+  EXPECT_NE(sent.find("<ul>  "), std::string::npos) << sent;
+  EXPECT_NE(sent.find("<rev>O"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("<rev><ul>"), std::string::npos) << sent;
+  EXPECT_EQ(sent.rfind("<ul>"), sent.find("<ul>")) << sent;  // the field once, then plain
+}
+
+}  // namespace
+}  // namespace ui

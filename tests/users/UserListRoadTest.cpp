@@ -27,9 +27,9 @@ TEST_F(UsersRoad, AllUsersThenASearchThatReplacesTheList) {
   EXPECT_EQ(Place(Slot(kUsersViewerSlot)), "0,0 80x25");
   EXPECT_EQ(Slot(kUsersViewerSlot)->Title(), "Users List");
   std::string listing = TempDir::Read("work/USERS.$$$");
-  // Our header first (after the line ends of the command's echo and the CR that
-  // answered the host's question).
-  EXPECT_EQ(listing.find_first_not_of("\r\n"), listing.find(kHeader)) << listing;
+  // Our header first: the line ends that echo the command and the CR that answered the
+  // host's question are no rows of the listing.
+  EXPECT_EQ(listing.find(kHeader), 0u) << listing;
   EXPECT_THAT(listing,
               HasSubstr("    1  DEMO USER                  Demotown             12-01-94\r\n"));
   EXPECT_THAT(listing, HasSubstr("JOHN SMITH"));

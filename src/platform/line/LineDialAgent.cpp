@@ -1,5 +1,7 @@
 #include "platform/line/LineDialAgent.h"
 
+#include "platform/line/LineHostSize.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -23,7 +25,7 @@ struct Agent {
   std::deque<std::string> notices;
   std::function<void(const std::string&)> noteSink;
   int columns = 80;
-  int rows = 24;
+  int rows = kLineDefaultHostRows;
   int nextWatch = 1;
   std::map<int, std::function<void(int, int)>> watchers;
   std::string knownHosts = "VANTREL.SSH";

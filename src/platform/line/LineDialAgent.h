@@ -38,8 +38,9 @@ bool LineDialTakeNotice(std::string* text);
 void LineDialSetNoteSink(std::function<void(const std::string&)> sink);
 void LineDialNote(const std::string& text);
 
-// The size of the host's screen; watchers are told of each change (from the caller's
-// thread). A watcher is removed with the id Watch returned.
+// The size of the host's screen (80 x 25 until set; LineSetHostRows sets the rows);
+// watchers are told of each change (from the caller's thread). A watcher is removed with
+// the id Watch returned.
 void LineSetWindowSize(int columns, int rows);
 void LineWindowSize(int* columns, int* rows);
 int LineWatchWindowSize(std::function<void(int columns, int rows)> watcher);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/line/LineHostSize.h"
 #include "platform/line/NetLink.h"
 
 namespace vt {
@@ -17,7 +18,7 @@ class RloginLink : public NetLink {
     std::string user;
     unsigned speed = 38400;
     int columns = 80;
-    int rows = 24;
+    int rows = kLineDefaultHostRows;
     std::function<void()> discardOutput;  // the host's flush request
   };
 

@@ -36,8 +36,10 @@ void SshDialSocket::ShutDown() {
 namespace {
 
 struct Session {
+  explicit Session(int tcp) : fd(tcp) {}
   ssh_session ssh = ssh_new();
   ssh_channel channel = nullptr;
+  int fd;  // libssh never closes a socket it was given
   ~Session() {
     if (channel) {
       ssh_channel_close(channel);
@@ -47,6 +49,7 @@ struct Session {
       ssh_disconnect(ssh);
       ssh_free(ssh);
     }
+    close(fd);
   }
 };
 
@@ -196,6 +199,21 @@ bool OpenShell(Session& s) {
          ssh_channel_request_shell(s.channel) == SSH_OK;
 }
 
+void Configure(Session& s, const LineAddress& a, const std::string& user, long timeout) {
+  unsigned port = a.port;
+  bool no = false;
+  std::string known = LineKnownHostsFile(), keys = LineKeyFolder();
+  ssh_options_set(s.ssh, SSH_OPTIONS_HOST, a.host.c_str());
+  ssh_options_set(s.ssh, SSH_OPTIONS_PORT, &port);
+  ssh_options_set(s.ssh, SSH_OPTIONS_USER, user.c_str());
+  ssh_options_set(s.ssh, SSH_OPTIONS_FD, &s.fd);
+  ssh_options_set(s.ssh, SSH_OPTIONS_TIMEOUT, &timeout);
+  // The program's own files only: no ssh_config of the user or the system.
+  ssh_options_set(s.ssh, SSH_OPTIONS_PROCESS_CONFIG, &no);
+  ssh_options_set(s.ssh, SSH_OPTIONS_KNOWNHOSTS, known.c_str());
+  if (!keys.empty()) ssh_options_set(s.ssh, SSH_OPTIONS_SSH_DIR, keys.c_str());
+}
+
 TcpDialResult Failed() {
   return TcpDialResult{TcpDialOutcome::kFailed, -1};
 }
@@ -208,6 +226,7 @@ TcpDialResult SshDial(const SshDialRequest& request) {
   std::string user = a.user.empty() ? credentials.user : a.user;
   if (user.empty()) {
     LineDialNote("ssh: no user name in the address or the entry");
+    LineDialPostNotice("No user name for " + HostText(a) + ": put one in the address.");
     return Failed();
   }
   TcpDialResult tcp =
@@ -215,19 +234,8 @@ TcpDialResult SshDial(const SshDialRequest& request) {
   if (tcp.outcome != TcpDialOutcome::kConnected) return tcp;
   if (request.socket) request.socket->Set(tcp.fd);
   fcntl(tcp.fd, F_SETFL, fcntl(tcp.fd, F_GETFL) & ~O_NONBLOCK);
-  auto* s = new Session;
-  long timeout = request.timeoutSeconds;
-  unsigned port = a.port;
-  bool no = false;
-  std::string known = LineKnownHostsFile(), keys = LineKeyFolder();
-  ssh_options_set(s->ssh, SSH_OPTIONS_HOST, a.host.c_str());
-  ssh_options_set(s->ssh, SSH_OPTIONS_PORT, &port);
-  ssh_options_set(s->ssh, SSH_OPTIONS_USER, user.c_str());
-  ssh_options_set(s->ssh, SSH_OPTIONS_FD, &tcp.fd);
-  ssh_options_set(s->ssh, SSH_OPTIONS_TIMEOUT, &timeout);
-  ssh_options_set(s->ssh, SSH_OPTIONS_PROCESS_CONFIG, &no);
-  ssh_options_set(s->ssh, SSH_OPTIONS_KNOWNHOSTS, known.c_str());
-  if (!keys.empty()) ssh_options_set(s->ssh, SSH_OPTIONS_SSH_DIR, keys.c_str());
+  auto* s = new Session(tcp.fd);
+  Configure(*s, a, user, request.timeoutSeconds);
   std::string way;
   bool ok = false;
   if (ssh_connect(s->ssh) != SSH_OK) {

@@ -12,8 +12,33 @@
 #include <chrono>
 
 namespace vt {
+namespace {
+
+// The first free port from 1023 down to 512; none (and no harm) without the privilege.
+void BindReserved(int fd, int family) {
+  for (int p = 1023; p >= 512; --p) {
+    sockaddr_storage local{};
+    socklen_t length;
+    if (family == AF_INET6) {
+      auto* a = reinterpret_cast<sockaddr_in6*>(&local);
+      a->sin6_family = AF_INET6;
+      a->sin6_port = htons(static_cast<uint16_t>(p));
+      length = sizeof *a;
+    } else {
+      auto* a = reinterpret_cast<sockaddr_in*>(&local);
+      a->sin_family = AF_INET;
+      a->sin_port = htons(static_cast<uint16_t>(p));
+      length = sizeof *a;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), length) == 0) return;
+    if (errno == EACCES || errno == EPERM) return;
+  }
+}
+
+}  // namespace
+
 TcpDialResult TcpDialConnect(const std::string& host, uint16_t port, int timeoutMillis,
-                             int cancelFd) {
+                             int cancelFd, bool reservedPort) {
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
   TcpDialResult result;
@@ -30,6 +55,7 @@ TcpDialResult TcpDialConnect(const std::string& host, uint16_t port, int timeout
   for (addrinfo* a = list; a && result.fd < 0; a = a->ai_next) {
     int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
+    if (reservedPort) BindReserved(fd, a->ai_family);
     int err = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
     if (err == EINPROGRESS) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

@@ -16,8 +16,10 @@ struct TcpDialResult {
 };
 
 // Tries every address of host until one connects or timeoutMillis have passed; returns
-// early with kCancelled when cancelFd becomes readable.
+// early with kCancelled when cancelFd becomes readable. reservedPort: connect from a
+// port below 1024 where the process may bind one (rlogin hosts trust only those), else
+// from any.
 TcpDialResult TcpDialConnect(const std::string& host, uint16_t port, int timeoutMillis,
-                             int cancelFd);
+                             int cancelFd, bool reservedPort = false);
 
 }  // namespace vt

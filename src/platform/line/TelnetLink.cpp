@@ -135,6 +135,10 @@ void TelnetLink::Deliver(const uint8_t* src, size_t n) {
 void TelnetLink::Echo(const uint8_t* src, size_t n) {
   std::string shown;
   for (size_t i = 0; i < n; ++i) {
+    if (src[i] == 8 || src[i] == 127) {
+      shown += "\b \b";  // a rubbed-out character leaves the screen too
+      continue;
+    }
     shown += static_cast<char>(src[i]);
     if (src[i] == '\r') shown += '\n';
   }

@@ -3,7 +3,8 @@
 // escaped (0xFF as IAC IAC). We offer and ask for binary in both directions and
 // suppress-go-ahead, accept the host's echo, answer a terminal-type request with "ANSI"
 // and a window-size request with the host's screen size (again at each change); every
-// other option is refused. A peer that never negotiates simply gets data.
+// other option is refused. A peer that never negotiates is sent what a host that refused
+// every option gets; what it sends arrives unchanged.
 //
 // Outside binary mode towards the host, a CR goes as CR NUL (CR LF when the entry asks),
 // and while the host does not echo, what is typed is echoed to the line here.
@@ -12,6 +13,7 @@
 // Pure: no fds inside; output goes through the two sinks given at construction.
 #pragma once
 
+#include "platform/line/LineHostSize.h"
 #include "platform/line/NetLink.h"
 
 namespace vt {
@@ -21,7 +23,7 @@ class TelnetLink : public NetLink {
   struct Options {
     bool enterAsCrLf = false;
     int columns = 80;
-    int rows = 24;
+    int rows = kLineDefaultHostRows;
   };
 
   TelnetLink(Sinks sinks, Options options);
@@ -56,7 +58,7 @@ class TelnetLink : public NetLink {
   bool nawsOn_ = false;
   bool lastInWasCr_ = false;
   bool lastOutWasCr_ = false;
-  // A peer that never negotiates is given the data unchanged (but for IAC); the CR NUL
+  // What a peer that never negotiates sends arrives unchanged (but for IAC); the CR NUL
   // rule of received data holds only for a telnet peer that refused binary.
   bool peerNegotiates_ = false;
   bool iacSeen_ = false;

@@ -207,7 +207,8 @@ void VirtualModem::Core::StartDialLocked(const std::string& number) {
     } else if (job->address.kind == LineLinkKind::kSsh) {
       result = SshDial({job->address, seconds, job->cancelFd, &job->socket, &job->asking});
     } else {
-      result = TcpDialConnect(job->address.host, job->address.port, seconds * 1000, job->cancelFd);
+      result = TcpDialConnect(job->address.host, job->address.port, seconds * 1000, job->cancelFd,
+                              job->address.kind == LineLinkKind::kRlogin);
     }
     {
       std::lock_guard lock(mutex);

@@ -8,6 +8,9 @@
 // status change wait, and lowered once Read has returned the last byte, Status has been
 // read since the last change and TakeBreak has taken any break.
 //
+// A call's login, host-key question, trace notes and the host's screen size (telnet NAWS,
+// the SSH PTY, rlogin's window size) come from LineDialAgent.h.
+//
 // Status: DCD is on exactly while a call is up; DSR is always on; CTS is on unless the
 // network falls far behind (off above 32 KiB queued, on again below 8 KiB). Write takes
 // every byte; only a sender that ignores CTS for a whole MiB loses bytes.

@@ -63,11 +63,11 @@ constexpr uint8_t kButtonDisabled = MakeAttr(kDarkGray, kGreen);
 constexpr uint8_t kLabel = MakeAttr(kBlack, kLightGray);
 constexpr uint8_t kLabelHot = MakeAttr(kRed, kLightGray);
 constexpr uint8_t kField = MakeAttr(kWhite, kBlue);
-constexpr uint8_t kFieldFocused = MakeAttr(kYellow, kBlue);
+constexpr uint8_t kFieldFocused = MakeAttr(kBlack, kCyan);  // another ground: seen when empty
 constexpr uint8_t kFieldReadOnly = MakeAttr(kBlack, kLightGray);
-constexpr uint8_t kFieldSelected = MakeAttr(kBlack, kCyan);
+constexpr uint8_t kFieldSelected = MakeAttr(kWhite, kBlack);
 constexpr uint8_t kList = MakeAttr(kBlack, kCyan);
-constexpr uint8_t kListSelected = MakeAttr(kWhite, kBlue);
+constexpr uint8_t kListSelected = MakeAttr(kYellow, kBlue);  // not a field's colour
 constexpr uint8_t kListSelectedIdle = MakeAttr(kBlack, kLightGray);
 constexpr uint8_t kScrollBar = MakeAttr(kBlue, kCyan);
 constexpr uint8_t kMenu = MakeAttr(kBlack, kLightGray);
@@ -76,6 +76,17 @@ constexpr uint8_t kMenuSelected = MakeAttr(kBlack, kGreen);
 constexpr uint8_t kMenuSelectedHot = MakeAttr(kRed, kGreen);
 constexpr uint8_t kBusy = MakeAttr(kYellow, kRed);
 constexpr uint8_t kWarning = MakeAttr(kWhite, kRed);  // a refused input, a count at its end
+
+// On a terminal without colours: what stands out in reverse (the focus, the choice) and
+// what is underlined (the extent of a field, empty or not). kField is also the active
+// title's colour: titles are underlined there too.
+constexpr bool MonoReverse(uint8_t a) {
+  return a == kButtonFocused || a == kFieldFocused || a == kListSelected || a == kMenuSelected ||
+         a == kMenuSelectedHot || a == kFieldSelected || a == kBusy;
+}
+constexpr bool MonoUnderline(uint8_t a) {
+  return a == kField || a == kFieldFocused;
+}
 }  // namespace palette
 
 // A rectangle of cells in screen coordinates.

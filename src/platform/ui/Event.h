@@ -17,6 +17,7 @@ constexpr int SelectEvent = 1002;        // press the focused control, as the sp
 constexpr int HelpEvent = 1003;          // show the front window's help topic (F1)
 constexpr int NextFieldEvent = 1055;     // move the focus to the next control
 constexpr int BringForwardEvent = 1056;  // bring the target window to the front
+constexpr int CancelEvent = 1058;        // press the target window's cancel, as Esc does
 constexpr int PresentEvent = 1057;       // the window manager's own: a held-back frame is due
 constexpr int kFirstProgramEvent = 10000;
 

@@ -85,6 +85,9 @@ TerminalCaps CapsOfTerminal() {
     caps.foreground[i] = colours >= 8 ? WithParameters(setaf, n) : std::string();
     caps.background[i] = colours >= 8 ? WithParameters(setab, n) : std::string();
   }
+  caps.monochrome = colours < 8;
+  caps.reverse = Capability("rev");
+  caps.underline = Capability("smul");
   caps.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   const std::string cup = Capability("cup");
   // The usual form is written directly; others go through the terminal description.

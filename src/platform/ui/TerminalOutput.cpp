@@ -113,7 +113,19 @@ void TerminalOutput::MoveTo(const CellBuffer& frame, int row, int col) {
 void TerminalOutput::SetAttr(uint8_t attr) {
   if (attr_ == attr) return;
   const int fg = AttrFg(attr), bg = AttrBg(attr);
-  if (caps_.colours16) {
+  if (caps_.monochrome) {
+    const auto look = [](int a) {
+      if (a < 0) return -1;
+      const auto c = static_cast<uint8_t>(a);
+      return (palette::MonoReverse(c) ? 1 : 0) | (palette::MonoUnderline(c) ? 2 : 0);
+    };
+    const int want = look(attr);
+    if (look(attr_) != want) {
+      out_ += caps_.resetAttributes;
+      if (want & 1) out_ += caps_.reverse;
+      if (want & 2) out_ += caps_.underline;
+    }
+  } else if (caps_.colours16) {
     if (attr_ < 0 || AttrFg(static_cast<uint8_t>(attr_)) != fg) out_ += caps_.foreground[fg];
     if (attr_ < 0 || AttrBg(static_cast<uint8_t>(attr_)) != bg) out_ += caps_.background[bg];
   } else {

@@ -23,6 +23,9 @@ struct TerminalCaps {
   // With only 8 colours, 8-15 are the dark ones and a bright foreground is shown bold.
   std::string foreground[16], background[16];
   bool colours16 = false;
+  // A terminal without colours shows the focus in reverse and fields underlined.
+  bool monochrome = false;
+  std::string reverse, underline;
   // Appends the move to a cell (0-based) to `out`.
   std::function<void(std::string& out, int row, int col)> moveTo;
   // Writing the last column of the last row scrolls the screen (automatic margins

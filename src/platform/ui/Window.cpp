@@ -189,7 +189,17 @@ Control* Window::ButtonLabelled(std::initializer_list<std::string_view> labels) 
 
 Control* Window::CancelButton() const {
   if (cancelNamed_) return cancel_;
-  return ButtonLabelled({"CANCEL", "CLOSE", "QUIT", "DONE", "EXIT"});
+  if (Control* c = ButtonLabelled({"CANCEL", "CLOSE", "QUIT", "DONE", "EXIT"})) return c;
+  // A notice (nothing to choose but its lone button, its "~Ok"): the button is its only
+  // way out. A closable window closes instead, so a dialog's lone Ok is never pressed.
+  if (UserClosable()) return nullptr;
+  Control* lone = nullptr;
+  for (auto& c : controls_) {
+    if (c.get() == menuBar_ || !CanTakeFocus(c.get())) continue;
+    if (lone || !dynamic_cast<Button*>(c.get())) return nullptr;
+    lone = c.get();
+  }
+  return lone;
 }
 
 Control* Window::DefaultButton() const {
@@ -198,6 +208,11 @@ Control* Window::DefaultButton() const {
 }
 
 bool Window::PressCancel() {
+  if (cancelAction_) {
+    auto action = cancelAction_;  // the action may close the window
+    action();
+    return true;
+  }
   Control* c = CancelButton();
   if (c && c->Shown() && c->Enabled()) {
     c->Press();
@@ -360,6 +375,12 @@ void Window::OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& a
     bounds_ = {0, 0, after.columns, after.rows};
     return;
   }
+  if (placement_) {
+    bounds_ = placement_(after);
+    restoreBounds_ = bounds_;
+    if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
+    return;
+  }
   int col = bounds_.col, row = bounds_.row;
   if (!anchorLeft_) col += after.centreColumn - before.centreColumn;
   if (!anchorTop_) row += after.centreRow - before.centreRow;
@@ -393,6 +414,9 @@ bool Window::HandleEvent(const Event& ev) {
           return true;
         case BringForwardEvent:
           if (KitInstalled()) Windows().BringToFront(this);
+          return true;
+        case CancelEvent:
+          PressCancel();
           return true;
         default:
           return false;
@@ -460,6 +484,8 @@ bool Window::HandleKeyDefault(int key) {
     if (menuBar_ && menuBar_->HandleAlt(alt)) return true;
     return PressHotKey(alt, true);
   }
+  // Nor does the space typed on between words press the button the focus went to.
+  if (key == key::kSpace && dynamic_cast<Button*>(focused_) && HoldsTextInput()) return true;
   if (focused_ && focused_->Enabled() && focused_->HandleKey(key)) return true;
   switch (key) {
     case key::kTab:

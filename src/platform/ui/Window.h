@@ -61,6 +61,11 @@ class Window {
   // Screen size changed: the default keeps the window where it was relative to the
   // centre (an edge-anchored axis, position 0, stays at the edge).
   virtual void OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& after);
+  // A window whose place and size follow from the screen's metrics gives the rule here:
+  // a resize lays it out by the rule again (as a fresh window at that size would be).
+  void SetPlacement(std::function<Rect(const ScreenMetrics&)> rule) {
+    placement_ = std::move(rule);
+  }
 
   // Controls: created in place, owned by the window; focus order is the order of adding.
   template <class T, class... Args>
@@ -91,10 +96,16 @@ class Window {
   void PressFocused();
 
   // The control Esc presses: the one that leaves without acting (Cancel, Close, Quit...).
-  // Unnamed, Esc presses the button labelled Cancel, Close, Quit, Done or Exit, or closes
-  // a closable window; SetNoCancel leaves Esc to the window itself.
+  // Unnamed, Esc presses the button labelled Cancel, Close, Quit, Done or Exit, or a
+  // notice's lone button, or closes a closable window; SetNoCancel leaves Esc to the
+  // window itself.
   void SetCancelButton(Control* c) { cancel_ = c, cancelNamed_ = true; }
   void SetNoCancel() { SetCancelButton(nullptr); }
+  // For a window whose way out is no button of its own.
+  void SetCancelAction(std::function<void()> action) {
+    cancelAction_ = std::move(action);
+    cancelNamed_ = true;
+  }
   Control* CancelButton() const;
   // The button Enter presses from a one-field dialog or a dialog's last field (the action
   // the title promises, never a destructive one). Unnamed: the button labelled Ok.
@@ -193,6 +204,8 @@ class Window {
   Control* mouseCapture_ = nullptr;
   Control* cancel_ = nullptr;
   Control* default_ = nullptr;
+  std::function<void()> cancelAction_;
+  std::function<Rect(const ScreenMetrics&)> placement_;
   bool cancelNamed_ = false;
   bool defaultNamed_ = false;
   bool everActivated_ = false;
