@@ -26,6 +26,7 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   HostClockConnected();
   HostClockSetTimeLeft(60);
   TerminalReturnRequested = true;
+  TransferTerminalKindSet(7);
   SerialPort.base = 0x2F8;
   vt::ClockUseRealClock();
 
@@ -46,6 +47,9 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   int32_t left = 0;
   EXPECT_FALSE(HostClockIsOnline() || HostClockTimeLeft(&left));
   EXPECT_FALSE(TerminalReturnRequested);
+  TerminalModeActive = true;
+  EXPECT_EQ(TransferTerminalKind(), Config.transferType);  // no protocol chosen in the terminal
+  TerminalModeActive = false;
   EXPECT_EQ(SerialPort.base, 0);
   EXPECT_EQ(AddFilesSelector, nullptr);
   EXPECT_TRUE(vt::ClockIsTest());

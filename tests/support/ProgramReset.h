@@ -29,6 +29,7 @@
 #include "session/HostClock.h"
 #include "session/HostSession.h"
 #include "terminal/TerminalTransferMenu.h"
+#include "transfer/TransferWindow.h"
 #include "transfer/UploadList.h"
 
 // How the test clock moves: only when the test steps it, or by itself to the deadline of
@@ -61,6 +62,7 @@ inline void ProgramReset(TestTime time, uint32_t startTick = 0) {
   HostClockEnded();  // no call, no time left known, no watcher on the line
   TerminalReturnRequested = false;
   AddFilesSelector = nullptr;
+  TransferTerminalKindSet(0);
   ScreenMetricsCompute();
 }
 
