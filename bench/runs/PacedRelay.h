@@ -3,6 +3,7 @@
 #pragma once
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -30,7 +31,10 @@ class PacedRelay {
         stop_(eventfd(0, EFD_CLOEXEC)) {
     fd_[0] = a;
     fd_[1] = b;
-    thread_ = std::thread([this] { Loop(); });
+    thread_ = std::thread([this] {
+      pthread_setname_np(pthread_self(), "relay");  // told apart from the program's threads
+      Loop();
+    });
   }
   ~PacedRelay() {
     const uint64_t one = 1;

@@ -4,8 +4,9 @@
 // loopback host running lrzsz; next to lrzsz's sb sending to rb and to a streaming
 // receiver over a socket pair. The rows alternate for a number of rounds; medians.
 //
-//   run_program_transfer [MiB=64] [rounds=3] [rows=gyuwGY: program G and Y downloads,
-//                         Y and G uploads; lrzsz sb to a streaming receiver, sb -k to rb]
+//   run_program_transfer [MiB=64] [rounds=3] [rows=gyuwzxGYZ: program G and Y downloads,
+//       Y and G uploads, Zmodem download and upload; lrzsz sb to a streaming receiver,
+//       sb -k to rb, sz to rz]
 // MB/s is 10^6 bytes a second from the start of the (first) file to the end of the
 // transfer (the program's receiver may try other start characters first); CPU s/MiB
 // counts the program's threads (or both lrzsz processes, or sb and the receiver thread).
@@ -40,6 +41,7 @@
 #include "transfer/CommandLink.h"
 #include "transfer/TransferWindow.h"
 #include "transfer/YmodemPeer.h"
+#include "transfer/ZmodemTransfer.h"
 
 namespace {
 
@@ -128,13 +130,18 @@ struct Bench {
   std::string far, near, data;
 
   // The transfer window in the main loop until it closes.
+  // kind: a block protocol, or kZmodemKind (downloads go to the folder zmodem/).
   Figure InWindow(bool download, int kind) {
     WindowRegistryClear();
     TransferWindow* w = TransferWindowOpen(download ? "Download" : "Upload", nullptr);
     const long long paints0 = ui::Windows().Paints();
     const double cpu0 = CpuSeconds(RUSAGE_SELF);
     const auto t0 = Clock::now();
-    if (download) {
+    if (kind == kZmodemKind && download) {
+      w->Zmodem().Receive(near + "/zmodem/", "");
+    } else if (kind == kZmodemKind) {
+      w->Zmodem().Send({near + "/big.bin"});
+    } else if (download) {
       w->Engine().Receive(nullptr, kind);
     } else {
       w->Engine().Send((near + "/big.bin").c_str(), kind);
@@ -168,11 +175,12 @@ struct Bench {
     return f;
   }
 
-  Figure Upload() {
+  // An upload to lrzsz's receiver for the protocol (rb or rz).
+  Figure Upload(const char* receiver, int kind) {
     std::filesystem::remove(far + "/big.bin");
-    link.server.Next({"rb", "-q"}, far, 900);
+    link.server.Next({receiver, "-q"}, far, 900);
     if (!link.Dial()) return {};
-    Figure f = InWindow(false, 6);
+    Figure f = InWindow(false, kind);
     link.HangUp();
     f.whole = ReadWhole(far + "/big.bin") == data;
     return f;
@@ -200,7 +208,8 @@ struct Bench {
     return f;
   }
 
-  // sb in the far folder on one end of a socket pair; `other` serves the second end.
+  // A sender (sb, sz) in the far folder on one end of a socket pair; `other` serves the
+  // second end.
   template <class Other>
   Figure LrzszSb(std::vector<const char*> sbArgs, Other other) {
     int sv[2];
@@ -213,7 +222,7 @@ struct Bench {
       dup2(sv[0], 0);
       dup2(sv[0], 1);
       sbArgs.push_back(nullptr);
-      execvp("sb", const_cast<char* const*>(sbArgs.data()));
+      execvp(sbArgs[0], const_cast<char* const*>(sbArgs.data()));
       _exit(127);
     }
     close(sv[0]);
@@ -237,17 +246,30 @@ struct Bench {
     });
   }
 
-  Figure LrzszAcked() {
+  Figure ZmodemDownload() {
+    std::filesystem::remove_all(near + "/zmodem");
+    std::filesystem::create_directories(near + "/zmodem");
+    link.server.Next({"sz", "-q", "big.bin"}, far, 900);
+    if (!link.Dial()) return {};
+    Figure f = InWindow(true, kZmodemKind);
+    link.HangUp();
+    f.whole = ReadWhole(near + "/zmodem/big.bin") == data;
+    return f;
+  }
+
+  // The sender's command in the far folder on one end of a socket pair, the receiver's
+  // in a folder of its own on the other.
+  Figure LrzszPair(std::vector<const char*> sender, const char* receiverCommand) {
     const std::string pair = near + "/pair";
     std::filesystem::remove_all(pair);
     std::filesystem::create_directories(pair);
-    return LrzszSb({"sb", "-k", "-q", "big.bin"}, [&](int fd, bool* whole) {
+    return LrzszSb(std::move(sender), [&](int fd, bool* whole) {
       const pid_t receiver = fork();
       if (receiver == 0) {
         if (chdir(pair.c_str()) != 0) _exit(126);
         dup2(fd, 0);
         dup2(fd, 1);
-        execlp("rb", "rb", "-q", static_cast<char*>(nullptr));
+        execlp(receiverCommand, receiverCommand, "-q", static_cast<char*>(nullptr));
         _exit(127);
       }
       close(fd);
@@ -256,6 +278,9 @@ struct Bench {
       return 0.0;
     });
   }
+
+  Figure LrzszAcked() { return LrzszPair({"sb", "-k", "-q", "big.bin"}, "rb"); }
+  Figure LrzszZmodem() { return LrzszPair({"sz", "-q", "big.bin"}, "rz"); }
 };
 
 struct Row {
@@ -272,9 +297,10 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);  // a receiver may answer after sb has gone
   const size_t mib = argc > 1 ? static_cast<size_t>(std::atoi(argv[1])) : 64;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  const std::string wanted = argc > 3 ? argv[3] : "gyuwGY";
+  const std::string wanted = argc > 3 ? argv[3] : "gyuwzxGYZ";
   if (!CommandServer::Available("sb") || !CommandServer::Available("rb")) {
     std::printf("lrzsz (sb, rb) is not installed\n");
     return 1;
@@ -298,18 +324,24 @@ int main(int argc, char** argv) {
   const Row rows[] = {
       {'g', "program: Ymodem-G download from sb", [](Bench& b) { return b.Download(7); }},
       {'y', "program: Ymodem download from sb -k", [](Bench& b) { return b.Download(6); }},
-      {'u', "program: Ymodem upload to rb", [](Bench& b) { return b.Upload(); }},
+      {'u', "program: Ymodem upload to rb", [](Bench& b) { return b.Upload("rb", 6); }},
       {'w', "program: Ymodem-G upload to a streaming receiver",
        [](Bench& b) { return b.UploadStreaming(); }},
+      {'z', "program: Zmodem download from sz", [](Bench& b) { return b.ZmodemDownload(); }},
+      {'x', "program: Zmodem upload to rz", [](Bench& b) { return b.Upload("rz", kZmodemKind); }},
       {'G', "lrzsz: sb to a streaming receiver (Ymodem-G)",
        [](Bench& b) { return b.LrzszStreaming(); }},
       {'Y', "lrzsz: sb -k to rb (Ymodem)", [](Bench& b) { return b.LrzszAcked(); }},
+      {'Z', "lrzsz: sz to rz (Zmodem)", [](Bench& b) { return b.LrzszZmodem(); }},
   };
   std::map<char, std::vector<Figure>> got;
   for (int round = 0; round < rounds; ++round) {
     for (const Row& row : rows) {
       if (wanted.find(row.key) == std::string::npos) continue;
-      got[row.key].push_back(row.run(bench));
+      const Figure f = row.run(bench);
+      got[row.key].push_back(f);
+      std::fprintf(stderr, "round %d: %-50s %8.2f MB/s %8.4f CPU s/MiB%s\n", round + 1, row.what,
+                   f.mbps, f.cpuPerMib, f.whole ? "" : "  NOT IDENTICAL");
     }
   }
   std::printf("%zu MiB of random data, %d rounds, medians; %u cores, load %.2f\n", mib, rounds,

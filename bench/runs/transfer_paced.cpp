@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "../Measure.h"
 #include "PacedRelay.h"
 #include "TransferFiles.h"
 #include "transfer/CommandLink.h"
@@ -44,18 +45,21 @@ struct Run {
   double bytesPerSecond;
   std::unique_ptr<PacedRelay> relay;
 
+  double cpu0 = 0;
   void Report(const char* what, bool whole) {
     const double seconds = relay->LineSeconds(), silent = relay->SilentSeconds();
     const double bytes = static_cast<double>(data.size());
-    std::printf("%-42s %7.2f s %6.2f %%   %5.2f s %6.2f %%  %s\n", what, seconds,
+    const double cpu = bench::CpuSecondsExcept("relay") - cpu0;
+    std::printf("%-42s %7.2f s %6.2f %%   %5.2f s %6.2f %%  %6.3f  %s\n", what, seconds,
                 100.0 * bytes / (seconds * bytesPerSecond), silent,
-                100.0 * bytes / ((seconds - silent) * bytesPerSecond),
+                100.0 * bytes / ((seconds - silent) * bytesPerSecond), cpu / (bytes / (1 << 20)),
                 whole ? "identical" : "DIFFERENT");
     std::fflush(stdout);
   }
 
   // The relay sits between the modem and the far end; `source` is 1 when the far end sends.
   void Pace(int source) {
+    cpu0 = bench::CpuSecondsExcept("relay");
     link.wrap = [this, source](int farFd) {
       int sv[2];
       socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
@@ -157,7 +161,8 @@ int main(int argc, char** argv) {
   const BenchFiles files(kib << 10);
   std::printf("%zu KiB of random data, each direction paced at %.0f bytes a second\n", kib,
               bitsPerSecond / 10);
-  std::printf("%-42s %9s %8s   %7s %8s\n", "", "line", "share", "silent", "without");
+  std::printf("%-42s %9s %8s   %7s %8s  %6s\n", "", "line", "share", "silent", "without",
+              "CPU s/MiB (the program's threads)");
   CommandLink link;
   Run run{link, files.far, files.near, files.data, bitsPerSecond / 10, nullptr};
   const std::string rows = argc > 3 ? argv[3] : "gyuwl";

@@ -92,6 +92,8 @@ class NewsWindow : public ui::Window {
     for (size_t at; (at = text.find(static_cast<char>(kFf))) != std::string::npos;) {
       text.erase(at, 1);
     }
+    // The LF of the password's echo, left by the dropped line: no empty first row.
+    if (!text.empty() && text[0] == '\n') text.erase(0, 1);
     bool closed = false;
     size_t from = 0;
     while (!closed && text.find(static_cast<char>(kStx), from) != std::string::npos) {

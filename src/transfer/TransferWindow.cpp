@@ -249,6 +249,10 @@ void TransferUploadOpen() {
   }
   TransferProtocolChoiceOpen(false, [](int kind, const std::string&) {
     terminalKind = kind;
-    FileAllocationOpen();
+    if (kind == kZmodemKind) {
+      ZmodemUploadOpen();
+    } else {
+      FileAllocationOpen();
+    }
   });
 }

@@ -8,6 +8,7 @@
 #include "transfer/FileAllocationWindow.h"
 #include "transfer/TransferWindow.h"
 #include "transfer/UploadList.h"
+#include "transfer/ZmodemTransfer.h"
 
 namespace {
 
@@ -32,7 +33,11 @@ class UploadChoiceWindow : public ui::Window {
     }
     // The menu stays below the transfer, whose end steps may close it.
     if (TransferWindow* w = TransferWindowOpen("Upload", this)) {
-      w->Engine().Send(nullptr, Config.transferType);
+      if (TransferTerminalKind() == kZmodemKind) {
+        w->Zmodem().SendList();
+      } else {
+        w->Engine().Send(nullptr, Config.transferType);
+      }
     }
   }
 };

@@ -306,6 +306,7 @@ bool ZmodemEngine::ZmodemNext(ZmodemSendFile* file) {
     if (!source_) {
       ++incomplete_;
       progress_.status = "Cannot open " + BaseName(path);
+      view_.ZmodemFileEnd(nextPath_ - 1, false);
       continue;
     }
     file->name = BaseName(path);
@@ -335,4 +336,5 @@ void ZmodemEngine::ZmodemClose(bool sent) {
   source_.reset();
   progress_.status = sent ? "File Completed!" : "Skipped by the receiver";
   Show(true);
+  view_.ZmodemFileEnd(nextPath_ - 1, sent);
 }

@@ -38,6 +38,9 @@ class ZmodemView {
   virtual void ZmodemShow(const ZmodemProgress& progress) = 0;
   // Asks the user; the answer comes through ZmodemEngine::AnswerExisting.
   virtual void ZmodemAskExisting(const std::string& name, int64_t have, int64_t offered) = 0;
+  // A file of the send is done with: `index` into the paths given, sent whole or not
+  // (skipped by the receiver, or not opened).
+  virtual void ZmodemFileEnd(size_t /*index*/, bool /*sent*/) {}
 };
 
 class ZmodemEngine : private ZmodemFiles, private ZmodemSource {

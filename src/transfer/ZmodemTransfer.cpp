@@ -1,5 +1,6 @@
 #include "transfer/ZmodemTransfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/clock/Clock.h"
@@ -7,10 +8,15 @@
 #include "platform/ui/StaticText.h"
 #include "platform/ui/Ui.h"
 #include "services/Configuration.h"
+#include "services/Dialogs.h"
 #include "services/Openers.h"
+#include "services/WindowRegistry.h"
 #include "transfer/FileAllocationWindow.h"
+#include "transfer/TransferIoSerial.h"
 #include "transfer/TransferProtocol.h"
 #include "transfer/TransferWindow.h"
+#include "transfer/UploadChoice.h"
+#include "transfer/UploadList.h"
 
 namespace {
 
@@ -42,6 +48,8 @@ class ZmodemExistingWindow : public ui::Window {
   std::function<void(ZmodemExisting)> answer_;
 };
 
+int zmodemSends = 0;  // uploads started, so an offer's dialog knows whether one came of it
+
 std::string Folder() {
   return std::string(Config.downloadDir, strnlen(Config.downloadDir, sizeof Config.downloadDir));
 }
@@ -66,18 +74,46 @@ void ZmodemTransfer::Receive(const std::string& folder, const std::string& fromS
 }
 
 void ZmodemTransfer::Send(std::vector<std::string> paths) {
+  ++zmodemSends;
   view_.TransferShow(TransferField::Protocol, kZmodemLabel);
   engine_.Send(std::move(paths));
   view_.TransferQueue(kZmodemStepEvent);
 }
 
+void ZmodemTransfer::SendList() {
+  UploadListWindow* list = UploadList();
+  listEntries_ = list ? list->Entries() : std::vector<std::string>{};
+  std::vector<std::string> paths;
+  // An entry is the whole path after one leading blank.
+  for (const std::string& entry : listEntries_) {
+    paths.push_back(!entry.empty() && entry[0] == ' ' ? entry.substr(1) : entry);
+  }
+  Send(std::move(paths));
+}
+
+void ZmodemTransfer::ZmodemFileEnd(size_t index, bool sent) {
+  if (index >= listEntries_.size()) return;
+  if (!sent) {
+    ++leftOnList_;
+    view_.TransferShow(TransferField::Status, "Skipped: stays on the list");
+    return;
+  }
+  // Found by its text: the user may have changed the list meanwhile.
+  UploadListWindow* list = UploadList();
+  if (!list) return;
+  const std::vector<std::string>& now = list->Entries();
+  const auto at = std::find(now.begin(), now.end(), listEntries_[index]);
+  if (at != now.end()) list->RemoveEntry(static_cast<int>(at - now.begin()));
+}
+
 bool ZmodemTransfer::Step(int event) {
   if (event != kZmodemStepEvent) return false;
-  if (ended_) return true;
-  if (engine_.Step()) {
-    view_.TransferQueue(kZmodemStepEvent);
-  } else {
+  if (ended_ || asking_) return true;
+  if (!engine_.Step()) {
     End();
+  } else if (!asking_) {
+    // While the user answers the question the steps rest, so that the keys reach it.
+    view_.TransferQueue(kZmodemStepEvent);
   }
   return true;
 }
@@ -95,6 +131,12 @@ void ZmodemTransfer::End() {
   // What the host sent after the session is its text again.
   const std::string trailing = engine_.TakeTrailing();
   if (!trailing.empty() && Openers.terminalShowReceived) Openers.terminalShowReceived(trailing);
+  // The window closes with the session: what stayed on the list is told after it.
+  if (leftOnList_ > 0) {
+    const std::string count = std::to_string(leftOnList_) +
+                              (leftOnList_ == 1 ? " file was not sent:" : " files were not sent:");
+    ShowNotice(44, "Zmodem upload", count.c_str(), "it stays in \"Files to upload\".");
+  }
 }
 
 void ZmodemTransfer::ZmodemShow(const ZmodemProgress& p) {
@@ -130,18 +172,60 @@ void ZmodemTransfer::ZmodemAskExisting(const std::string& name, int64_t have, in
   const std::string text =
       name + ": " + std::to_string(have) + " of " + std::to_string(offered) + " bytes here";
   std::shared_ptr<ZmodemTransfer*> self = self_;
+  asking_ = true;
   question_ = ui::Windows().Open<ZmodemExistingWindow>(text, [self](ZmodemExisting answer) {
-    if (*self) {
-      (*self)->question_ = nullptr;
-      (*self)->engine_.AnswerExisting(answer);
-    }
+    if (!*self) return;
+    ZmodemTransfer& t = **self;
+    t.question_ = nullptr;
+    t.asking_ = false;
+    t.engine_.AnswerExisting(answer);
+    if (!t.ended_) t.view_.TransferQueue(kZmodemStepEvent);
   });
 }
+
+void ZmodemUploadOpen() {
+  UploadListWindow* list = UploadList();
+  if (list && !list->Entries().empty()) {
+    UploadFilesOpen();
+  } else {
+    FileAllocationOpen();
+  }
+}
+
+namespace {
+
+ui::Window* OpenIn(int slot) {
+  ui::Window* w = WindowRegistry[slot];
+  return w && ui::Windows().Contains(w) ? w : nullptr;
+}
+
+// Once `dialog` closes without a send started, the host's receiver is told, or it would
+// ask again and again. The list's choice may leave the "File allocation" dialog open:
+// that one tells it then.
+void CancelHostUnlessSent(ui::Window* dialog, int sendsBefore) {
+  if (!dialog) return;
+  dialog->WhenDestroyed([dialog, sendsBefore] {
+    if (zmodemSends != sendsBefore) return;
+    ui::Window* single = OpenIn(kFileAllocationSlot);
+    if (single && single != dialog) {
+      CancelHostUnlessSent(single, sendsBefore);
+      return;
+    }
+    const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
+    TransferIo& io = TransferSerialIo();
+    io.TransferWrite(reinterpret_cast<const uint8_t*>(cancel.data()), cancel.size());
+    io.TransferFlush();
+  });
+}
+
+}  // namespace
 
 void ZmodemAutoStartOpen(bool upload, const std::string& fromStart) {
   if (upload) {
     TransferTerminalKindSet(kZmodemKind);
-    FileAllocationOpen();
+    ZmodemUploadOpen();
+    ui::Window* choice = OpenIn(kUploadChoiceSlot);
+    CancelHostUnlessSent(choice ? choice : OpenIn(kFileAllocationSlot), zmodemSends);
     return;
   }
   if (TransferWindow* w = TransferWindowOpen("Download", nullptr)) {

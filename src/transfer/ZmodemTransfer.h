@@ -25,6 +25,9 @@ class ZmodemTransfer : public ZmodemView {
   // fromStart: what the terminal read of the sender's start.
   void Receive(const std::string& folder, const std::string& fromStart);
   void Send(std::vector<std::string> paths);
+  // Sends the upload list's entries as one batch: each file sent leaves the list, a file
+  // the receiver skips stays on it.
+  void SendList();
   // Runs the step of `event`; false when the event is not the engine's.
   bool Step(int event);
   void Cancel();
@@ -33,16 +36,23 @@ class ZmodemTransfer : public ZmodemView {
  private:
   void ZmodemShow(const ZmodemProgress& progress) override;
   void ZmodemAskExisting(const std::string& name, int64_t have, int64_t offered) override;
+  void ZmodemFileEnd(size_t index, bool sent) override;
   void End();
 
   TransferView& view_;
   ZmodemEngine engine_;
   bool ended_ = false;
+  bool asking_ = false;  // the question about an existing file is open
   uint64_t fileStartTick_ = 0;
   std::string shownFile_;
+  std::vector<std::string> listEntries_;  // the upload list's entries being sent
+  int leftOnList_ = 0;
   ui::Window* question_ = nullptr;
   std::shared_ptr<ZmodemTransfer*> self_;  // cleared when gone: the question's answer checks it
 };
 
 // The terminal saw a Zmodem start: a download at once, or the file selector for an upload.
 void ZmodemAutoStartOpen(bool upload, const std::string& fromStart);
+// A Zmodem upload chosen in the terminal: with entries on the upload list the choice
+// between the list and one file, else the "File allocation" dialog.
+void ZmodemUploadOpen();

@@ -233,12 +233,20 @@ TEST_F(ConferenceRoad, Prompt296IsAnsweredNoWithTheCrOwed) {
   std::filesystem::remove("work/SYSINFO.$$$");
   const size_t before = host->Received().size();
   Choose('M', 'J');
-  ASSERT_TRUE(RunUntil([&] { return Slot(kConferenceJoinSlot) && !ui::Windows().Busy(); }));
-  std::string sent = host->Received().substr(before);
-  sent.erase(std::remove(sent.begin(), sent.end(), '\xFF'), sent.end());  // the menu's idling
   const std::string typed(256, '\b');
   // "N" with its CR, then the CR that answers the count (prompt 64).
-  EXPECT_EQ(sent, typed + "J\r" + typed + "N\r\r");
+  const std::string expected = typed + "J\r" + typed + "N\r\r";
+  auto sent = [&] {
+    std::string s = host->Received().substr(before);
+    s.erase(std::remove(s.begin(), s.end(), '\xFF'), s.end());  // the menu's idling
+    return s;
+  };
+  // The last CR may still be on its way when the window is idle.
+  ASSERT_TRUE(RunUntil([&] {
+    return Slot(kConferenceJoinSlot) && !ui::Windows().Busy() &&
+           sent().size() >= expected.size();
+  }));
+  EXPECT_EQ(sent(), expected);
   EXPECT_THAT(Shown(Slot(kConferenceJoinSlot)), HasSubstr("(0-4): "));
 }
 

@@ -55,7 +55,8 @@ TEST_F(RoadTest, DemoUserIsLoggedInWithoutTypingAndSeesNewsAndSystemInformation)
 
   // The news with its frames made readable.
   const std::string news = TempDir::Read("work/NEWS.$$$");
-  EXPECT_THAT(news, HasSubstr("Your time has been adjusted to the event.\r\n"));
+  // It starts with the news, not with the line end that echoed the password's CR.
+  EXPECT_EQ(news.rfind("Your time has been adjusted to the event.\r\n", 0), 0u) << news;
   EXPECT_THAT(news, HasSubstr("Welcome back to Main Board, the demonstration board.")) << news;
   EXPECT_THAT(news, HasSubstr("bulletins have been updated:  1 3"));
   EXPECT_THAT(news, HasSubstr("New Bulletin(s):  4"));

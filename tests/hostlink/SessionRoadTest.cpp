@@ -304,10 +304,14 @@ TEST_F(SessionRoad, TerminalModeLeavesTheFrontEndAndClosingTheTerminalRestoresIt
   const size_t before = SettledReceived(*host).size();
   Choose('O', 'T');
   ASSERT_TRUE(RunUntil([&] { return Slot(kTerminalSlot) && !host->FrontEnd(); }));
-  ASSERT_TRUE(RunUntil([&] { return host->Prompt() == kMainPrompt; }));
   // Front-end mode off, the menu command, then the terminal asks for a fresh prompt.
   const std::string typed(256, '\b');  // a typed command starts on an empty line
-  EXPECT_EQ(SentSince(*host, before), "\033[0T\b\b\b\b" + typed + "M\r\r");
+  const std::string leaving = "\033[0T\b\b\b\b" + typed + "M\r\r";
+  // The terminal's CR may still be on its way when the host's prompt is back.
+  RunUntil([&] {
+    return host->Prompt() == kMainPrompt && SentSince(*host, before).size() >= leaving.size();
+  });
+  EXPECT_EQ(SentSince(*host, before), leaving);
   const size_t opened = SettledReceived(*host).size();
   screen->Alt('C');
   ASSERT_TRUE(RunUntil([&] {

@@ -47,7 +47,8 @@ TEST(StopSignalInACall, EndsTheCallAndTheProgram) {
   ASSERT_TRUE(program.ReadUntil("Press LOGIN to log into this system.")) << program.Output();
   program.Type("\r");
   // The news viewer covers the whole screen; it opens over the host main menu.
-  ASSERT_TRUE(program.ReadUntil("Your time has been adjusted to the event.")) << program.Output();
+  // (Its first line starts under the cursor cell, drawn apart: the second one is waited for.)
+  ASSERT_TRUE(program.ReadUntil("Welcome back to Main Board")) << program.Output();
   // The session's work files, the password's among them, are on disk now...
   const char* const workFiles[] = {"INFO.$$$",  "NEWS.$$$",    "SYSINFO.$$$", "MSG.$$$",
                                    "STAT.$$$",  "CMENU.$$$",   "FMENU.$$$",   "BMENU.$$$",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@ class OpenSshServer {
            "PrintMotd no\nPrintLastLog no\n";
     child_ = fork();
     if (child_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives a test killed on its time-out
       std::string log = folder + "/sshd.log", config = folder + "/sshd_config";
       if (!freopen(log.c_str(), "w", stderr)) _exit(127);
       execl(kSshd, kSshd, "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));

@@ -49,7 +49,12 @@ class PlayedHost {
     if (busySource_ != 0) vt::ClockRemoveBusySource(busySource_);
     busySource_ = 0;
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) {
+      thread_.join();
+      // What reached the line after the last read still counts as received.
+      std::lock_guard<std::mutex> lock(mutex_);
+      all_ += far_->ReadAll();
+    }
   }
   std::string Received() {
     std::lock_guard<std::mutex> lock(mutex_);

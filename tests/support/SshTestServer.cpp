@@ -89,8 +89,11 @@ void SshTestServer::Serve(int fd) {
   ssh_session s = ssh_new();
   long timeout = 10;
   ssh_options_set(s, SSH_OPTIONS_TIMEOUT, &timeout);
-  if (ssh_bind_accept_fd(bind, s, fd) == SSH_OK && ssh_handle_key_exchange(s) == SSH_OK &&
-      Authenticate(s)) {
+  bool accepted = ssh_bind_accept_fd(bind, s, fd) == SSH_OK;
+  // Once the session holds the socket, ssh_free closes it: closing it again here could
+  // close a socket that another thread of the process has just been given the number of.
+  bool owned = ssh_get_fd(s) == fd;
+  if (accepted && ssh_handle_key_exchange(s) == SSH_OK && Authenticate(s)) {
     if (ssh_channel ch = OpenChannel(s)) {
       bool run;
       {
@@ -105,7 +108,7 @@ void SshTestServer::Serve(int fd) {
   }
   ssh_disconnect(s);
   ssh_free(s);
-  close(fd);  // libssh leaves a given socket open
+  if (!owned) close(fd);
 }
 
 bool SshTestServer::Authenticate(ssh_session s) {
@@ -265,7 +268,7 @@ void SshTestServer::Run(ssh_session s, ssh_channel ch) {
     int got;
     while ((got = ssh_channel_read_nonblocking(ch, buf, sizeof buf, 0)) > 0) {
       for (int put = 0; put < got;) {
-        ssize_t n = write(pair[0], buf + put, static_cast<size_t>(got - put));
+        ssize_t n = send(pair[0], buf + put, static_cast<size_t>(got - put), MSG_NOSIGNAL);
         if (n <= 0) break;
         put += static_cast<int>(n);
       }

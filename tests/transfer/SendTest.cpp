@@ -196,6 +196,7 @@ TEST_F(TransferTest, AbortOutsideTheTerminalCancelsAndHandsTheHostBack) {
   EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
   ASSERT_EQ(view_.ends.size(), 1u);
   EXPECT_EQ(view_.ends[0], TransferEnd::UploadAborted);
+  SerialDrain();
   host_->Stop();
   const std::string sent = host_->Received();
   ASSERT_GT(sent.size(), cancel.size());

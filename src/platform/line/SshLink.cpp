@@ -36,10 +36,11 @@ void SshDialSocket::ShutDown() {
 namespace {
 
 struct Session {
-  explicit Session(int tcp) : fd(tcp) {}
+  explicit Session(int tcp) : fd(tcp) { fstat(tcp, &own); }
   ssh_session ssh = ssh_new();
   ssh_channel channel = nullptr;
-  int fd;  // libssh never closes a socket it was given
+  int fd;
+  struct stat own {};
   ~Session() {
     if (channel) {
       ssh_channel_close(channel);
@@ -49,7 +50,10 @@ struct Session {
       ssh_disconnect(ssh);
       ssh_free(ssh);
     }
-    close(fd);
+    // libssh leaves a socket it was given open, except after a socket error, when it
+    // closes it itself: the number may by now name another thread's new file.
+    struct stat now {};
+    if (fstat(fd, &now) == 0 && now.st_dev == own.st_dev && now.st_ino == own.st_ino) close(fd);
   }
 };
 
@@ -140,7 +144,8 @@ std::string LogIn(ssh_session ssh, const std::string& password) {
 
 bool WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
-    ssize_t put = write(fd, p, n);
+    // The modem's end may be closed by a hang-up: no SIGPIPE for that.
+    ssize_t put = send(fd, p, n, MSG_NOSIGNAL);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     p += put;

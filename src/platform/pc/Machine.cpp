@@ -26,6 +26,11 @@ constexpr int kStatusPollMillis = 100;  // modem lines of devices that cannot si
 // Passes over the line a program thread makes before it leaves the rest to the
 // hardware thread (a UART without FIFO takes one byte a pass).
 constexpr int kServeRounds = 64;
+// A read of this many bytes or fewer is tiny; this many tiny reads in a row make a
+// trickle, gathered every kGatherChars character times (a FIFO's receive time-out).
+constexpr size_t kTinyRun = 8;
+constexpr int kTrickleReads = 3;
+constexpr int kGatherChars = 4;
 
 constexpr uint16_t kStandardBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
@@ -62,11 +67,16 @@ struct Machine {
   size_t wireInLen = 0, wireInPos = 0;
   size_t afterDrop = kWireBytes;  // what may still arrive while RTS is down
   bool lastReadShort = true;
+  int tinyReads = 0;  // reads in a row that gave a few bytes only, with nothing sent between
+  // The line trickles: the hardware thread gathers its bytes a few character times at a
+  // time, as a FIFO does, instead of waking (and waking the program) for each one.
+  std::atomic<bool> trickle{false};
   uint8_t wireOut[kRunBytes] = {};  // out of the FIFO, not yet taken by the device
   size_t wireOutLen = 0, wireOutPos = 0;
   bool controlKnown = false, appliedDtr = false, appliedRts = false;
   bool settingsKnown = false;
   LineSettings appliedSettings;
+  std::atomic<uint32_t> appliedSettingsBps{9600};
   bool statusKnown = false;
   LineStatus lastStatus;
   bool stuck = false;
@@ -203,6 +213,7 @@ struct Machine {
         device->SetLine(s);
         settingsKnown = true;
         appliedSettings = s;
+        appliedSettingsBps = s.bitsPerSecond;
         moved = true;
       }
     }
@@ -224,6 +235,11 @@ struct Machine {
   // The transmit FIFO onto the cable, writing the cable to the device when it is full.
   // False when the FIFO could not be emptied (the device is full).
   bool ShiftOutLocked() {
+    // The program answers: what comes next is a reply, to be taken at once.
+    if (uart->TransmitPending() > 0) {
+      tinyReads = 0;
+      trickle = false;
+    }
     while (uart->TransmitPending() > 0) {
       if (wireOutLen == kRunBytes && !WriteDeviceLocked()) return false;
       wireOutLen += uart->TakeTransmit(wireOut + wireOutLen, kRunBytes - wireOutLen);
@@ -267,6 +283,9 @@ struct Machine {
     wireInPos = 0;
     lastReadShort = wireInLen < kRunBytes;
     if (wireInLen == 0) return false;
+    // Runs of a few bytes one after another: the line trickles at its speed.
+    tinyReads = wireInLen <= kTinyRun ? tinyReads + 1 : 0;
+    trickle = tinyReads >= kTrickleReads;
     PcLineEvent e;
     e.kind = PcLineEvent::Received;
     ReportLocked(e, wireIn, wireInLen);
@@ -438,6 +457,7 @@ struct Machine {
     threadId = std::this_thread::get_id();
     bool deviceSignalled = false;
     bool backoff = false;
+    bool gathered = false;  // the last wait was a trickle's gathering pause
     auto nextStatusPoll = std::chrono::steady_clock::now();
     while (!stop.load()) {
       bool moved = false, readNothing = false;
@@ -455,6 +475,11 @@ struct Machine {
       }
       moved |= Deliver() > 0;
       FlushReports();
+      if (gathered && readNothing && !moved) {
+        tinyReads = 0;  // the line went quiet: the next byte is answered at once
+        trickle = false;
+      }
+      gathered = false;
       // A device that said it was readable but gave nothing when read is left alone
       // until the next status poll, so a hung-up tty cannot make this loop spin; but only
       // when it still says so: most often the program's thread took the bytes first.
@@ -473,6 +498,17 @@ struct Machine {
       if (fd < 0 || !fds[1].events) fds[1].fd = -1;
       // A device that signals its lines needs no poll; only a backed-off one does.
       int timeout = -1;
+      if (trickle && wantRead) {
+        // Let a few more characters come before looking again.
+        fds[1].events &= static_cast<short>(~POLLIN);
+        if (!fds[1].events) fds[1].fd = -1;
+        const uint32_t bps = std::max<uint32_t>(appliedSettingsBps.load(), 300);
+        const timespec gather{0, static_cast<long>(kGatherChars * 10 * 1000000000ull / bps)};
+        ppoll(fds, 3, &gather, nullptr);
+        ++wakeups;
+        gathered = true;
+        continue;
+      }
       if (statusFd < 0 || backoff) {
         auto now = std::chrono::steady_clock::now();
         if (now >= nextStatusPoll)
@@ -591,7 +627,8 @@ void InterruptsEnable() {
 int PcLineFd() {
   auto& m = M();
   std::lock_guard lock(m.bus);
-  return m.uart && m.device && m.WantReadLocked() ? m.device->Fd() : -1;
+  // A trickle is gathered by the hardware thread.
+  return m.uart && m.device && m.WantReadLocked() && !m.trickle ? m.device->Fd() : -1;
 }
 
 void PcServeLine() {
@@ -655,6 +692,8 @@ bool PcConnectLine(uint16_t base, int irq, std::shared_ptr<LineDevice> device) {
     m.wireInLen = m.wireInPos = m.wireOutLen = m.wireOutPos = 0;
     m.afterDrop = kWireBytes;
     m.lastReadShort = true;
+    m.tinyReads = 0;
+    m.trickle = false;
     m.controlKnown = m.settingsKnown = m.statusKnown = false;
     m.stuck = false;
     m.stop = false;
