@@ -112,12 +112,12 @@ void TransferEngine::ReceiveBlock() {
   if (first < 0) {
     ++silentPeriods;
     RecordStatus(TransferStatus::Timeout);
-    // A second ACK would pass for the next block's: ask for this one again. Before the
-    // first block the start byte asks again (a sender not yet started takes a NAK as a
-    // request for sums).
+    // A second ACK would pass for the next block's: ask for this one again. Until a
+    // file's first data block the start byte asks again: a sender not yet started may
+    // wait for it alone (or take a NAK as a request for sums), and a tty in raw mode may
+    // have dropped the one sent with the header's ACK.
     if (nextAnswer == kXferAck) nextAnswer = kXferNak;
-    const bool beforeData =
-        blockNumber == 0 || (XmodemKind() && blockNumber == 1 && bytesDone == 0);
+    const bool beforeData = blockNumber == 0 || (blockNumber == 1 && bytesDone == 0);
     if (beforeData && nextAnswer == kXferNak && checkMode != CheckMode::Sum) {
       nextAnswer = startAnswer;
     }
@@ -260,8 +260,10 @@ void TransferEngine::HeaderAccepted() {
                    : 0;
   view_.TransferQueue(XFER_FILE_START);
   view_.TransferQueue(XFER_RECV_BLOCK);
-  // Block 1 is asked for with the character that brought the header.
-  startAnswer = nextAnswer;
+  // Block 1 is asked for with the start byte that brought the header; a NAK that had a
+  // damaged header sent again starts nothing.
+  if (nextAnswer != kXferNak) startAnswer = nextAnswer;
+  nextAnswer = startAnswer;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "RandomData.h"
 #include "RecordingView.h"
@@ -431,6 +432,57 @@ TEST_F(ScriptedPeerTest, SilenceAfterABadHeaderAsksWithTheStartByteAgain) {
   EXPECT_EQ(io_.written.substr(0, 3),
             "C\x15"
             "C");
+}
+
+// A sender in a shell on a tty: its echo can come before a header, and the start byte
+// sent with the header's ACK can be lost. It starts each file's data only on 'C', so
+// block 1 must be asked for with 'C' whatever brought the header, and again after
+// silence; every file of the batch comes whole, each after a few seconds at most.
+TEST_F(ScriptedPeerTest, TtySenderStartsEachFileOnlyOnTheStartByte) {
+  struct Case {
+    const char* fault;
+    bool strayBeforeHeader;  // a stray byte before each header's first sending
+    bool loseStartAfterAck;  // the 'C' after each ACK (of a header, of an EOT) lost
+    bool echoForStart;       // a stray byte comes back in its place
+    uint64_t maxSeconds;
+  };
+  const Case cases[] = {
+      {"echo before each header", true, false, false, 1},
+      {"start byte after each ACK lost", false, true, false, 20},
+      {"echo in place of the start byte", false, true, true, 20},
+      {"all", true, true, true, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    io_ = {};
+    view_ = {};
+    std::filesystem::remove_all(Folder());
+    mkdir(Folder().c_str(), 0755);
+    const std::vector<peer::File> files = {{"a.bin", Random(3000, 21)},
+                                           {"b.bin", std::string(3000, '\xFF')}};
+    peer::Sender sender(files);
+    sender.onlyOnC = true;
+    bool acked = false;
+    std::set<std::string> strayed;  // each header is sent after the echo once
+    io_.peer = [&](const std::string& fresh) {
+      std::string in = fresh;
+      const bool lost = c.loseStartAfterAck && acked && in == "C";
+      acked = fresh == "\x06";
+      if (lost) return std::string(c.echoForStart ? "\r" : "");
+      std::string out = sender.Feed(in);
+      if (c.strayBeforeHeader && out.size() == 133 && out[1] == 0 && strayed.insert(out).second)
+        out = "\r" + out;
+      return out;
+    };
+    ReceiveBatch(6);
+    std::string said;
+    for (const std::string& st : view_.statuses) said += "[" + st + "]";
+    EXPECT_EQ(view_.statuses.back(), "Transfer Completed!") << said;
+    EXPECT_TRUE(sender.done);
+    EXPECT_TRUE(TempDir::Read(Folder() + "/A.BIN") == files[0].data);
+    EXPECT_TRUE(TempDir::Read(Folder() + "/B.BIN") == files[1].data);
+    EXPECT_LT(io_.now, c.maxSeconds * 182 / 10);
+  }
 }
 
 }  // namespace

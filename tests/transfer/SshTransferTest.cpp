@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CommandLink.h"
+#include "HostKeyAnswerer.h"
 #include "RecordingView.h"
 #include "platform/line/LineDialAgent.h"
 #include "services/Configuration.h"
@@ -32,22 +33,14 @@ class SshTransferTest : public ::testing::Test {
     SshTestServer::Logins logins;
     logins.password = "sesame";
     server_.SetLogins(logins);
-    // The user's part: every host key asked about is accepted.
-    answerer_ = std::thread([this] {
-      while (!done_) {
-        vt::LineHostKeyQuestion q;
-        if (vt::LineDialQuestion(&q)) vt::LineDialAnswer(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
+    answerer_ = std::make_unique<HostKeyAnswerer>();
     link_ = std::make_unique<CommandLink>();
     Config = {};
     std::snprintf(Config.downloadDir, sizeof Config.downloadDir, "%s/", Near().c_str());
   }
   void TearDown() override {
     link_.reset();
-    done_ = true;
-    if (answerer_.joinable()) answerer_.join();
+    answerer_.reset();
     vt::LineDialSetCredentials({});
     vt::LineSetKnownHostsFile("VANTREL.SSH");
     vt::LineSetKeyFolder("");
@@ -68,8 +61,7 @@ class SshTransferTest : public ::testing::Test {
 
   TempDir dir_;
   SshTestServer server_;
-  std::atomic<bool> done_{false};
-  std::thread answerer_;
+  std::unique_ptr<HostKeyAnswerer> answerer_;
   std::unique_ptr<CommandLink> link_;
 };
 
