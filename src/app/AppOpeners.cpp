@@ -32,8 +32,8 @@ std::string ConferenceShown() {
   return info ? info->Conference() : std::string();
 }
 
-void TerminalOpen(int mode) {
-  TerminalWindowOpen(static_cast<TerminalMode>(mode));
+void TerminalOpen(TerminalMode mode) {
+  TerminalWindowOpen(mode);
 }
 
 void ChatStatusShow(const char* status) {

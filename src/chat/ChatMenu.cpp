@@ -44,7 +44,7 @@ class ChatMenuWindow : public ui::Window {
     if (poll_.HandleEvent(
             ev, [] {}, [this](int n) { return React(n); }))
       return true;
-    if (ev.IsCommand(kNoticeAcknowledgedEvent)) {
+    if (ev.IsCommand(NoticeAckEvent)) {
       if (HostSession.chatDenied) Close();
       return true;
     }

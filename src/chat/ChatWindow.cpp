@@ -102,7 +102,7 @@ class ChatWindow : public ui::Window {
             ev, [] {}, [this](int n) { return React(n); }))
       return true;
     switch (ev.code) {
-      case kNoticeAcknowledgedEvent:
+      case NoticeAckEvent:
       case kSorryClosedEvent:
       case kChatExitDueEvent:
         Close();

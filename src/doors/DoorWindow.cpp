@@ -73,7 +73,7 @@ class DoorWindow : public ui::Window {
         Close();
         SetBusyPointer(false);
         return true;
-      case kNoticeAcknowledgedEvent:
+      case NoticeAckEvent:
         // A name entered: the host is still to be read; otherwise the field is ready.
         if (nameEntered_ && !poll_.Running()) poll_.Begin();
         if (!nameEntered_ && name_) Focus(name_, false);
@@ -87,7 +87,7 @@ class DoorWindow : public ui::Window {
     if (poll_.Running()) SetBusyPointer(false);
     WindowRegistryClose(kMenuViewerSlot);
     WindowRegistryClose(kDoorPasswordSlot);
-    if (openTerminal_ && Openers.terminalOpen) Openers.terminalOpen(0);
+    if (openTerminal_ && Openers.terminalOpen) Openers.terminalOpen(TerminalMode::DoorwayMode);
   }
 
  private:

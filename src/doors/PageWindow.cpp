@@ -60,7 +60,7 @@ class PageWindow : public ui::Window {
 
   void OnDestroyed() override {
     poll_.Stop();
-    if (openTerminal_ && Openers.terminalOpen) Openers.terminalOpen(1);
+    if (openTerminal_ && Openers.terminalOpen) Openers.terminalOpen(TerminalMode::ChatMode);
   }
 
   int Left() const { return left_; }

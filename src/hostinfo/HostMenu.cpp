@@ -135,7 +135,7 @@ class MenuListingWindow : public CaptureProgressWindow {
         Post(kHostPollEvent);
         return true;
       }
-      if (ev.IsCommand(kNoticeAcknowledgedEvent)) {
+      if (ev.IsCommand(NoticeAckEvent)) {
         // The poll went on under the notice; only the input is held again.
         SetBusyPointer(true);
         return true;

@@ -101,7 +101,7 @@ class ConferenceJoinWindow : public ui::Window {
       afterOk_ = false;
       owedCr_ = true;
       StartPolling();
-    } else if (ev.IsCommand(kNoticeAcknowledgedEvent)) {
+    } else if (ev.IsCommand(NoticeAckEvent)) {
       // The poll went on under the notice; only the input is held again.
       if (polling_) SetBusyPointer(true);
     } else {

@@ -95,7 +95,7 @@ class ConferenceSelectWindow : public ui::Window {
       ChangeAll();
     } else if (ev.IsCommand(ConfirmNoEvent)) {
       allLetter_ = 0;
-    } else if (ev.IsCommand(kNoticeAcknowledgedEvent)) {
+    } else if (ev.IsCommand(NoticeAckEvent)) {
       // Each notice of this window ends it.
       EmptyRows();
       Close();

@@ -144,7 +144,7 @@ class HostMainMenuWindow : public ui::Window {
   }
 
   // "Enter message" in a mode: 0 a new message, 1 a comment to the sysop.
-  static ui::MenuItem Writing(const char* text, int mode) {
+  static ui::MenuItem Writing(const char* text, MessageEntryMode mode) {
     return {text, [mode] { Openers.messageEnterOpen(mode, nullptr, nullptr); }};
   }
 
@@ -164,8 +164,8 @@ class HostMainMenuWindow : public ui::Window {
          Via(" ~Choose upload files", &Op::uploadListOpen),
          Via(" Select ~transfer type", &Op::selectProtocolOpen)});
     bar->AddMenu(" ~Mail ", {Via(" ~Read mail ", &Op::messageReadOpen),
-                             Writing(" ~Enter message ", 0),
-                             Writing(" ~Comment to Sysop ", 1),
+                             Writing(" ~Enter message ", kEnterNewMessage),
+                             Writing(" ~Comment to Sysop ", kEnterComment),
                              {" ~Join a conference ", [] { ConferenceJoinOpen(false); }},
                              {" ~Abandon conference ", [] { ConferenceJoinOpen(true); }},
                              {" ~Select conferences ", [] { ConferenceSelectOpen(); }}});
@@ -196,7 +196,7 @@ class HostMainMenuWindow : public ui::Window {
     HostSendRaw(kRequestFrontEndOff);
     HostSendCommand("M");
     HostSendCr();
-    HostOpenTerminal(2);
+    HostOpenTerminal(TerminalMode::HostTerminalMode);
   }
 };
 
@@ -204,7 +204,7 @@ class HostMainMenuWindow : public ui::Window {
 
 void HostNoticeReact(int result) {
   if (result == kSysopChatPrompt) {
-    HostOpenTerminal(1);
+    HostOpenTerminal(TerminalMode::ChatMode);
   } else {
     if (result == kTimeWarningPrompt) HostClockSetMinutesLeft(std::atoi(PromptScratch));
     WarningWindowOpen(result, HostSession.chatNode);

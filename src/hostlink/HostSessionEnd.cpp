@@ -123,7 +123,7 @@ class ResyncWindow : public ui::Window {
       SystemInfoRefresh();
     } else {
       HostSendRaw(kRequestFrontEndOff);
-      HostOpenTerminal(3);
+      HostOpenTerminal(TerminalMode::LoginTerminalMode);
     }
   }
 

@@ -6,7 +6,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 
-void HostOpenTerminal(int mode) {
+void HostOpenTerminal(TerminalMode mode) {
   // The terminal window starts its own polling when it first becomes active.
   Openers.terminalOpen(mode);
 }

@@ -1,9 +1,11 @@
-// The host link's way into the terminal window: mode 0 after a door at login, 1 the
-// sysop chat, 2 the user's terminal mode, 3 a login or resynchronisation given up.
+// The host link's way into the terminal window: a door (after a door at login), the
+// sysop chat, the user's terminal mode, or a login or resynchronisation given up.
 #pragma once
 
+#include "services/Kinds.h"
+
 // Opens the terminal window (slot 52) in `mode` and posts its poll event to it.
-void HostOpenTerminal(int mode);
+void HostOpenTerminal(TerminalMode mode);
 
 // True while the terminal window is open: the host is then out of front-end mode and the
 // terminal owns the line.

@@ -156,7 +156,7 @@ class NewsWindow : public ui::Window {
       Post(kHostPollEvent);
       return true;
     }
-    if (ev.IsCommand(kNoticeAcknowledgedEvent)) {
+    if (ev.IsCommand(NoticeAckEvent)) {
       TimerStart(kPollTimer, kFiveSecondsTicks);
       SetBusyPointer(true);
       Post(kHostPollEvent);
@@ -330,7 +330,7 @@ void LoginContinue(bool answerN, bool showNews) {
   SystemInfoWindowOpen();
   if (showNews) Openers.newsViewerOpen(NewsSize);
   if (HostSession.mainMenuSaw594) {
-    HostOpenTerminal(0);
+    HostOpenTerminal(TerminalMode::DoorwayMode);
   } else {
     SystemInfoRefresh();
   }

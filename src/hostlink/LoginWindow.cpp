@@ -20,6 +20,7 @@
 #include "services/File.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
+#include "services/Kinds.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostFrames.h"
@@ -31,7 +32,7 @@
 namespace {
 
 enum LoginEvent {
-  kProbe = 10160,
+  kProbe = kLoginFirstEvent,
   kLanguageSeen,
   kGraphicsSeen,
   kSaw598,
@@ -50,6 +51,8 @@ enum LoginEvent {
   kPasswordAsked
 };
 static_assert(kStart == kNameSeen + 1, "the login's events are one run of numbers");
+static_assert(kPasswordAsked == kLoginFirstEvent + kLoginEventCount - 1,
+              "the login's steps fill the run the program's events keep for them");
 enum class Question { Language, Graphics, Name };
 constexpr size_t kReceivedMax = 4000;
 
@@ -114,8 +117,7 @@ class LoginWindow : public ui::Window {
     if (ev.kind != ui::EventKind::Command || ev.code < ui::kFirstProgramEvent) {
       return ui::Window::HandleEvent(ev);
     }
-    if (HostSession.carrierLostSeen && ev.code != kNoticeAcknowledgedEvent &&
-        ev.code != kToTerminal) {
+    if (HostSession.carrierLostSeen && ev.code != NoticeAckEvent && ev.code != kToTerminal) {
       return true;  // the carrier-lost notice takes over
     }
     switch (ev.code) {
@@ -150,7 +152,7 @@ class LoginWindow : public ui::Window {
         break;
       case kGiveUp:
         SetBusyPointer(false);
-        HostOpenTerminal(3);
+        HostOpenTerminal(TerminalMode::LoginTerminalMode);
         break;
       case kLoginPressed:
         LoginPressed();
@@ -191,7 +193,7 @@ class LoginWindow : public ui::Window {
       case kRefused:
         Refused(refusal_);
         break;
-      case kNoticeAcknowledgedEvent:
+      case NoticeAckEvent:
         endInMainMenu_ = true;
         Close();
         break;
@@ -209,7 +211,7 @@ class LoginWindow : public ui::Window {
     HostPopupClose(popup_);
     if (endInTerminal_) {
       SetBusyPointer(false);
-      HostOpenTerminal(3);
+      HostOpenTerminal(TerminalMode::LoginTerminalMode);
     } else if (endInMainMenu_) {
       SetBusyPointer(false);
       if (WindowRegistry[kMainMenuSlot] == nullptr) Openers.mainMenuOpen();
@@ -325,7 +327,7 @@ class LoginWindow : public ui::Window {
       UsernameNotice();
     } else {
       SetBusyPointer(false);
-      HostOpenTerminal(3);
+      HostOpenTerminal(TerminalMode::LoginTerminalMode);
     }
   }
 
@@ -445,7 +447,8 @@ class LoginWindow : public ui::Window {
         news = std::isalnum(static_cast<unsigned char>(received_[i])) != 0;
       }
     }
-    Config.transferType = HostSession.connectionBlock.errorFreeModem ? 7 : 6;
+    Config.transferType =
+        HostSession.connectionBlock.errorFreeModem ? kTransferYmodemG : kTransferYmodem;
     SetBusyPointer(false);
     HostPopupClose(popup_);
     if (news) {
@@ -530,7 +533,7 @@ class LoginWindow : public ui::Window {
     HostNotice* n = HostNoticeOpen(
         kTooManyPasswordsSlot, 0, 17, ScreenColumns, 10, "Too many invalid password!",
         {{1, -1, "You have entered too many bad passwords!  You are logged off!"}}, 38, 4, " ~Ok ");
-    if (n) n->onGone = [this] { Post(kNoticeAcknowledgedEvent); };
+    if (n) n->onGone = [this] { Post(NoticeAckEvent); };
   }
 
   void NameInUse() {

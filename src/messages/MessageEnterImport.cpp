@@ -2,6 +2,7 @@
 // file selector ("Files List"). File names keep the case typed: the file system tells
 // cases apart.
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "messages/MessageEnterInternal.h"
@@ -49,8 +50,8 @@ class ImportTextWindow : public ui::Window {
       return true;
     }
     if (ev.IsCommand(FileChosenEvent)) {
-      directory_ = FileSelectorResult.directory;
-      const std::string& chosen = FileSelectorResult.name;
+      directory_ = chosen_->directory;
+      const std::string chosen = chosen_->name;
       if (chosen.find_first_of("*?") != std::string::npos) {
         pattern_ = chosen;
       } else {
@@ -65,7 +66,7 @@ class ImportTextWindow : public ui::Window {
  private:
   void List() {
     FileSelector(Col(), Row(), directory_.empty() ? nullptr : directory_.c_str(), pattern_.c_str(),
-                 "Files List");
+                 "Files List", chosen_);
   }
 
   void Ok() {
@@ -97,6 +98,7 @@ class ImportTextWindow : public ui::Window {
   ui::InputLine* name_;
   std::string directory_;  // empty: the current directory
   std::string pattern_ = "*.*";
+  std::shared_ptr<FileSelection> chosen_ = std::make_shared<FileSelection>();
 };
 
 }  // namespace

@@ -255,7 +255,7 @@ void EntryCloseAll() {
   if (EnterMessageWindow* w = Current()) w->Leave();
 }
 
-void MessageEnterOpen(int mode, const char* replyFrom, const char* replySubject) {
+void MessageEnterOpen(MessageEntryMode mode, const char* replyFrom, const char* replySubject) {
   if (WindowRegistry[kMessageEnterSlot]) {
     ui::Windows().BringToFront(WindowRegistry[kMessageEnterSlot]);
     return;

@@ -182,7 +182,7 @@ class MessageInfoWindow : public ui::Window {
     HostSendCommand("RE");
     HostAwaitPrompt(kReplySubjectPrompt);
     SetBusyPointer(false);
-    if (HostLineUp()) Openers.messageEnterOpen(2, from.c_str(), subject.c_str());
+    if (HostLineUp()) Openers.messageEnterOpen(kEnterReply, from.c_str(), subject.c_str());
   }
 
   void Quit() {

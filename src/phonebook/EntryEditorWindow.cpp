@@ -176,14 +176,14 @@ bool EntryEditorWindow::CheckIconFile(const std::string& input, std::string* acc
 void EntryEditorWindow::OpenIconList() {
   if (iconListOpen_) return;
   iconListOpen_ = true;
-  FileSelector(Col(), Row(), Config.iconDir, "*.ICO", "Icon List");
+  FileSelector(Col(), Row(), Config.iconDir, "*.ICO", "Icon List", iconChosen_);
 }
 
 void EntryEditorWindow::IconChosen() {
   std::string accepted;
-  for (char& c : FileSelectorResult.name)
+  for (char& c : iconChosen_->name)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!CheckIconFile(FileSelectorResult.name, &accepted)) {
+  if (!CheckIconFile(iconChosen_->name, &accepted)) {
     ShowNotice(44, "Invalid Icon File", "The selected Icon File does not exist.");
     return;  // the list opens again when the notice is acknowledged
   }

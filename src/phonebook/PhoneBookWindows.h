@@ -10,6 +10,7 @@
 #include "phonebook/DialerEngine.h"
 #include "phonebook/PhoneBook.h"
 #include "platform/ui/Ui.h"
+#include "services/Dialogs.h"
 #include "services/ProgramEvents.h"
 
 class EntryEditorWindow;
@@ -128,6 +129,7 @@ class EntryEditorWindow : public ui::Window {
   ui::Button* queue_;
   AdvancedWindow* advanced_ = nullptr;
   bool iconListOpen_ = false;
+  std::shared_ptr<FileSelection> iconChosen_ = std::make_shared<FileSelection>();
   bool confirming_ = false;
 };
 

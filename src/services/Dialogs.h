@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/ui/Choice.h"
 #include "platform/ui/GroupFrame.h"
 #include "platform/ui/Window.h"
+#include "services/ProgramEvents.h"
 
 namespace ui {
 class InputLine;
@@ -20,13 +22,8 @@ class ListBox;
 class StaticText;
 }  // namespace ui
 
-// Private events of these windows, delivered to the window in front once the box has
-// closed (the close is handled first).
-constexpr int NoticeAckEvent = 29997;        // a ShowNotice box was acknowledged
-constexpr int ConfirmNoEvent = 29998;        // ConfirmBox: "~No"
-constexpr int ConfirmYesEvent = 29999;       // ConfirmBox: "~Yes"
-constexpr int FileChosenEvent = 10130;       // FileSelector: a file was chosen
-constexpr int SelectCancelledEvent = 10132;  // FileSelector: "~Cancel"
+// The events these windows deliver (NoticeAckEvent, ConfirmNoEvent, ConfirmYesEvent,
+// FileChosenEvent, SelectCancelledEvent) are in ProgramEvents.h.
 
 // Kinds of the error window's headline.
 constexpr int ErrorKindOpen = 0;    // "Error opening file!"
@@ -51,18 +48,19 @@ ui::Window* ShowNotice(int width, const char* title, const char* line1,
 // "Are you sure?" with "~Yes" (ConfirmYesEvent) and "~No" (ConfirmNoEvent, the default).
 ui::Window* ConfirmBox(const char* title);
 
-// What the last file selector chose; filled before FileChosenEvent is posted, so the
-// caller reads it while handling that event (the selector itself has closed by then).
+// What a file selector chose. The caller hands the selector a place of its own, filled
+// before FileChosenEvent is posted, and reads it while handling that event (the selector
+// itself has closed by then); shared, so a caller that went first leaves nothing
+// dangling.
 struct FileSelection {
   std::string directory;  // ends in "/"
   std::string name;       // as chosen: a list entry or the pattern field's text
 };
-extern FileSelection FileSelectorResult;
 
 class FileSelectorWindow : public ui::Window {
  public:
   FileSelectorWindow(int left, int top, const char* directory, const char* specification,
-                     const char* title);
+                     const char* title, std::shared_ptr<FileSelection> result);
   const std::string& Directory() const { return directory_; }
   std::string Name() const;
 
@@ -73,6 +71,7 @@ class FileSelectorWindow : public ui::Window {
   void Finish(int event);
 
   std::string directory_;
+  std::shared_ptr<FileSelection> result_;
   ui::InputLine* spec_;
   ui::StaticText* shown_;
   ui::ListBox* files_;
@@ -81,8 +80,10 @@ class FileSelectorWindow : public ui::Window {
 // The "Select a file" window at (left + 3, top + 3), 44 x 19, listing `directory` (nullptr:
 // the current directory) filtered by `specification` (nullptr: "*.*"; matched without
 // regard to case). `title` replaces "Select a file" for callers that name it otherwise.
+// The choice goes to `result`, then FileChosenEvent to the window in front.
 FileSelectorWindow* FileSelector(int left, int top, const char* directory,
-                                 const char* specification, const char* title = nullptr);
+                                 const char* specification, const char* title,
+                                 std::shared_ptr<FileSelection> result);
 
 // The screen texts of the error window, for the window and its tests.
 struct ErrorTexts {

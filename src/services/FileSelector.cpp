@@ -13,18 +13,16 @@
 #include "services/BusyPointer.h"
 #include "services/Dialogs.h"
 
-#include <cctype>
-
-FileSelection FileSelectorResult;
-
 namespace {
 constexpr const char* kNone = "(None)";
 constexpr const char* kParent = " .. ";
 }  // namespace
 
 FileSelectorWindow::FileSelectorWindow(int left, int top, const char* directory,
-                                       const char* specification, const char* title)
-    : ui::Window(left + 3, top + 3, 44, 19, title ? title : "Select a file") {
+                                       const char* specification, const char* title,
+                                       std::shared_ptr<FileSelection> result)
+    : ui::Window(left + 3, top + 3, 44, 19, title ? title : "Select a file"),
+      result_(std::move(result)) {
   directory_ = directory != nullptr && *directory ? directory : vt::DosCurrentDirectory();
   if (directory_.back() != '/') directory_ += '/';
   Add<ui::Label>(2, 1, "~File specification:");
@@ -108,7 +106,7 @@ void FileSelectorWindow::Enter(const std::string& entry) {
 
 void FileSelectorWindow::Choose(const std::string& name) {
   spec_->SetText(name);
-  FileSelectorResult = {directory_, name};
+  if (result_) *result_ = {directory_, name};
   Finish(FileChosenEvent);
 }
 
@@ -119,9 +117,11 @@ void FileSelectorWindow::Finish(int event) {
 }
 
 FileSelectorWindow* FileSelector(int left, int top, const char* directory,
-                                 const char* specification, const char* title) {
+                                 const char* specification, const char* title,
+                                 std::shared_ptr<FileSelection> result) {
   SetBusyPointer(true);
-  auto owned = std::make_unique<FileSelectorWindow>(left, top, directory, specification, title);
+  auto owned = std::make_unique<FileSelectorWindow>(left, top, directory, specification, title,
+                                                    std::move(result));
   FileSelectorWindow* window = owned.get();
   ui::Windows().Add(std::move(owned));
   SetBusyPointer(false);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "services/Kinds.h"
+
 namespace ui {
 class Window;
 }
@@ -18,7 +20,7 @@ struct OpenerTable {
   void (*phoneBookOpen)(const char* dialArgument);  // the phone book, maybe dialling
   void (*loginOpen)(bool localMode);                // the login window
   void (*resyncOpen)();                             // resynchronise with a connected host
-  void (*terminalOpen)(int mode);                   // the terminal window in a mode
+  void (*terminalOpen)(TerminalMode mode);          // the terminal window in a mode
   void (*carrierLostOpen)();                        // the "Carrier has been lost!!" notice
   void (*systemInfoRefresh)();                      // refresh the system information
   void (*sorryNoticeOpen)(ui::Window* asker);       // "Sorry!": a refused command
@@ -45,10 +47,10 @@ struct OpenerTable {
   void (*uploadListOpen)();               // "Files to upload", or brought forward
   void (*uploadFilesOpen)();              // " ~Upload files ": batch or single
   void (*selectProtocolOpen)();           // "Select Protocol"
-  // The messages: "Read Messages", and "Enter message" in a mode (0 a new message, 1 a
-  // comment to the sysop, 2 a reply, which knows the From and Subj it answers).
+  // The messages: "Read Messages", and "Enter message" in a mode (a reply knows the
+  // From and Subj it answers).
   void (*messageReadOpen)();
-  void (*messageEnterOpen)(int mode, const char* replyFrom, const char* replySubject);
+  void (*messageEnterOpen)(MessageEntryMode mode, const char* replyFrom, const char* replySubject);
   // The host's menu of a kind (kConferenceMenu...) for an entry dialog's "~Menu"; a word
   // picked in it goes to `pick`, which returns what the viewer's status line says.
   void (*hostMenuOpen)(int type, std::function<std::string(const std::string& word)> pick);

@@ -1,5 +1,7 @@
 // The program's private event numbers, one name and one value each, grouped by the
-// subsystem whose windows receive them. A window posts most of them to itself.
+// subsystem whose windows receive them. A window posts most of them to itself. Two
+// subsystems number a run of their own (the login's steps, the transfer's); their runs
+// are reserved here and the check below keeps every other event out of them.
 #pragma once
 
 #include "services/DistinctIds.h"
@@ -9,10 +11,25 @@ constexpr int kHostPollEvent = 10000;
 constexpr int kHostSilentEvent = 10001;
 constexpr int kSorryClosedEvent = 10002;
 constexpr int kNoAnswerClosedEvent = 10003;  // the "No answer" offer has closed
-constexpr int kNoticeAcknowledgedEvent = 29997;
 
-// The login.
+// The common dialogs: delivered to the window in front once the box has closed (the
+// close is handled first).
+constexpr int NoticeAckEvent = 29997;        // a ShowNotice box was acknowledged
+constexpr int ConfirmNoEvent = 29998;        // ConfirmBox: "~No"
+constexpr int ConfirmYesEvent = 29999;       // ConfirmBox: "~Yes"
+constexpr int FileChosenEvent = 10130;       // FileSelector: a file was chosen
+constexpr int SelectCancelledEvent = 10132;  // FileSelector: "~Cancel"
+
+// The login: its steps are the run from kLoginFirstEvent (LoginWindow.cpp); the
+// phone book posts the start.
+constexpr int kLoginFirstEvent = 10160;
+constexpr int kLoginEventCount = 17;
 constexpr int kLoginStartEvent = 10167;
+
+// The transfer engine's steps, queued as events of the transfer window
+// (TransferEngine.h), lie in this run.
+constexpr int kTransferFirstStep = 10100;
+constexpr int kTransferLastStep = 10129;
 
 // The phone book and its dialer.
 constexpr int kDialerCycleEvent = 10190;
@@ -78,7 +95,8 @@ namespace program_events_detail {
 // clang-format off
 constexpr int kAll[] = {
     kHostPollEvent,           kHostSilentEvent,     kSorryClosedEvent,     kNoAnswerClosedEvent,
-    kNoticeAcknowledgedEvent, kLoginStartEvent,     kDialerCycleEvent,     kDialerDialEvent,
+    NoticeAckEvent,           ConfirmNoEvent,       ConfirmYesEvent,       FileChosenEvent,
+    SelectCancelledEvent,     kDialerCycleEvent,    kDialerDialEvent,
     kDialerPollEvent,         kPhoneBookAddEvent,   kIconListReopenEvent,  kTerminalEndedEvent,
     kTerminalCloseEvent,      kTerminalRepollEvent, kTerminalHintEndEvent, kFileRetrySecondEvent,
     kUsersStartEvent,         kUsersReadEvent,      kUsersOkEvent,         kUsersCancelEvent,
@@ -92,4 +110,19 @@ constexpr int kAll[] = {
     kBatchCheckStepEvent,     kSystemInfoTickEvent};
 // clang-format on
 static_assert(IdsDistinct(kAll), "two events share a number");
+
+template <size_t N>
+constexpr bool NoneIn(const int (&ids)[N], int first, int last) {
+  for (int id : ids) {
+    if (id >= first && id <= last) return false;
+  }
+  return true;
+}
+static_assert(NoneIn(kAll, kTransferFirstStep, kTransferLastStep),
+              "an event in the transfer's steps");
+static_assert(NoneIn(kAll, kLoginFirstEvent, kLoginFirstEvent + kLoginEventCount - 1),
+              "an event in the login's steps");
+static_assert(kLoginStartEvent >= kLoginFirstEvent &&
+                  kLoginStartEvent < kLoginFirstEvent + kLoginEventCount,
+              "the login's start is one of its steps");
 }  // namespace program_events_detail

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ui/Ui.h"
+#include "services/Kinds.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowSlots.h"
 #include "session/HostFrameFilter.h"
@@ -18,13 +19,6 @@
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalScrollback.h"
 #include "terminal/ZmodemDetector.h"
-
-enum class TerminalMode {
-  DoorwayMode = 0,       // a door runs; ends on "ESC [ ... t" from the host
-  ChatMode = 1,          // sysop chat; ends when the host's TXT219 frame shows on screen
-  HostTerminalMode = 2,  // plain terminal inside a host session
-  LoginTerminalMode = 3  // plain terminal outside the prompt protocol (failed login)
-};
 
 // The window with its border: the 25 rows of the screen area, the status row and two of frame.
 constexpr int kTerminalFrameRows = 28;

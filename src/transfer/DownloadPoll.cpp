@@ -10,6 +10,7 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
+#include "services/Kinds.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
 #include "session/HostLink.h"
@@ -206,7 +207,7 @@ bool DownloadDialog::HandleEvent(const ui::Event& ev) {
 }
 
 std::string DownloadCommand(const std::string& names) {
-  const char* letter = Config.transferType == 7 ? "G" : "Y";
+  const char* letter = Config.transferType == kTransferYmodemG ? "G" : "Y";
   return names.empty() ? std::string("D ") + letter : "D " + names + " " + letter;
 }
 

@@ -3,7 +3,9 @@
 #include "services/BusyPointer.h"
 #include "services/Configuration.h"
 #include "services/Globals.h"
+#include "services/Kinds.h"
 #include "services/Openers.h"
+#include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
 #include "session/HostWait.h"
 #include "transfer/Downloads.h"
@@ -13,6 +15,23 @@
 #include "transfer/UploadDescription.h"
 #include "transfer/UploadList.h"
 #include "transfer/ZmodemTransfer.h"
+
+// The engine's steps are events of this window: they keep to the run the program's
+// events leave free for them.
+constexpr int kTransferSteps[] = {
+    XFER_RECV_BLOCK, XFER_SHOW_STATS,  XFER_FILE_START,  XFER_BLOCK_OK,     XFER_BLOCK_BAD,
+    XFER_BATCH_DONE, XFER_RECV_ABORT,  XFER_FILE_DONE,   XFER_SEND_HEADER,  XFER_SEND_BLOCK,
+    XFER_SEND_ABORT, XFER_BLOCK_ACKED, XFER_BLOCK_NAKED, XFER_READ_ERROR,   XFER_HEADER_ERROR,
+    XFER_SEND_EOT,   XFER_EOT_LATE,    XFER_SEND_DONE,   XFER_CARRIER_LOST, XFER_SEND_CANCEL};
+static_assert(IdsDistinct(kTransferSteps), "two transfer steps share a number");
+static_assert(
+    [] {
+      for (int step : kTransferSteps) {
+        if (step < kTransferFirstStep || step > kTransferLastStep) return false;
+      }
+      return true;
+    }(),
+    "a transfer step outside the run kept for the steps");
 
 namespace {
 

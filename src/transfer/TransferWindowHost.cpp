@@ -3,6 +3,7 @@
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "services/Configuration.h"
+#include "services/Kinds.h"
 #include "session/HostLink.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWindow.h"
@@ -22,7 +23,7 @@ uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
 }  // namespace
 
 void TransferWindow::TransferHostBeforeUpload(int kind) {
-  HostSendCommand(kind == 7 ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
+  HostSendCommand(kind == kTransferYmodemG ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
   HostSendCr();
   ReadPromptsUntil(161);
   HostSendCommand("/Vantrel interface upload");

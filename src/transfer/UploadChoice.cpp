@@ -2,6 +2,7 @@
 
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
+#include "services/Kinds.h"
 #include "services/WindowRegistry.h"
 #include "session/HostSession.h"
 #include "transfer/FileAllocationWindow.h"
@@ -10,9 +11,6 @@
 #include "transfer/ZmodemTransfer.h"
 
 namespace {
-
-constexpr int kYmodem = 6;
-constexpr int kYmodemG = 7;
 
 class UploadChoiceWindow : public ui::Window {
  public:
@@ -48,11 +46,11 @@ class SelectProtocolWindow : public ui::Window {
  public:
   SelectProtocolWindow() : Window(5, 6, 30, 10, "Select Protocol", ui::kBorder | ui::kEscCloses) {
     auto* group = Add<RadioGroup>(2, 1, 23, 4, "[ PROTOCOLS ]");
-    standard_ = group->Add<RadioItem>(1, 1, 20, " Standard ", kYmodem);
-    standard_->SetSelected(Config.transferType == kYmodem);
+    standard_ = group->Add<RadioItem>(1, 1, 20, " Standard ", kTransferYmodem);
+    standard_->SetSelected(Config.transferType == kTransferYmodem);
     if (HostSession.connectionBlock.errorFreeModem) {
-      errorFree_ = group->Add<RadioItem>(1, 2, 20, " Error Free Modem ", kYmodemG);
-      errorFree_->SetSelected(Config.transferType == kYmodemG);
+      errorFree_ = group->Add<RadioItem>(1, 2, 20, " Error Free Modem ", kTransferYmodemG);
+      errorFree_->SetSelected(Config.transferType == kTransferYmodemG);
     }
     auto* ok = Add<ui::Button>(4, 6, 9, "~Ok", [this] { Apply(); });
     Add<ui::Button>(16, 6, 9, "Cancel", [this] { Close(); })->SetSkipsLeaveCheck(true);
@@ -62,9 +60,9 @@ class SelectProtocolWindow : public ui::Window {
  private:
   void Apply() {
     if (standard_->Selected()) {
-      Config.transferType = kYmodem;
+      Config.transferType = kTransferYmodem;
     } else if (errorFree_ && errorFree_->Selected()) {
-      Config.transferType = kYmodemG;
+      Config.transferType = kTransferYmodemG;
     }
     Close();
   }

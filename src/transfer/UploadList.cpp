@@ -122,13 +122,13 @@ void UploadListWindow::OpenSelector() {
     ui::Windows().BringToFront(AddFilesSelector);
     return;
   }
-  AddFilesSelector =
-      FileSelector(15, SelectorTop(), directory_.c_str(), specification_.c_str(), "Add Files");
+  AddFilesSelector = FileSelector(15, SelectorTop(), directory_.c_str(), specification_.c_str(),
+                                  "Add Files", chosen_);
   AddFilesSelector->WhenDestroyed([] { AddFilesSelector = nullptr; });
 }
 
 void UploadListWindow::TakeChosen() {
-  const FileSelection& chosen = FileSelectorResult;
+  const FileSelection chosen = *chosen_;
   // Kept whole: a directory cut to a field's length would be another one.
   directory_ = chosen.directory;
   // A pattern accepted in the field is the new specification: the selector comes back

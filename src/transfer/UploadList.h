@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Ui.h"
+#include "services/Dialogs.h"
 
 class FileSelectorWindow;
 
@@ -44,6 +46,7 @@ class UploadListWindow : public ui::Window {
   std::vector<std::string> entries_;
   std::string directory_;
   std::string specification_ = "*.*";
+  std::shared_ptr<FileSelection> chosen_ = std::make_shared<FileSelection>();
   std::string sending_;  // the entry the engine took last
 };
 

@@ -46,7 +46,7 @@ bool ScriptReadingWindow::HandleEvent(const ui::Event& ev) {
         Ok();
         return true;
       case kUsersCancelEvent:
-      case kNoticeAcknowledgedEvent:
+      case NoticeAckEvent:
         Cancel();
         return true;
       default:

@@ -95,7 +95,7 @@ class UserSettingsWindow : public ui::Window {
           Write();
           return true;
         case kUsersCancelEvent:
-        case kNoticeAcknowledgedEvent:
+        case NoticeAckEvent:
           Leave();
           return true;
         default:

@@ -100,7 +100,9 @@ TEST_F(ShellTest, FileSelectorMovesThroughDirectoriesAndChooses) {
     TempDir::Write(own, "");
   }
   auto* opener = ts_.Windows().Open<Opener>();
-  FileSelectorWindow* selector = FileSelector(0, 0, (dir_.Path() + "/A").c_str(), "*.ICO");
+  auto chosen = std::make_shared<FileSelection>();
+  FileSelectorWindow* selector =
+      FileSelector(0, 0, (dir_.Path() + "/A").c_str(), "*.ICO", nullptr, chosen);
   ts_.Run();
   EXPECT_TRUE(Shows("Select a file"));
   EXPECT_TRUE(Shows("two.ico"));
@@ -117,17 +119,18 @@ TEST_F(ShellTest, FileSelectorMovesThroughDirectoriesAndChooses) {
   ts_.Run();
   EXPECT_FALSE(ts_.Windows().Contains(selector));
   EXPECT_EQ(opener->received, (std::vector<int>{FileChosenEvent}));
-  EXPECT_EQ(FileSelectorResult.directory, dir_.Path() + "/A/DL/");
-  EXPECT_EQ(FileSelectorResult.name, "ONE.ICO");
+  EXPECT_EQ(chosen->directory, dir_.Path() + "/A/DL/");
+  EXPECT_EQ(chosen->name, "ONE.ICO");
 
-  FileSelectorWindow* all = FileSelector(0, 0, (dir_.Path() + "/A").c_str(), "*.*");
+  FileSelectorWindow* all =
+      FileSelector(0, 0, (dir_.Path() + "/A").c_str(), "*.*", nullptr, chosen);
   ts_.Run();
   EXPECT_TRUE(Shows("two.ico"));
   for (const char* own : {"VANTREL.DIR", "vantrel.cfg", "INFO.$$$"}) EXPECT_FALSE(Shows(own));
   ts_.Windows().Close(all);
   ts_.Run();
 
-  FileSelector(0, 0, "/", "*.NOTHING-MATCHES");
+  FileSelector(0, 0, "/", "*.NOTHING-MATCHES", nullptr, chosen);
   ts_.Run();
   EXPECT_TRUE(Shows("(None)"));
   ASSERT_TRUE(ts_.Find(" .. ", &col, &row));
@@ -135,7 +138,7 @@ TEST_F(ShellTest, FileSelectorMovesThroughDirectoriesAndChooses) {
   ts_.Run();
   ts_.Alt('A');
   ts_.Run();
-  EXPECT_EQ(FileSelectorResult.directory, "/");  // never above the root
+  EXPECT_EQ(chosen->directory, "/");  // never above the root
   ts_.Alt('C');
   ts_.Run();
 }

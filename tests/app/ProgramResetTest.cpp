@@ -22,11 +22,11 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   FileRetryLimit = 3;
   FileAbortRequested = true;
   FileCriticalCode = FileCriticalClass = 7;
-  FileSelectorResult = {"dir/", "NAME"};
   NewsSize = 99;
   HostClockConnected();
   HostClockSetTimeLeft(60);
   TerminalReturnRequested = true;
+  TransferTerminalKindSet(7);
   SerialPort.base = 0x2F8;
   vt::ClockUseRealClock();
 
@@ -43,11 +43,13 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   EXPECT_EQ(FileRetryLimit, 0xFFFF);
   EXPECT_FALSE(FileAbortRequested);
   EXPECT_EQ(FileCriticalCode + FileCriticalClass, 0);
-  EXPECT_TRUE(FileSelectorResult.directory.empty() && FileSelectorResult.name.empty());
   EXPECT_EQ(NewsSize, 0);
   int32_t left = 0;
   EXPECT_FALSE(HostClockIsOnline() || HostClockTimeLeft(&left));
   EXPECT_FALSE(TerminalReturnRequested);
+  TerminalModeActive = true;
+  EXPECT_EQ(TransferTerminalKind(), Config.transferType);  // no protocol chosen in the terminal
+  TerminalModeActive = false;
   EXPECT_EQ(SerialPort.base, 0);
   EXPECT_EQ(AddFilesSelector, nullptr);
   EXPECT_TRUE(vt::ClockIsTest());

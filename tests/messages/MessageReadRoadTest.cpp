@@ -25,7 +25,7 @@ struct ReplyAsked {
 };
 ReplyAsked replyAsked;
 
-void RecordReply(int mode, const char* from, const char* subject) {
+void RecordReply(MessageEntryMode mode, const char* from, const char* subject) {
   ++replyAsked.calls;
   replyAsked.mode = mode;
   replyAsked.from = from;
@@ -275,7 +275,7 @@ TEST_F(MessageRoad, ReplyHandsOverFromAndSubject) {
   ASSERT_TRUE(RunUntil([&] { return replyAsked.calls > 0; }));
   EXPECT_THAT(host->Lines(), Contains("RE"));
   EXPECT_EQ(host->Prompt(), kReplySubjectPrompt);
-  EXPECT_EQ(replyAsked.mode, 2);
+  EXPECT_EQ(replyAsked.mode, kEnterReply);
   EXPECT_EQ(replyAsked.from, "SYSOP");
   EXPECT_EQ(replyAsked.subject, "Welcome to the demo board");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -41,6 +43,16 @@ class PhoneBookWindowTest : public TempDirTest {
     vt::LineUseDevice(nullptr);
     ProgramRestore();
     TempDirTest::TearDown();
+  }
+  // Entry 0's editor, with the icon list opened from it by Alt-I; null without an editor.
+  ui::Window* EditorWithIconList(PhoneBookWindow* pb) {
+    pb->OpenEditor(0);
+    screen->Run();
+    ui::Window* editor = pb->Editor(0);
+    if (!editor) return nullptr;
+    screen->Key(ui::KeyAlt('I'));
+    screen->Run();
+    return editor;
   }
   // Stores a book with entries in the given slots, titled as given.
   void StoreBook(std::initializer_list<std::pair<int, const char*>> entries) {
@@ -268,12 +280,7 @@ TEST_F(PhoneBookWindowTest, IconListOpensWithAltIAndStaysOnTheScreen) {
     screen->Display().Resize(80, rows);
     screen->Run();
     PhoneBookWindow* pb = Open();
-    pb->OpenEditor(0);
-    screen->Run();
-    ui::Window* editor = pb->Editor(0);
-    ASSERT_NE(editor, nullptr);
-    screen->Key(ui::KeyAlt('I'));
-    screen->Run();
+    ASSERT_NE(EditorWithIconList(pb), nullptr);
     ui::Window* list = ui::Windows().Front();
     ASSERT_EQ(list->Title(), "Icon List");
     const ui::Rect b = list->Bounds();
@@ -288,6 +295,22 @@ TEST_F(PhoneBookWindowTest, IconListOpensWithAltIAndStaysOnTheScreen) {
     screen->Windows().CloseAll();
     screen->Run();
   }
+}
+
+// A file picked in the icon list (in any case) becomes the entry's icon file.
+TEST_F(PhoneBookWindowTest, AnIconPickedInTheListBecomesTheEntrysIconFile) {
+  StoreBook({{0, "ONE"}});
+  std::filesystem::create_directory("icons");
+  std::filesystem::copy_file(std::string(VANTREL_DATA_DIR) + "/icons/DEMO.ICO", "icons/pick.ico");
+  ui::Window* editor = EditorWithIconList(Open());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(ui::Windows().Front()->Title(), "Icon List");
+  int col = 0, row = 0;
+  ASSERT_TRUE(screen->Find("pick.ico", &col, &row));
+  screen->DoubleClick(col, row);
+  screen->Run();
+  EXPECT_EQ(ui::Windows().Front(), editor);
+  EXPECT_NE(screen->Text(editor->Bounds()).find("PICK.ICO"), std::string::npos);
 }
 
 // A queued entry shows a check beside its title in the book; Clear takes the checks away.

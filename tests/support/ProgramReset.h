@@ -29,6 +29,7 @@
 #include "session/HostClock.h"
 #include "session/HostSession.h"
 #include "terminal/TerminalTransferMenu.h"
+#include "transfer/TransferWindow.h"
 #include "transfer/UploadList.h"
 
 // How the test clock moves: only when the test steps it, or by itself to the deadline of
@@ -57,11 +58,11 @@ inline void ProgramReset(TestTime time, uint32_t startTick = 0) {
   FileRetryLimit = 0xFFFF;
   FileAbortRequested = false;
   FileCriticalCode = FileCriticalClass = 0;
-  FileSelectorResult = {};
   NewsSize = 0;
   HostClockEnded();  // no call, no time left known, no watcher on the line
   TerminalReturnRequested = false;
   AddFilesSelector = nullptr;
+  TransferTerminalKindSet(0);
   ScreenMetricsCompute();
 }
 

@@ -32,6 +32,7 @@ class TransferWindowTest : public TransferTest {
     terminalReturns = 0;
     TerminalModeActive = true;
     Config.transferType = 6;
+    TransferTerminalKindSet(0);  // no protocol chosen in the terminal yet
   }
   void TearDown() override {
     screen_.reset();

@@ -24,6 +24,7 @@ class ZmodemWindowTest : public TransferTest {
     WindowRegistryClear();
     Openers = {};
     TerminalModeActive = true;
+    TransferTerminalKindSet(0);  // no protocol chosen in the terminal yet
   }
   void TearDown() override {
     screen_.reset();
