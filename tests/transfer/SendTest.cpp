@@ -177,18 +177,7 @@ TEST_F(TransferTest, AbortOutsideTheTerminalCancelsAndHandsTheHostBack) {
   const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
   view_.terminal = false;
   TempDir::Write(dir_.Path() + "/X.BIN", Random(3000, 5));
-  bool headerDone = false, refused = false;
-  host_->Start([&](const std::string& all, size_t) {
-    if (!headerDone && all.size() >= 133) {
-      headerDone = true;
-      return std::string("\x06G");
-    }
-    if (headerDone && !refused && all.size() > 133) {
-      refused = true;  // one refusal aborts a streamed send
-      return std::string("\x15");
-    }
-    return std::string();
-  });
+  host_->Start(RefusingStreamReceiver());
   StartOnFirstWait("G");
   TransferEngine engine(view_);
   engine.Send((dir_.Path() + "/X.BIN").c_str(), 7);

@@ -58,6 +58,27 @@ class TransferTest : public ::testing::Test {
 
   // The receiver's start, sent once the engine first waits: a receiver repeats it until a
   // sender answers, so it never goes to the sender's purge before its wait.
+  // A streaming receiver that takes the header and refuses the first data block, which
+  // aborts the send; `onCancel` answers the program's cancel (empty: nothing).
+  static PlayedHost::React RefusingStreamReceiver(std::string onCancel = {}) {
+    const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
+    return [cancel, onCancel, headerDone = false, refused = false, answered = false](
+               const std::string& all, size_t) mutable {
+      if (!onCancel.empty() && !answered && all.find(cancel) != std::string::npos) {
+        answered = true;
+        return onCancel;
+      }
+      if (!headerDone && all.size() >= 133) {
+        headerDone = true;
+        return std::string("\x06G");
+      }
+      if (headerDone && !refused && all.size() > 133) {
+        refused = true;  // one refusal aborts a streamed send
+        return std::string("\x15");
+      }
+      return std::string();
+    };
+  }
   void StartOnFirstWait(std::string bytes) {
     if (startSource_ != 0) vt::ClockRemoveBusySource(startSource_);
     startSent_ = false;

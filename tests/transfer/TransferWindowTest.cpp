@@ -211,29 +211,12 @@ TEST_F(TransferWindowTest, OutsideTerminalModeTheTerminalIsNotAskedBack) {
 // up to its main prompt (the window closes) or its description question (which opens).
 TEST_F(TransferWindowTest, AbortOutsideTheTerminalReadsTheHostsPrompts) {
   TerminalModeActive = false;
-  const std::string cancel = std::string(8, '\x18') + std::string(8, '\b');
   for (const int answer : {396, 161}) {
     SCOPED_TRACE(answer);
     host_ = std::make_unique<PlayedHost>(pair_.far);
     TempDir::Write(dir_.Path() + "/X.BIN", Random(3000, 5));
-    bool headerDone = false, refused = false, answered = false;
-    host_->Start([&](const std::string& all, size_t) {
-      if (all.find(cancel) != std::string::npos) {
-        if (answered) return std::string();
-        answered = true;
-        // Another prompt first: the reading goes on past it.
-        return "\x01TXT222\x02\x01TXT" + std::to_string(answer) + "\x02";
-      }
-      if (!headerDone && all.size() >= 133) {
-        headerDone = true;
-        return std::string("\x06G");
-      }
-      if (headerDone && !refused && all.size() > 133) {
-        refused = true;  // one refusal aborts a streamed send
-        return std::string("\x15");
-      }
-      return std::string();
-    });
+    // Another prompt first: the reading goes on past it.
+    host_->Start(RefusingStreamReceiver("\x01TXT222\x02\x01TXT" + std::to_string(answer) + "\x02"));
     StartOnFirstWait("G");
     TransferWindow* w = TransferWindowOpen("Upload", nullptr);
     ASSERT_NE(w, nullptr);
