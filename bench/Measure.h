@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace bench {
@@ -27,19 +28,39 @@ inline double CpuSeconds(int who) {
   return sec(ru.ru_utime) + sec(ru.ru_stime);
 }
 
-// CPU seconds run so far by this process's threads, leaving out those named `skip`
-// (a bench's own helpers), from /proc/self/task/*/schedstat.
-inline double CpuSecondsExcept(const std::string& skip) {
-  double total = 0;
+// Calls f(name, folder) for each of this process's threads, from /proc/self/task.
+template <class F>
+void ForEachThread(F f) {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::string name;
     std::getline(std::ifstream(task.path() / "comm"), name);
-    if (name == skip) continue;
-    double ns = 0;
-    std::ifstream(task.path() / "schedstat") >> ns;
-    total += ns / 1e9;
+    f(name, task.path());
   }
-  return total;
+}
+
+// CPU seconds run so far by each of this process's threads, summed by thread name.
+inline std::map<std::string, double> CpuSecondsByThread() {
+  std::map<std::string, double> byName;
+  ForEachThread([&](const std::string& name, const std::filesystem::path& task) {
+    double ns = 0;
+    std::ifstream(task / "schedstat") >> ns;
+    byName[name] += ns / 1e9;
+  });
+  return byName;
+}
+
+// Context switches (voluntary and not) so far of each of this process's threads, summed
+// by thread name: how often each has been woken.
+inline std::map<std::string, long> SwitchesByThread() {
+  std::map<std::string, long> byName;
+  ForEachThread([&](const std::string& name, const std::filesystem::path& task) {
+    std::ifstream status(task / "status");
+    for (std::string key; status >> key;) {
+      long n = 0;
+      if (key.find("ctxt_switches:") != std::string::npos && status >> n) byName[name] += n;
+    }
+  });
+  return byName;
 }
 
 }  // namespace bench

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Shuttles bytes between two sockets; each byte arrives one byte time after the line is
 // free and it was read. The queue in each direction is kept small so a fast sender is held
@@ -59,6 +60,29 @@ class PacedRelay {
     return std::chrono::duration<double>(silent_).count();
   }
   static constexpr std::chrono::steady_clock::duration kSilence = std::chrono::milliseconds(100);
+
+  // The turn-arounds of end 0 or 1 since the line time began, in seconds: from the last
+  // byte delivered to it to the first byte it sends after that (an answer, or the next
+  // block once an answer came).
+  std::vector<double> TurnArounds(int end) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return turns_[end];
+  }
+  // Bytes end 0 or 1 has sent since the line time began.
+  size_t BytesFrom(int end) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sent_[end];
+  }
+  // The shortest line time the run could have had with the other end as it was: every
+  // byte's line time both ways, and the turn-arounds of `peer`, with none of its partner's.
+  double LimitSeconds(int peer) {
+    double turns = 0;
+    for (double t : TurnArounds(peer)) turns += t;
+    return static_cast<double>(BytesFrom(0) + BytesFrom(1)) *
+               std::chrono::duration<double>(byteTime_).count() +
+           turns;
+  }
+  std::chrono::steady_clock::duration ByteTime() const { return byteTime_; }
 
  private:
   struct Direction {
@@ -111,10 +135,19 @@ class PacedRelay {
   void Take(int d, const char* bytes, size_t n) {
     Direction& dir = dir_[d];
     const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-    if (d == source_ && !started_) {
-      started_ = true;
+    {
       std::lock_guard<std::mutex> lock(mutex_);
-      first_ = last_ = now;
+      if (d == source_ && !started_) {
+        started_ = true;
+        first_ = last_ = now;
+      }
+      if (started_) {
+        sent_[d] += n;
+        // An answer: this end sends after bytes reached it, since the line time began.
+        if (deliveredTo_[d] > takenFrom_[d] && deliveredTo_[d] >= first_)
+          turns_[d].push_back(std::chrono::duration<double>(now - deliveredTo_[d]).count());
+      }
+      takenFrom_[d] = now;
     }
     for (size_t i = 0; i < n; ++i) {
       dir.lineFree = std::max(dir.lineFree, now) + byteTime_;
@@ -136,6 +169,7 @@ class PacedRelay {
     const std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now();
     if (started_ && t - last_ > kSilence) silent_ += t - last_;
     last_ = t;
+    deliveredTo_[1 - d] = t;
   }
 
   std::chrono::steady_clock::duration byteTime_;
@@ -147,6 +181,10 @@ class PacedRelay {
   std::mutex mutex_;
   std::chrono::steady_clock::time_point first_{}, last_{};
   std::chrono::steady_clock::duration silent_{};
+  // Per end: when bytes last reached it and when it last sent; its turn-arounds; its bytes.
+  std::chrono::steady_clock::time_point deliveredTo_[2]{}, takenFrom_[2]{};
+  std::vector<double> turns_[2];
+  size_t sent_[2]{};
   std::thread thread_;
 };
 

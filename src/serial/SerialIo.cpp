@@ -1,6 +1,8 @@
 // Queuing, reading, the modem lines, the flushes and the waits of the serial driver.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/clock/Clock.h"
 #include "platform/pc/Pc.h"
@@ -261,6 +263,14 @@ bool SerialWaitInput(uint32_t ticks) {
   if (waitHooks) {
     if (SerialPort.rxCount == 0) waitHooks->wait(deadline, true);
     return SerialPort.rxCount > 0;
+  }
+  // A line that trickles is gathered here on the real clock: one wake-up of this thread
+  // for a FIFO's worth of bytes, none of the hardware thread's.
+  while (SerialPort.rxCount == 0 && !vt::ClockIsTest()) {
+    const int64_t gather = vt::PcLineGatherNanos();
+    if (gather < 0 || vt::ClockMonoTicks() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(gather));
+    vt::PcServeGathered();
   }
   return vt::ClockWaitUntil(deadline, [] { return SerialPort.rxCount > 0; });
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -128,6 +130,12 @@ struct VirtualModem::Core {
   bool stop = false;
   LineWake wake;
   LineWake statusWake;  // raised while statusDirty
+  // Fd(): the wake and, during a call passed unchanged (raw, SSH, an endpoint), the
+  // socket itself, so the reader is woken by the network directly and reads it in Read,
+  // with no hand-over through the I/O thread. Telnet and rlogin calls, which answer the
+  // host on their own, are read by the I/O thread.
+  int readyFd = epoll_create1(EPOLL_CLOEXEC);
+  uint32_t watchedEvents = 0;  // the socket's events in readyFd; 0 while not in it
   int controlFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   std::thread io;
   int sizeWatch = 0;
@@ -154,6 +162,22 @@ struct VirtualModem::Core {
     statusWake.Set(statusDirty);
   }
 
+  bool ReaderReadsLocked() const { return sock >= 0 && mode == Mode::kOnline && !link; }
+  // The socket's place in readyFd while the reader reads it.
+  void WatchSocketLocked() {
+    const uint32_t want = ReaderReadsLocked() ? uint32_t{EPOLLIN} : 0u;
+    if (want == watchedEvents) return;
+    epoll_event e{};
+    e.events = want;
+    e.data.fd = sock;
+    epoll_ctl(readyFd,
+              !watchedEvents ? EPOLL_CTL_ADD
+              : want         ? EPOLL_CTL_MOD
+                             : EPOLL_CTL_DEL,
+              sock, &e);
+    watchedEvents = want;
+  }
+  size_t ReadNetworkLocked(uint8_t* dst, size_t n);
   void StartDialLocked(const std::string& number);
   void FinishDialLocked(const std::shared_ptr<DialJob>& job, TcpDialResult result);
   void StartLinkLocked(const DialJob& job);
@@ -268,6 +292,7 @@ void VirtualModem::Core::FinishDialLocked(const std::shared_ptr<DialJob>& job,
   statusDirty = true;
   Report(HayesResult::kConnect);
   if (!job->plain) StartLinkLocked(*job);
+  WatchSocketLocked();
 }
 
 void VirtualModem::Core::StartLinkLocked(const DialJob& job) {
@@ -327,6 +352,8 @@ void VirtualModem::Core::EndCallLocked(bool report) {
     dialling.reset();
   }
   if (sock >= 0) {
+    if (watchedEvents) epoll_ctl(readyFd, EPOLL_CTL_DEL, sock, nullptr);
+    watchedEvents = 0;
     // The I/O thread may be polling the socket, which would keep it open past close():
     // shut it down first so the far end sees the hang-up now, and wake the thread.
     shutdown(sock, SHUT_RDWR);
@@ -342,9 +369,11 @@ void VirtualModem::Core::EndCallLocked(bool report) {
   if (report) Report(HayesResult::kNoCarrier);
 }
 
+// The I/O thread's part: the far end's hang-up (what came before it is read first, as
+// far as the buffer takes it) and the queue towards the network.
 void VirtualModem::Core::ServiceSocketLocked(short revents) {
   if ((revents & POLLPRI) && link && link->UrgentApart()) ReadUrgentLocked();
-  if (revents & (POLLIN | POLLHUP | POLLERR)) {
+  if (revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) {
     uint8_t buf[4096];
     while (sock >= 0 && RxSize() < kRxLimit) {
       ssize_t got = read(sock, buf, sizeof buf);
@@ -365,6 +394,17 @@ void VirtualModem::Core::ServiceSocketLocked(short revents) {
     }
   }
   SendLocked();
+}
+
+// On the reader's thread, with nothing buffered: one read of the socket into dst. A
+// hang-up ends the call.
+size_t VirtualModem::Core::ReadNetworkLocked(uint8_t* dst, size_t n) {
+  ssize_t got = read(sock, dst, n);
+  if (got > 0) return static_cast<size_t>(got);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+  LineDialNote(got == 0 ? "the far end hung up; NO CARRIER" : "the connection broke; NO CARRIER");
+  EndCallLocked(true);
+  return 0;
 }
 
 // What is queued towards the network, as far as the socket takes it without waiting.
@@ -396,8 +436,9 @@ void VirtualModem::Core::Run() {
     }
     pollfd fds[2] = {{controlFd, POLLIN, 0}, {-1, 0, 0}};
     if (mode == Mode::kOnline && sock >= 0) {
+      // Where the reader reads the socket, this thread wakes for a hang-up only.
       fds[1].fd = sock;
-      if (RxSize() < kRxLimit) fds[1].events |= POLLIN;
+      if (RxSize() < kRxLimit) fds[1].events |= ReaderReadsLocked() ? POLLRDHUP : POLLIN;
       if (!tx.empty()) fds[1].events |= POLLOUT;
       if (link && link->UrgentApart() && !urgentUnread) fds[1].events |= POLLPRI;
     }
@@ -424,12 +465,20 @@ void VirtualModem::Core::Run() {
     }
     if (mode == Mode::kOnline && sock >= 0 && fds[1].fd == sock)
       ServiceSocketLocked(fds[1].revents);
+    WatchSocketLocked();
     UpdateLocked();
   }
 }
 
 VirtualModem::VirtualModem() : core_(std::make_unique<Core>()) {
-  core_->io = std::thread([c = core_.get()] { c->Run(); });
+  epoll_event e{};
+  e.events = EPOLLIN;
+  e.data.fd = core_->wake.Fd();
+  epoll_ctl(core_->readyFd, EPOLL_CTL_ADD, core_->wake.Fd(), &e);
+  core_->io = std::thread([c = core_.get()] {
+    pthread_setname_np(pthread_self(), "modem");  // told apart in measurements
+    c->Run();
+  });
   core_->sizeWatch = LineWatchWindowSize(
       [c = core_.get()](int columns, int rows) { c->WindowSizeChanged(columns, rows); });
 }
@@ -452,10 +501,11 @@ VirtualModem::~VirtualModem() {
     if (job->thread.joinable()) job->thread.join();
   }
   close(c.controlFd);
+  close(c.readyFd);
 }
 
 int VirtualModem::Fd() const {
-  return core_->wake.Fd();
+  return core_->readyFd;
 }
 
 int VirtualModem::StatusFd() const {
@@ -466,6 +516,14 @@ size_t VirtualModem::Read(uint8_t* dst, size_t n) {
   auto& c = *core_;
   std::lock_guard lock(c.mutex);
   if (c.breakPending) return 0;  // what follows a break waits until the break is taken
+  if (c.RxSize() == 0 && c.ReaderReadsLocked()) {
+    size_t got = c.ReadNetworkLocked(dst, n);
+    c.WatchSocketLocked();
+    if (got > 0) {
+      c.UpdateLocked();
+      return got;
+    }
+  }
   size_t take = std::min(n, c.RxSize());
   std::memcpy(dst, c.rx.data() + c.rxStart, take);
   bool wasFull = c.RxSize() >= kRxLimit;

@@ -1,12 +1,15 @@
 // The virtual modem: a line device that answers Hayes commands and dials network hosts
 // by telnet, SSH, rlogin or raw TCP (the address forms of LineAddress.h, e.g. "ATDT
 // host:port" or "ATDT ssh://user@host") or registered endpoints (ATDT DEMO) instead of
-// telephone numbers. An I/O thread moves bytes between the socket and two buffers; dials
-// run on worker threads, so no call of the device ever blocks.
+// telephone numbers. During a raw, SSH or endpoint call Read takes the network's bytes
+// from the socket itself, so a received run reaches the reader without waking another
+// thread; an I/O thread sends what the socket did not take at once, notices the far end
+// hanging up, and reads telnet and rlogin calls (which answer the host on their own). Dials run on
+// worker threads, so no call of the device ever blocks.
 //
-// Fd() is raised while received bytes, a result line, a break (telnet IAC BREAK) or a
-// status change wait, and lowered once Read has returned the last byte, Status has been
-// read since the last change and TakeBreak has taken any break.
+// Fd() is readable while the network has bytes for Read, or a result line, a break
+// (telnet IAC BREAK) or a status change waits; it is lowered once Read has returned the
+// last byte, Status has been read since the last change and TakeBreak has taken any break.
 //
 // A call's login, host-key question, trace notes and the host's screen size (telnet NAWS,
 // the SSH PTY, rlogin's window size) come from LineDialAgent.h.

@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -27,10 +28,16 @@ constexpr int kStatusPollMillis = 100;  // modem lines of devices that cannot si
 // hardware thread (a UART without FIFO takes one byte a pass).
 constexpr int kServeRounds = 64;
 // A read of this many bytes or fewer is tiny; this many tiny reads in a row make a
-// trickle, gathered every kGatherChars character times (a FIFO's receive time-out).
+// trickle, gathered every kGatherChars character times (a FIFO's worth), so a thread
+// wakes once for a run of bytes instead of once for each. While it trickles, a read of
+// up to two gathers' worth keeps it so.
 constexpr size_t kTinyRun = 8;
 constexpr int kTrickleReads = 3;
-constexpr int kGatherChars = 4;
+constexpr int kGatherChars = 16;
+// While a program thread gathers the trickle itself, the hardware thread leaves it alone
+// and only looks again after this many gathers (or kHoldMinMillis) without a serve.
+constexpr int kHoldGathers = 8;
+constexpr int kHoldMinMillis = 20;
 
 constexpr uint16_t kStandardBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
@@ -71,6 +78,9 @@ struct Machine {
   // The line trickles: the hardware thread gathers its bytes a few character times at a
   // time, as a FIFO does, instead of waking (and waking the program) for each one.
   std::atomic<bool> trickle{false};
+  uint64_t bytesRead = 0;  // taken from the device so far
+  // When a program thread last served the trickle it gathered (PcLineGatherNanos).
+  std::atomic<int64_t> programGatheredAt{INT64_MIN / 2};
   uint8_t wireOut[kRunBytes] = {};  // out of the FIFO, not yet taken by the device
   size_t wireOutLen = 0, wireOutPos = 0;
   bool controlKnown = false, appliedDtr = false, appliedRts = false;
@@ -283,8 +293,10 @@ struct Machine {
     wireInPos = 0;
     lastReadShort = wireInLen < kRunBytes;
     if (wireInLen == 0) return false;
+    bytesRead += wireInLen;
     // Runs of a few bytes one after another: the line trickles at its speed.
-    tinyReads = wireInLen <= kTinyRun ? tinyReads + 1 : 0;
+    const size_t tiny = trickle ? 2 * kGatherChars : kTinyRun;
+    tinyReads = wireInLen <= tiny ? tinyReads + 1 : 0;
     trickle = tinyReads >= kTrickleReads;
     PcLineEvent e;
     e.kind = PcLineEvent::Received;
@@ -407,6 +419,20 @@ struct Machine {
   }
 
   bool WantReadLocked() const { return wireInPos == wireInLen && uart->Rts(); }
+
+  int64_t GatherNanos() const {
+    const uint32_t bps = std::max<uint32_t>(appliedSettingsBps.load(), 300);
+    return static_cast<int64_t>(kGatherChars * 10 * 1000000000ull / bps);
+  }
+  static int64_t NowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  // How long the hardware thread leaves a trickle to the program thread gathering it.
+  int64_t HoldNanos() const {
+    return std::max<int64_t>(kHoldGathers * GatherNanos(), kHoldMinMillis * 1000000ll);
+  }
   bool WantWriteLocked() const { return wireOutPos < wireOutLen; }
 
   // On the program's thread, at the end of its interrupt-off section: the line moves
@@ -420,7 +446,8 @@ struct Machine {
         std::lock_guard lock(bus);
         if (!uart || !device) return;
         bool readNothing = false;
-        bool moved = ServiceLocked(true, &readNothing);
+        // A short read emptied the device: the next rounds only move what was read.
+        bool moved = ServiceLocked(round == 0 || !lastReadShort, &readNothing);
         if (!moved && !(uart->IrqAsserted() && pic.CanDeliver(irq))) break;
       }
       Deliver();
@@ -499,14 +526,17 @@ struct Machine {
       // A device that signals its lines needs no poll; only a backed-off one does.
       int timeout = -1;
       if (trickle && wantRead) {
-        // Let a few more characters come before looking again.
+        // Let a few more characters come before looking again; while a program thread
+        // gathers them itself, leave them to it and look again only if it stops.
         fds[1].events &= static_cast<short>(~POLLIN);
         if (!fds[1].events) fds[1].fd = -1;
-        const uint32_t bps = std::max<uint32_t>(appliedSettingsBps.load(), 300);
-        const timespec gather{0, static_cast<long>(kGatherChars * 10 * 1000000000ull / bps)};
+        const int64_t held = programGatheredAt.load() + HoldNanos() - NowNanos();
+        const int64_t ns = held > 0 ? held : GatherNanos();
+        const timespec gather{static_cast<time_t>(ns / 1000000000),
+                              static_cast<long>(ns % 1000000000)};
         ppoll(fds, 3, &gather, nullptr);
         ++wakeups;
-        gathered = true;
+        gathered = held <= 0;
         continue;
       }
       if (statusFd < 0 || backoff) {
@@ -636,6 +666,30 @@ void PcServeLine() {
   if (flagDepth == 0 && !inHandler && !m.OnHardwareThread()) m.ServeHere();
 }
 
+int64_t PcLineGatherNanos() {
+  auto& m = M();
+  std::lock_guard lock(m.bus);
+  if (!m.uart || !m.device || !m.trickle || !m.WantReadLocked()) return -1;
+  return m.GatherNanos();
+}
+
+void PcServeGathered() {
+  auto& m = M();
+  if (flagDepth != 0 || inHandler || m.OnHardwareThread()) return;
+  uint64_t before;
+  {
+    std::lock_guard lock(m.bus);
+    before = m.bytesRead;
+    m.programGatheredAt = m.NowNanos();
+  }
+  m.ServeHere();
+  std::lock_guard lock(m.bus);
+  if (m.uart && m.bytesRead == before && m.uart->ReceiveQueued() == 0) {
+    m.tinyReads = 0;  // the line went quiet: the next byte is answered at once
+    m.trickle = false;
+  }
+}
+
 InterruptHandler PcGetVector(int vector) {
   auto& m = M();
   std::lock_guard lock(m.bus);
@@ -702,7 +756,10 @@ bool PcConnectLine(uint16_t base, int irq, std::shared_ptr<LineDevice> device) {
     m.RefreshStatusLocked();
   }
   m.FlushReports();
-  m.thread = std::thread([&m] { m.Run(); });
+  m.thread = std::thread([&m] {
+    pthread_setname_np(pthread_self(), "uart");  // told apart in measurements
+    m.Run();
+  });
   return true;
 }
 

@@ -80,6 +80,12 @@ bool PcLineConnected();
 // hardware thread. PcServeLine does nothing with interrupts disabled or in a handler.
 int PcLineFd();
 void PcServeLine();
+// While the line trickles (bytes arriving one at a time, at the line's speed) PcLineFd
+// gives -1 and this the nanoseconds a waiting program thread sleeps before it serves the
+// line with PcServeGathered: one wake-up for a FIFO's worth of bytes. -1 otherwise. While
+// a program thread gathers, the hardware thread leaves the trickle to it.
+int64_t PcLineGatherNanos();
+void PcServeGathered();
 
 // What happened on the line, reported from the hardware thread.
 struct PcLineEvent {
