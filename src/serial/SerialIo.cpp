@@ -1,4 +1,6 @@
 // Queuing, reading, the modem lines, the flushes and the waits of the serial driver.
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -264,15 +266,37 @@ bool SerialWaitInput(uint32_t ticks) {
     if (SerialPort.rxCount == 0) waitHooks->wait(deadline, true);
     return SerialPort.rxCount > 0;
   }
-  // A line that trickles is gathered here on the real clock: one wake-up of this thread
-  // for a FIFO's worth of bytes, none of the hardware thread's.
-  while (SerialPort.rxCount == 0 && !vt::ClockIsTest()) {
+  if (vt::ClockIsTest()) return vt::ClockWaitUntil(deadline, [] { return SerialPort.rxCount > 0; });
+  // On the real clock this thread serves the line itself, waiting on the device (a
+  // trickle: gathering a FIFO's worth of bytes at a time): the bytes wake one thread.
+  int emptyServes = 0;
+  while (SerialPort.rxCount == 0) {
+    const uint64_t seen = vt::ClockNotifyCount();
+    if (vt::ClockMonoTicks() >= deadline) break;
     const int64_t gather = vt::PcLineGatherNanos();
-    if (gather < 0 || vt::ClockMonoTicks() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::nanoseconds(gather));
-    vt::PcServeGathered();
+    if (gather >= 0) {
+      std::this_thread::sleep_for(std::chrono::nanoseconds(gather));
+      vt::PcServeGathered();
+      continue;
+    }
+    const int fd = vt::PcLineFd();
+    // A device readable with nothing to read (a hung-up tty) is left to the hardware
+    // thread, whose back-off keeps it from spinning.
+    if (fd < 0 || emptyServes > 1) {
+      return vt::ClockWaitUntil(deadline, [] { return SerialPort.rxCount > 0; });
+    }
+    const int wakeFd = vt::ClockWakeFdArm(seen);
+    if (wakeFd < 0) continue;  // something moved meanwhile: look again
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, vt::ClockMillisUntil(deadline));
+    vt::ClockWakeFdDisarm();
+    if (ready > 0 && (fds[1].revents & POLLIN)) vt::ClockDrainWakeFd();
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      vt::PcServeLine();
+      emptyServes = SerialPort.rxCount == 0 ? emptyServes + 1 : 0;
+    }
   }
-  return vt::ClockWaitUntil(deadline, [] { return SerialPort.rxCount > 0; });
+  return SerialPort.rxCount > 0;
 }
 
 void SerialPause(uint32_t ticks) {

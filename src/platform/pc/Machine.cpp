@@ -34,10 +34,11 @@ constexpr int kServeRounds = 64;
 constexpr size_t kTinyRun = 8;
 constexpr int kTrickleReads = 3;
 constexpr int kGatherChars = 16;
-// While a program thread gathers the trickle itself, the hardware thread leaves it alone
-// and only looks again after this many gathers (or kHoldMinMillis) without a serve.
+// While a program thread serves the line itself (it waits on the device or gathers the
+// trickle), the hardware thread leaves received bytes to it and only looks again after
+// this many gathers (or kHoldMinMillis) without such a serve.
 constexpr int kHoldGathers = 8;
-constexpr int kHoldMinMillis = 20;
+constexpr int kHoldMinMillis = 50;
 
 constexpr uint16_t kStandardBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
@@ -79,8 +80,8 @@ struct Machine {
   // time, as a FIFO does, instead of waking (and waking the program) for each one.
   std::atomic<bool> trickle{false};
   uint64_t bytesRead = 0;  // taken from the device so far
-  // When a program thread last served the trickle it gathered (PcLineGatherNanos).
-  std::atomic<int64_t> programGatheredAt{INT64_MIN / 2};
+  // When a program thread waiting on the line last served it (PcServeLine, PcServeGathered).
+  std::atomic<int64_t> programServedAt{INT64_MIN / 2};
   uint8_t wireOut[kRunBytes] = {};  // out of the FIFO, not yet taken by the device
   size_t wireOutLen = 0, wireOutPos = 0;
   bool controlKnown = false, appliedDtr = false, appliedRts = false;
@@ -162,6 +163,11 @@ struct Machine {
   void Kick() {
     uint64_t one = 1;
     [[maybe_unused]] auto n = write(kickFd, &one, sizeof one);
+  }
+
+  void DrainKick() {
+    uint64_t value;
+    [[maybe_unused]] auto n = read(kickFd, &value, sizeof value);
   }
 
   void ReportLocked(const PcLineEvent& event, const uint8_t* bytes = nullptr, size_t n = 0) {
@@ -429,7 +435,7 @@ struct Machine {
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
-  // How long the hardware thread leaves a trickle to the program thread gathering it.
+  // How long the hardware thread leaves the line to a program thread serving it.
   int64_t HoldNanos() const {
     return std::max<int64_t>(kHoldGathers * GatherNanos(), kHoldMinMillis * 1000000ll);
   }
@@ -525,16 +531,17 @@ struct Machine {
       if (fd < 0 || !fds[1].events) fds[1].fd = -1;
       // A device that signals its lines needs no poll; only a backed-off one does.
       int timeout = -1;
-      if (trickle && wantRead) {
-        // Let a few more characters come before looking again; while a program thread
-        // gathers them itself, leave them to it and look again only if it stops.
+      const int64_t held = programServedAt.load() + HoldNanos() - NowNanos();
+      if (wantRead && (held > 0 || trickle)) {
+        // A program thread serves the line itself: received bytes are left to it, and
+        // this thread looks again only if it stops. Else a trickle is gathered here: a
+        // few more characters come before it looks again.
         fds[1].events &= static_cast<short>(~POLLIN);
         if (!fds[1].events) fds[1].fd = -1;
-        const int64_t held = programGatheredAt.load() + HoldNanos() - NowNanos();
         const int64_t ns = held > 0 ? held : GatherNanos();
-        const timespec gather{static_cast<time_t>(ns / 1000000000),
-                              static_cast<long>(ns % 1000000000)};
-        ppoll(fds, 3, &gather, nullptr);
+        const timespec pause{static_cast<time_t>(ns / 1000000000),
+                             static_cast<long>(ns % 1000000000)};
+        if (ppoll(fds, 3, &pause, nullptr) > 0 && (fds[0].revents & POLLIN)) DrainKick();
         ++wakeups;
         gathered = held <= 0;
         continue;
@@ -551,10 +558,7 @@ struct Machine {
       ++wakeups;
       if (timeout >= 0 && std::chrono::steady_clock::now() >= nextStatusPoll) backoff = false;
       if (r <= 0) continue;
-      if (fds[0].revents & POLLIN) {
-        uint64_t value;
-        [[maybe_unused]] auto n = read(kickFd, &value, sizeof value);
-      }
+      if (fds[0].revents & POLLIN) DrainKick();
       if (fds[1].revents) {
         if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
           backoff = true;
@@ -663,7 +667,9 @@ int PcLineFd() {
 
 void PcServeLine() {
   auto& m = M();
-  if (flagDepth == 0 && !inHandler && !m.OnHardwareThread()) m.ServeHere();
+  if (flagDepth != 0 || inHandler || m.OnHardwareThread()) return;
+  m.programServedAt = m.NowNanos();
+  m.ServeHere();
 }
 
 int64_t PcLineGatherNanos() {
@@ -680,7 +686,7 @@ void PcServeGathered() {
   {
     std::lock_guard lock(m.bus);
     before = m.bytesRead;
-    m.programGatheredAt = m.NowNanos();
+    m.programServedAt = m.NowNanos();
   }
   m.ServeHere();
   std::lock_guard lock(m.bus);

@@ -77,13 +77,14 @@ bool PcLineConnected();
 // input from it (-1 otherwise: nothing plugged in, RTS down, the cable still full), and
 // one pass over the line on the calling thread when it is readable, as at the end of an
 // interrupt-off section. Received bytes then reach the rings without a trip through the
-// hardware thread. PcServeLine does nothing with interrupts disabled or in a handler.
+// hardware thread, which leaves them to such a thread for a while after each serve (so
+// one thread, not two, wakes for them). PcServeLine does nothing with interrupts
+// disabled or in a handler.
 int PcLineFd();
 void PcServeLine();
 // While the line trickles (bytes arriving one at a time, at the line's speed) PcLineFd
 // gives -1 and this the nanoseconds a waiting program thread sleeps before it serves the
-// line with PcServeGathered: one wake-up for a FIFO's worth of bytes. -1 otherwise. While
-// a program thread gathers, the hardware thread leaves the trickle to it.
+// line with PcServeGathered: one wake-up for a FIFO's worth of bytes. -1 otherwise.
 int64_t PcLineGatherNanos();
 void PcServeGathered();
 
