@@ -314,7 +314,8 @@ int main(int argc, char** argv) {
   }
   ui::EventManager events(*terminal.display);
   ui::WindowManager windows(*terminal.display, events);
-  events.WatchFd(vt::PcLineFd, vt::PcServeLine);  // as the program does
+  events.WatchFd(vt::PcLineFd, vt::PcServeLine, vt::PcLineGatherNanos,
+                 vt::PcServeGathered);  // as the program does
   ui::KitInstall(terminal.display.get(), &events, &windows);
   ScreenMetricsCompute();
   HostWaitInstall();          // the program's waits: input held, Esc heard, the screen kept

@@ -185,9 +185,11 @@ int main(int argc, char** argv) {
   SerialSetExitHook(&SerialExit);
   program.events = std::make_unique<ui::EventManager>(*program.display);
   StopSignalsInstall(*program.events);
-  // The main thread takes the line's input itself when it sleeps and the device has some:
-  // no trip through the hardware thread on the way to a host window.
-  program.events->WatchFd(vt::PcLineFd, vt::PcServeLine);
+  // The main thread takes the line's input itself when it sleeps and the device has some
+  // (a trickle a FIFO's worth at a time): no trip through the hardware thread on the way
+  // to a host window.
+  program.events->WatchFd(vt::PcLineFd, vt::PcServeLine, vt::PcLineGatherNanos,
+                          vt::PcServeGathered);
   ExitRequested = false;
   WindowRegistryClear();
   OpenersInstall();

@@ -531,7 +531,8 @@ struct Machine {
       if (fd < 0 || !fds[1].events) fds[1].fd = -1;
       // A device that signals its lines needs no poll; only a backed-off one does.
       int timeout = -1;
-      const int64_t held = programServedAt.load() + HoldNanos() - NowNanos();
+      // On the test clock the program's waits do not serve the line: no hold there.
+      const int64_t held = ClockIsTest() ? 0 : programServedAt.load() + HoldNanos() - NowNanos();
       if (wantRead && (held > 0 || trickle)) {
         // A program thread serves the line itself: received bytes are left to it, and
         // this thread looks again only if it stops. Else a trickle is gathered here: a
@@ -675,7 +676,8 @@ void PcServeLine() {
 int64_t PcLineGatherNanos() {
   auto& m = M();
   std::lock_guard lock(m.bus);
-  if (!m.uart || !m.device || !m.trickle || !m.WantReadLocked()) return -1;
+  // On the test clock the hardware thread gathers: a sleep would be real time.
+  if (!m.uart || !m.device || !m.trickle || !m.WantReadLocked() || ClockIsTest()) return -1;
   return m.GatherNanos();
 }
 

@@ -84,7 +84,8 @@ int PcLineFd();
 void PcServeLine();
 // While the line trickles (bytes arriving one at a time, at the line's speed) PcLineFd
 // gives -1 and this the nanoseconds a waiting program thread sleeps before it serves the
-// line with PcServeGathered: one wake-up for a FIFO's worth of bytes. -1 otherwise.
+// line with PcServeGathered: one wake-up for a FIFO's worth of bytes. -1 otherwise, and on
+// the test clock (the hardware thread gathers there).
 int64_t PcLineGatherNanos();
 void PcServeGathered();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 
 #include "platform/clock/Clock.h"
 
@@ -51,12 +52,18 @@ void EventManager::DropFor(const Window* w) {
 }
 
 int EventManager::WatchFd(int fd, std::function<void()> onReadable) {
-  watches_.push_back({nextWatchId_, fd, std::move(onReadable), {}});
+  watches_.push_back({nextWatchId_, fd, std::move(onReadable), {}, {}, {}});
   return nextWatchId_++;
 }
 
 int EventManager::WatchFd(std::function<int()> fd, std::function<void()> onReadable) {
-  watches_.push_back({nextWatchId_, -1, std::move(onReadable), std::move(fd)});
+  return WatchFd(std::move(fd), std::move(onReadable), {}, {});
+}
+
+int EventManager::WatchFd(std::function<int()> fd, std::function<void()> onReadable,
+                          std::function<int64_t()> dueNanos, std::function<void()> onDue) {
+  watches_.push_back({nextWatchId_, -1, std::move(onReadable), std::move(fd), std::move(dueNanos),
+                      std::move(onDue)});
   return nextWatchId_++;
 }
 
@@ -148,18 +155,39 @@ int EventManager::PollOnce(int timeoutMillis, uint64_t seen) {
   std::vector<pollfd> fds;
   fds.push_back({display_.InputFd(), POLLIN, 0});
   fds.push_back({wakeFd, POLLIN, 0});
-  for (auto& w : watches_) fds.push_back({w.currentFd ? w.currentFd() : w.fd, POLLIN, 0});
-  int n = poll(fds.data(), fds.size(), timeoutMillis);
+  int64_t timeoutNanos = timeoutMillis < 0 ? -1 : int64_t{timeoutMillis} * 1000000;
+  size_t dueWatch = SIZE_MAX;  // the watch whose deadline sets the time-out
+  for (size_t i = 0; i < watches_.size(); ++i) {
+    const Watch& w = watches_[i];
+    fds.push_back({w.currentFd ? w.currentFd() : w.fd, POLLIN, 0});
+    const int64_t d = w.dueNanos ? w.dueNanos() : -1;
+    if (d >= 0 && (timeoutNanos < 0 || d <= timeoutNanos)) {
+      timeoutNanos = d;
+      dueWatch = i;
+    }
+  }
+  timespec limit{};
+  if (timeoutNanos >= 0)
+    limit = {static_cast<time_t>(timeoutNanos / 1000000000),
+             static_cast<long>(timeoutNanos % 1000000000)};
+  int n = ppoll(fds.data(), fds.size(), timeoutNanos < 0 ? nullptr : &limit, nullptr);
   vt::ClockWakeFdDisarm();
-  if (n <= 0) return n;  // < 0: EINTR (a resize signal): the caller looks again
-  if (fds[1].revents & POLLIN) vt::ClockDrainWakeFd();
-  // Copy: a callback may change the watch list.
+  if (n < 0) return n;  // EINTR (a resize signal): the caller looks again
+  if (n > 0 && (fds[1].revents & POLLIN)) vt::ClockDrainWakeFd();
+  // Copy: a callback may change the watch list. A watch whose deadline set the time-out
+  // runs when nothing else woke the poll.
   std::vector<std::function<void()>> ready;
-  for (size_t i = 2; i < fds.size(); ++i)
-    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) ready.push_back(watches_[i - 2].onReadable);
+  for (size_t i = 2; i < fds.size(); ++i) {
+    const Watch& w = watches_[i - 2];
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ready.push_back(w.onReadable);
+    } else if (n == 0 && dueWatch == i - 2 && w.onDue) {
+      ready.push_back(w.onDue);
+    }
+  }
   for (auto& f : ready)
     if (f) f();
-  return n;
+  return ready.empty() ? n : std::max(n, 1);
 }
 
 void EventManager::WaitForSomething(uint64_t seen) {

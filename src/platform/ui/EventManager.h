@@ -51,6 +51,11 @@ class EventManager {
   int WatchFd(int fd, std::function<void()> onReadable);
   // The same for an fd that may change: `fd` is asked before each poll (-1: none now).
   int WatchFd(std::function<int()> fd, std::function<void()> onReadable);
+  // The same with a deadline: `dueNanos` is also asked before each poll (-1: none), and
+  // `onDue` runs once that many nanoseconds have passed without the fd becoming readable
+  // (a line whose bytes are gathered a few at a time rather than waited for one by one).
+  int WatchFd(std::function<int()> fd, std::function<void()> onReadable,
+              std::function<int64_t()> dueNanos, std::function<void()> onDue);
   void Unwatch(int id);
 
   // Takes the next due event. With wait, blocks until there is one; without, returns
@@ -102,6 +107,8 @@ class EventManager {
     int id, fd;
     std::function<void()> onReadable;
     std::function<int()> currentFd;  // asked before each poll when set
+    std::function<int64_t()> dueNanos;
+    std::function<void()> onDue;
   };
   // True when any event came from the display.
   bool ReadDisplayInput();
