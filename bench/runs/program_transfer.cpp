@@ -10,11 +10,8 @@
 // MB/s is 10^6 bytes a second from the start of the (first) file to the end of the
 // transfer (the program's receiver may try other start characters first); CPU s/MiB
 // counts the program's threads (or both lrzsz processes, or sb and the receiver thread).
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -31,13 +28,10 @@
 #include <vector>
 
 #include "../Measure.h"
+#include "ProgramWindow.h"
 #include "TransferFiles.h"
 #include "platform/pc/Pc.h"
-#include "platform/ui/TerminalDisplay.h"
 #include "platform/ui/Ui.h"
-#include "services/Globals.h"
-#include "services/WindowRegistry.h"
-#include "session/HostWait.h"
 #include "transfer/CommandLink.h"
 #include "transfer/TransferWindow.h"
 #include "transfer/YmodemPeer.h"
@@ -52,47 +46,6 @@ struct Figure {
   double mbps = 0, cpuPerMib = 0;
   bool whole = false;
   long frames = 0;
-};
-
-// A terminal for the program: a pty whose far side a child process reads and drops, so
-// that the terminal's CPU is not counted as the program's.
-struct Terminal {
-  int master = -1, slave = -1;
-  pid_t drain = -1;
-  FILE* in = nullptr;
-  FILE* out = nullptr;
-  std::unique_ptr<ui::TerminalDisplay> display;
-
-  bool Open() {
-    winsize ws{30, 100, 0, 0};
-    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return false;
-    drain = fork();
-    if (drain == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);  // a pipe on the run's output must not wait for this process
-      dup2(null, 2);
-      char buf[65536];
-      while (read(master, buf, sizeof buf) > 0) {
-      }
-      _exit(0);
-    }
-    in = fdopen(dup(slave), "r");
-    out = fdopen(dup(slave), "w");
-    display = ui::TerminalDisplay::OpenOn(in, out, "xterm-256color");
-    return display != nullptr;
-  }
-  ~Terminal() {
-    display.reset();
-    if (in) fclose(in);
-    if (out) fclose(out);
-    if (slave >= 0) close(slave);
-    if (drain > 0) {
-      kill(drain, SIGTERM);
-      waitpid(drain, nullptr, 0);
-    }
-    if (master >= 0) close(master);
-  }
 };
 
 // A streaming receiver on one end of a socket pair, on a thread of its own that notes
@@ -126,36 +79,21 @@ struct StreamingReceiver {
 
 struct Bench {
   CommandLink& link;
-  Terminal& terminal;
   std::string far, near, data;
 
   // The transfer window in the main loop until it closes.
   // kind: a block protocol, or kZmodemKind (downloads go to the folder zmodem/).
   Figure InWindow(bool download, int kind) {
-    WindowRegistryClear();
-    TransferWindow* w = TransferWindowOpen(download ? "Download" : "Upload", nullptr);
     const long long paints0 = ui::Windows().Paints();
     const double cpu0 = CpuSeconds(RUSAGE_SELF);
-    const auto t0 = Clock::now();
-    if (kind == kZmodemKind && download) {
-      w->Zmodem().Receive(near + "/zmodem/", "");
-    } else if (kind == kZmodemKind) {
-      w->Zmodem().Send({near + "/big.bin"});
-    } else if (download) {
-      w->Engine().Receive(nullptr, kind);
-    } else {
-      w->Engine().Send((near + "/big.bin").c_str(), kind);
-    }
     // Timed from the first file's start, so the receiver's start-up tries do not count.
-    auto started = t0;
+    auto started = Clock::now();
     bool fileBegun = false;
-    ui::RunMainLoop([&] {
-      if (!fileBegun && WindowRegistry[kTransferSlot] &&
-          w->FieldText(TransferField::FileNumber) == "1") {
+    RunTransferWindow(download, kind, near, [&](TransferWindow* w) {
+      if (!fileBegun && w->FieldText(TransferField::FileNumber) == "1") {
         fileBegun = true;
         started = Clock::now();
       }
-      return WindowRegistry[kTransferSlot] == nullptr;
     });
     Figure f;
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -307,20 +245,12 @@ int main(int argc, char** argv) {
   }
   const BenchFiles files(mib << 20);
   CommandLink link;
-  Terminal terminal;
-  if (!terminal.Open()) {
+  ProgramKit kit;
+  if (!kit.Open()) {
     std::printf("no terminal on a pty\n");
     return 1;
   }
-  ui::EventManager events(*terminal.display);
-  ui::WindowManager windows(*terminal.display, events);
-  events.WatchFd(vt::PcLineFd, vt::PcServeLine, vt::PcLineGatherNanos,
-                 vt::PcServeGathered);  // as the program does
-  ui::KitInstall(terminal.display.get(), &events, &windows);
-  ScreenMetricsCompute();
-  HostWaitInstall();          // the program's waits: input held, Esc heard, the screen kept
-  TerminalModeActive = true;  // the transfer menu's path: no host dialogue around it
-  Bench bench{link, terminal, files.far, files.near, files.data};
+  Bench bench{link, files.far, files.near, files.data};
 
   const Row rows[] = {
       {'g', "program: Ymodem-G download from sb", [](Bench& b) { return b.Download(7); }},
@@ -368,8 +298,5 @@ int main(int argc, char** argv) {
     if (row.key >= 'a') std::printf("  %ld frames", frames);
     std::printf("\n");
   }
-  windows.CloseAll();
-  HostWaitUninstall();
-  ui::KitUninstall();
   return 0;
 }

@@ -15,7 +15,8 @@
 // The turn-around limit is the line time of every byte both ways plus the other end's
 // own turn-arounds: the line time the run would take if this end answered at once;
 // "over" is how far the line time is above it.
-// CPU s/MiB counts the program's threads (the bench's relay and command server left
+// The program's rows run the transfer window in the program's main loop, drawn on a
+// terminal. CPU s/MiB counts the program's threads (the bench's relay and command server left
 // out), and is split as main / modem (the virtual modem's I/O thread) / uart (the UART
 // model's hardware thread) / others.
 #include <poll.h>
@@ -40,9 +41,9 @@
 
 #include "../Measure.h"
 #include "PacedRelay.h"
+#include "ProgramWindow.h"
 #include "TransferFiles.h"
 #include "transfer/CommandLink.h"
-#include "transfer/RecordingView.h"
 #include "transfer/YmodemPeer.h"
 
 namespace {
@@ -144,10 +145,7 @@ struct Run {
     Pace(1);
     link.server.Next({"sb", "-k", "-q", "big.bin"}, far, 900);
     if (!link.Dial()) return (void)std::printf("%s: no connection\n", what);
-    RecordingView view;
-    TransferEngine engine(view);
-    engine.Receive(nullptr, kind);
-    RunSteps(engine, view);
+    RunTransferWindow(true, kind, near);
     Report(what, ReadWhole(near + "/BIG.BIN") == data, 0);
     link.HangUp();
     relay.reset();
@@ -158,10 +156,7 @@ struct Run {
     Pace(0);
     link.server.Next({"rb", "-q"}, far, 900);
     if (!link.Dial()) return (void)std::printf("%s: no connection\n", what);
-    RecordingView view;
-    TransferEngine engine(view);
-    engine.Send((near + "/big.bin").c_str(), kind);
-    RunSteps(engine, view);
+    RunTransferWindow(false, kind, near);
     link.HangUp();  // rb writes the file's end when it exits
     Report(what, ReadWhole(far + "/big.bin") == data, 0);
     relay.reset();
@@ -201,10 +196,7 @@ struct Run {
     };
     link.server.Next({"true"}, far, 5);
     if (!link.Dial()) return (void)std::printf("%s: no connection\n", what);
-    RecordingView view;
-    TransferEngine engine(view);
-    engine.Send((near + "/big.bin").c_str(), 7);
-    RunSteps(engine, view);
+    RunTransferWindow(false, 7, near);
     Report(what, receiver.files.size() == 1 && receiver.files[0].data == data, 0);
     relay.reset();  // ends the far thread's read
     if (farThread.joinable()) farThread.join();
@@ -248,6 +240,11 @@ int main(int argc, char** argv) {
   };
   header();
   CommandLink link;
+  ProgramKit kit;  // the transfers run in the transfer window, in the program's main loop
+  if (!kit.Open()) {
+    std::printf("no terminal on a pty\n");
+    return 1;
+  }
   Run run{link, files.far, files.near, files.data, bitsPerSecond / 10, nullptr, {}, {}, 0};
   for (int round = 0; round < rounds; ++round) {
     if (rows.find('g') != std::string::npos) run.Download(7, "download Ymodem-G from sb");

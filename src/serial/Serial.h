@@ -42,6 +42,9 @@ bool SerialIsOpen();
 // Blocks until a received byte waits or `ticks` clock ticks pass; true when a byte waits.
 // The one blocking primitive for every "poll the ring until a timer runs out" loop.
 bool SerialWaitInput(uint32_t ticks);
+// The reader waits for `n` more bytes: while the line trickles they are gathered before
+// the reader is woken (until the next byte is sent). Only a hint.
+void SerialExpectInput(uint16_t n);
 // Blocks for `ticks` clock ticks whatever arrives (the pauses of hang-ups and commands).
 void SerialPause(uint32_t ticks);
 

@@ -299,6 +299,10 @@ bool SerialWaitInput(uint32_t ticks) {
   return SerialPort.rxCount > 0;
 }
 
+void SerialExpectInput(uint16_t n) {
+  vt::PcLineExpect(n);
+}
+
 void SerialPause(uint32_t ticks) {
   const uint64_t deadline = vt::ClockMonoTicks() + ticks;
   if (waitHooks) {

@@ -19,6 +19,9 @@ class TransferIo {
   // tick `deadline` passed. 0: the deadline passed; -1: the carrier is gone or the user
   // cancelled (the engine then ends without waiting further).
   virtual int TransferRead(uint8_t* bytes, size_t size, uint64_t deadline) = 0;
+  // The engine waits for `n` more bytes (a block's rest): a line may gather them before it
+  // wakes the reader. Only a hint; reads return as before.
+  virtual void TransferExpect(size_t /*n*/) {}
   // Queues bytes for sending, blocking only for room; false when the carrier is gone.
   virtual bool TransferWrite(const uint8_t* bytes, size_t size) = 0;
   // Blocks until the queued bytes are sent (or the carrier is gone).

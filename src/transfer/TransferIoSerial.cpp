@@ -40,6 +40,9 @@ class SerialLine final : public TransferIo {
     return SerialCarrier() != 0;
   }
 
+  void TransferExpect(size_t n) override {
+    SerialExpectInput(static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n));
+  }
   void TransferFlush() override { SerialDrain(); }
   void TransferPurge() override { SerialFlushInput(); }
   bool TransferCarrier() override { return SerialCarrierCheck() != 0; }

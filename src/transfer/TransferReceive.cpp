@@ -209,6 +209,7 @@ bool TransferEngine::ReadBlockRest(int length) {
   int have = 0;
   uint64_t deadline = After(kBlockRestTicks);
   while (have < length) {
+    if (inputAt_ == inputEnd_) io_.TransferExpect(static_cast<size_t>(length - have));
     const int c = ReadByte(deadline);
     if (c >= 0) {
       packet[1 + have++] = static_cast<uint8_t>(c);

@@ -80,6 +80,9 @@ struct Machine {
   // time, as a FIFO does, instead of waking (and waking the program) for each one.
   std::atomic<bool> trickle{false};
   uint64_t bytesRead = 0;  // taken from the device so far
+  size_t expected = 0;     // bytes the reader waits for (PcLineExpect)
+  // When a program thread's gather is to serve the line (0: none planned).
+  std::atomic<int64_t> gatherAt{0};
   // When a program thread waiting on the line last served it (PcServeLine, PcServeGathered).
   std::atomic<int64_t> programServedAt{INT64_MIN / 2};
   uint8_t wireOut[kRunBytes] = {};  // out of the FIFO, not yet taken by the device
@@ -255,6 +258,7 @@ struct Machine {
     if (uart->TransmitPending() > 0) {
       tinyReads = 0;
       trickle = false;
+      expected = 0;
     }
     while (uart->TransmitPending() > 0) {
       if (wireOutLen == kRunBytes && !WriteDeviceLocked()) return false;
@@ -300,6 +304,7 @@ struct Machine {
     lastReadShort = wireInLen < kRunBytes;
     if (wireInLen == 0) return false;
     bytesRead += wireInLen;
+    expected = expected > wireInLen ? expected - wireInLen : 0;
     // Runs of a few bytes one after another: the line trickles at its speed.
     const size_t tiny = trickle ? 2 * kGatherChars : kTinyRun;
     tinyReads = wireInLen <= tiny ? tinyReads + 1 : 0;
@@ -426,9 +431,9 @@ struct Machine {
 
   bool WantReadLocked() const { return wireInPos == wireInLen && uart->Rts(); }
 
-  int64_t GatherNanos() const {
+  int64_t GatherNanos(size_t chars = kGatherChars) const {
     const uint32_t bps = std::max<uint32_t>(appliedSettingsBps.load(), 300);
-    return static_cast<int64_t>(kGatherChars * 10 * 1000000000ull / bps);
+    return static_cast<int64_t>(chars * 10 * 1000000000ull / bps);
   }
   static int64_t NowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -532,7 +537,9 @@ struct Machine {
       // A device that signals its lines needs no poll; only a backed-off one does.
       int timeout = -1;
       // On the test clock the program's waits do not serve the line: no hold there.
-      const int64_t held = ClockIsTest() ? 0 : programServedAt.load() + HoldNanos() - NowNanos();
+      const int64_t held = ClockIsTest() ? 0
+                                         : std::max(programServedAt.load(), gatherAt.load()) +
+                                               HoldNanos() - NowNanos();
       if (wantRead && (held > 0 || trickle)) {
         // A program thread serves the line itself: received bytes are left to it, and
         // this thread looks again only if it stops. Else a trickle is gathered here: a
@@ -673,12 +680,22 @@ void PcServeLine() {
   m.ServeHere();
 }
 
+void PcLineExpect(size_t n) {
+  auto& m = M();
+  std::lock_guard lock(m.bus);
+  m.expected = n;
+}
+
 int64_t PcLineGatherNanos() {
   auto& m = M();
   std::lock_guard lock(m.bus);
   // On the test clock the hardware thread gathers: a sleep would be real time.
   if (!m.uart || !m.device || !m.trickle || !m.WantReadLocked() || ClockIsTest()) return -1;
-  return m.GatherNanos();
+  // Planned once and kept, so a poll woken by something else waits only for the rest.
+  const int64_t now = m.NowNanos();
+  if (m.gatherAt.load() == 0)
+    m.gatherAt = now + m.GatherNanos(std::max<size_t>(kGatherChars, m.expected));
+  return std::max<int64_t>(0, m.gatherAt.load() - now);
 }
 
 void PcServeGathered() {
@@ -689,6 +706,7 @@ void PcServeGathered() {
     std::lock_guard lock(m.bus);
     before = m.bytesRead;
     m.programServedAt = m.NowNanos();
+    m.gatherAt = 0;
   }
   m.ServeHere();
   std::lock_guard lock(m.bus);

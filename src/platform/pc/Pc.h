@@ -88,6 +88,10 @@ void PcServeLine();
 // the test clock (the hardware thread gathers there).
 int64_t PcLineGatherNanos();
 void PcServeGathered();
+// The reader waits for `n` more bytes: a trickle's gather then lasts as long as they take
+// at the line's speed, so a block wakes the reader once or twice, not once a FIFO. The
+// hint wears off as bytes come and when the program sends.
+void PcLineExpect(size_t n);
 
 // What happened on the line, reported from the hardware thread.
 struct PcLineEvent {
