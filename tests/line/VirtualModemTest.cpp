@@ -192,6 +192,40 @@ TEST_F(VirtualModemTest, EndpointIsDialledByNameWithoutTelnet) {
   VirtualModemRegisterEndpoint("TestPoint", nullptr);
 }
 
+// An endpoint's call is read by the reader from the socket itself: Fd() is readable as
+// the far end sends, and one Read takes the run. A hang-up nobody reads towards still
+// drops the carrier, with the bytes before it kept for the reader.
+TEST_F(VirtualModemTest, EndpointBytesWakeTheReaderAndAHangUpFollowsThem) {
+  int far = -1;
+  VirtualModemRegisterEndpoint("TestPoint", [&far] {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    far = sv[1];
+    return sv[0];
+  });
+  Type(modem, "ATDT testpoint\r");
+  EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos);
+  ASSERT_GE(far, 0);
+  EXPECT_FALSE(Signalled(modem));
+  const std::string run(3000, 'x');
+  Send(far, run);
+  pollfd p{modem.Fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 3000), 1);
+  uint8_t buf[4096];
+  EXPECT_EQ(modem.Read(buf, sizeof buf), run.size());
+  EXPECT_FALSE(Signalled(modem));
+  Send(far, "bye");
+  shutdown(far, SHUT_WR);  // the far end's last word; its socket stays open
+  fds.push_back(far);
+  for (int i = 0; i < 300 && modem.Status().dcd; ++i) {
+    pollfd s{modem.StatusFd(), POLLIN, 0};
+    poll(&s, 1, 10);
+  }
+  EXPECT_FALSE(modem.Status().dcd);
+  EXPECT_EQ(Collect(modem, "NO CARRIER\r\n"), "bye\r\nNO CARRIER\r\n");
+  VirtualModemRegisterEndpoint("TestPoint", nullptr);
+}
+
 TEST_F(VirtualModemTest, EndpointThatFailsIsNoCarrier) {
   VirtualModemRegisterEndpoint("NOWHERE", [] { return -1; });
   Type(modem, "ATDTNOWHERE\r");

@@ -168,6 +168,32 @@ TEST(Events, AWatchedFdIsAskedForBeforeEachWait) {
   close(fd);
 }
 
+// A watch with a deadline runs its deadline's callback when the deadline ends the wait,
+// and its readable callback instead when the fd is ready first.
+TEST(Events, AWatchDeadlineRunsWhenNothingElseWakes) {
+  TestScreen ts;
+  vt::ClockSetAutoAdvance(false);
+  int fd = eventfd(0, EFD_NONBLOCK);
+  int readable = 0, due = 0;
+  int id = ts.Events().WatchFd([&] { return fd; },
+                               [&] {
+                                 uint64_t v;
+                                 [[maybe_unused]] auto n = read(fd, &v, sizeof v);
+                                 ++readable;
+                               },
+                               [] { return int64_t{0}; }, [&] { ++due; });
+  EXPECT_TRUE(ts.Events().Pump(-1, vt::ClockNotifyCount()));  // the deadline ends it at once
+  EXPECT_EQ(due, 1);
+  EXPECT_EQ(readable, 0);
+  uint64_t one = 1;
+  ASSERT_EQ(write(fd, &one, sizeof one), 8);
+  EXPECT_TRUE(ts.Events().Pump(-1, vt::ClockNotifyCount()));
+  EXPECT_EQ(readable, 1);
+  EXPECT_EQ(due, 1);
+  ts.Events().Unwatch(id);
+  close(fd);
+}
+
 // The kit itself keeps no timer running: with windows, a menu, the help window and a
 // busy spell behind it, nothing is queued or delayed, so the wait has no deadline.
 TEST(Events, IdleKitLeavesNoTimers) {
