@@ -59,6 +59,9 @@ struct Run {
   std::map<std::string, double> cpu0;
   std::map<std::string, long> switches0;
   double children0 = 0;
+  // Per row, in the order first run: each round's share, over-limit, median and largest
+  // turn-around, and CPU s/MiB.
+  std::vector<std::pair<std::string, std::vector<std::vector<double>>>> figures;
 
   static std::map<std::string, double> Cpu() {
     auto byThread = bench::CpuSecondsByThread();
@@ -127,6 +130,27 @@ struct Run {
                   whole ? "identical" : "DIFFERENT");
     std::printf("%s\n", line);
     std::fflush(stdout);
+    auto row = std::find_if(figures.begin(), figures.end(),
+                            [what](const auto& f) { return f.first == what; });
+    if (row == figures.end()) row = figures.insert(figures.end(), {what, {}});
+    row->second.push_back({100.0 * bytes / (seconds * bytesPerSecond),
+                           100.0 * (seconds / limit - 1), Median(turns) * 1e3,
+                           turns.empty() ? 0 : *std::max_element(turns.begin(), turns.end()) * 1e3,
+                           total / mib});
+  }
+
+  void PrintMedians() {
+    std::printf("\nmedians of the rounds: share, over limit, turn-around median and max, CPU\n");
+    for (auto& [what, rounds] : figures) {
+      double m[5];
+      for (int i = 0; i < 5; ++i) {
+        std::vector<double> v;
+        for (auto& r : rounds) v.push_back(r[i]);
+        m[i] = Median(v);
+      }
+      std::printf("%-42s %6.2f %% %6.2f %% %6.3f %6.3f ms %7.3f CPU s/MiB (%zu rounds)\n",
+                  what.c_str(), m[0], m[1], m[2], m[3], m[4], rounds.size());
+    }
   }
 
   // The relay sits between the modem and the far end; `source` is 1 when the far end sends.
@@ -245,7 +269,7 @@ int main(int argc, char** argv) {
     std::printf("no terminal on a pty\n");
     return 1;
   }
-  Run run{link, files.far, files.near, files.data, bitsPerSecond / 10, nullptr, {}, {}, 0};
+  Run run{link, files.far, files.near, files.data, bitsPerSecond / 10, nullptr, {}, {}, 0, {}};
   for (int round = 0; round < rounds; ++round) {
     if (rows.find('g') != std::string::npos) run.Download(7, "download Ymodem-G from sb");
     if (rows.find('y') != std::string::npos) run.Download(6, "download Ymodem from sb");
@@ -255,5 +279,7 @@ int main(int argc, char** argv) {
     if (rows.find('l') != std::string::npos) run.LrzszPair("lrzsz sb to rb (rb's answers)", 1);
     if (rows.find('s') != std::string::npos) run.LrzszPair("lrzsz sb to rb (sb's turns)", 0);
   }
+  if (rounds > 1) run.PrintMedians();
+  header();
   return 0;
 }

@@ -275,8 +275,11 @@ bool SerialWaitInput(uint32_t ticks) {
     if (vt::ClockMonoTicks() >= deadline) break;
     const int64_t gather = vt::PcLineGatherNanos();
     if (gather >= 0) {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(gather));
+      // Served at the deadline at the latest, so what came by then counts.
+      const int64_t left = int64_t{vt::ClockMillisUntil(deadline)} * 1000000;
+      std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(gather, left)));
       vt::PcServeGathered();
+      if (SerialPort.rxCount == 0 && vt::ClockMonoTicks() >= deadline) break;
       continue;
     }
     const int fd = vt::PcLineFd();

@@ -774,6 +774,8 @@ bool PcConnectLine(uint16_t base, int irq, std::shared_ptr<LineDevice> device) {
     m.lastReadShort = true;
     m.tinyReads = 0;
     m.trickle = false;
+    m.expected = 0;
+    m.gatherAt = 0;
     m.controlKnown = m.settingsKnown = m.statusKnown = false;
     m.stuck = false;
     m.stop = false;

@@ -156,15 +156,13 @@ int EventManager::PollOnce(int timeoutMillis, uint64_t seen) {
   fds.push_back({display_.InputFd(), POLLIN, 0});
   fds.push_back({wakeFd, POLLIN, 0});
   int64_t timeoutNanos = timeoutMillis < 0 ? -1 : int64_t{timeoutMillis} * 1000000;
-  size_t dueWatch = SIZE_MAX;  // the watch whose deadline sets the time-out
+  std::vector<bool> hasDue(watches_.size(), false);
   for (size_t i = 0; i < watches_.size(); ++i) {
     const Watch& w = watches_[i];
     fds.push_back({w.currentFd ? w.currentFd() : w.fd, POLLIN, 0});
     const int64_t d = w.dueNanos ? w.dueNanos() : -1;
-    if (d >= 0 && (timeoutNanos < 0 || d <= timeoutNanos)) {
-      timeoutNanos = d;
-      dueWatch = i;
-    }
+    hasDue[i] = d >= 0;
+    if (d >= 0 && (timeoutNanos < 0 || d < timeoutNanos)) timeoutNanos = d;
   }
   timespec limit{};
   if (timeoutNanos >= 0)
@@ -174,14 +172,14 @@ int EventManager::PollOnce(int timeoutMillis, uint64_t seen) {
   vt::ClockWakeFdDisarm();
   if (n < 0) return n;  // EINTR (a resize signal): the caller looks again
   if (n > 0 && (fds[1].revents & POLLIN)) vt::ClockDrainWakeFd();
-  // Copy: a callback may change the watch list. A watch whose deadline set the time-out
-  // runs when nothing else woke the poll.
+  // Copy: a callback may change the watch list. A time-out runs every watch that has a
+  // deadline (early for some, which then serve what has come so far).
   std::vector<std::function<void()>> ready;
   for (size_t i = 2; i < fds.size(); ++i) {
     const Watch& w = watches_[i - 2];
     if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
       ready.push_back(w.onReadable);
-    } else if (n == 0 && dueWatch == i - 2 && w.onDue) {
+    } else if (n == 0 && hasDue[i - 2] && w.onDue) {
       ready.push_back(w.onDue);
     }
   }

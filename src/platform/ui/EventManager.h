@@ -52,8 +52,9 @@ class EventManager {
   // The same for an fd that may change: `fd` is asked before each poll (-1: none now).
   int WatchFd(std::function<int()> fd, std::function<void()> onReadable);
   // The same with a deadline: `dueNanos` is also asked before each poll (-1: none), and
-  // `onDue` runs once that many nanoseconds have passed without the fd becoming readable
-  // (a line whose bytes are gathered a few at a time rather than waited for one by one).
+  // `onDue` runs once that many nanoseconds have passed without the fd becoming readable,
+  // or earlier when the wait's own time-out comes first (a line whose bytes are gathered
+  // a few at a time rather than waited for one by one).
   int WatchFd(std::function<int()> fd, std::function<void()> onReadable,
               std::function<int64_t()> dueNanos, std::function<void()> onDue);
   void Unwatch(int id);
