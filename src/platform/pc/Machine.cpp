@@ -676,8 +676,11 @@ int PcLineFd() {
 void PcServeLine() {
   auto& m = M();
   if (flagDepth != 0 || inHandler || m.OnHardwareThread()) return;
-  m.programServedAt = m.NowNanos();
   m.ServeHere();
+  // This thread keeps up with the line (it emptied the device): the next bytes are left
+  // to it. A line that streams faster is read by the hardware thread too, meanwhile.
+  std::lock_guard lock(m.bus);
+  if (m.lastReadShort) m.programServedAt = m.NowNanos();
 }
 
 void PcLineExpect(size_t n) {
