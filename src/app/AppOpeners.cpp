@@ -13,6 +13,7 @@
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "services/Openers.h"
+#include "services/PolledNotice.h"
 #include "services/WindowRegistry.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalTransferMenu.h"
@@ -36,6 +37,16 @@ void TerminalOpen(TerminalMode mode) {
   TerminalWindowOpen(mode);
 }
 
+// The sysop's chat opens the terminal on the host's first words; the other notices
+// open the "Attention!" window.
+void PolledNoticeOpen(const PolledNotice& notice) {
+  if (notice.kind == NoticeKind::SysopChat) {
+    TerminalWindowOpen(TerminalMode::ChatMode, notice.text);
+  } else {
+    HostNoticeReact(notice);
+  }
+}
+
 void ChatStatusShow(const char* status) {
   if (auto* w = dynamic_cast<SystemInfoWindow*>(WindowRegistry[kSystemInfoSlot]))
     w->SetChatStatus(status);
@@ -53,7 +64,7 @@ void OpenersInstall() {
   Openers.carrierLostOpen = CarrierLostNoticeOpen;
   Openers.systemInfoRefresh = SystemInfoRefresh;
   Openers.sorryNoticeOpen = SorryNoticeOpen;
-  Openers.hostNoticeOpen = HostNoticeReact;
+  Openers.hostNoticeOpen = PolledNoticeOpen;
   Openers.fileMark = DownloadOfferFile;
   Openers.downloadListOpen = DownloadListOpen;
   Openers.downloadOpen = DownloadFileOpen;

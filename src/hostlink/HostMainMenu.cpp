@@ -18,10 +18,12 @@
 #include "services/Globals.h"
 #include "services/HostNotice.h"
 #include "services/Openers.h"
+#include "services/PolledNotice.h"
 #include "services/WindowRegistry.h"
 #include "session/HostClock.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
+#include "session/HostNoticeReader.h"
 #include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
@@ -106,8 +108,10 @@ class HostMainMenuWindow : public ui::Window {
       return ui::Window::HandleEvent(ev);
     }
     if (!poll || MayPoll()) {
-      const int result = HostPollNotices();
-      if (result != 0 && !HostSession.carrierLostSeen) HostNoticeReact(result);
+      const PolledNotice notice = HostPollNotices();
+      if (notice && !HostSession.carrierLostSeen && Openers.hostNoticeOpen) {
+        Openers.hostNoticeOpen(notice);
+      }
     } else if (!HostLineUp() && !HostSession.carrierLostSeen && !HostSession.hangingUp) {
       // Another window is in front (the news viewer): the line is not read, but its
       // loss is still noticed.
@@ -202,13 +206,11 @@ class HostMainMenuWindow : public ui::Window {
 
 }  // namespace
 
-void HostNoticeReact(int result) {
-  if (result == kSysopChatPrompt) {
-    HostOpenTerminal(TerminalMode::ChatMode);
-  } else {
-    if (result == kTimeWarningPrompt) HostClockSetMinutesLeft(std::atoi(PromptScratch));
-    WarningWindowOpen(result, HostSession.chatNode);
+void HostNoticeReact(const PolledNotice& notice) {
+  if (notice.kind == NoticeKind::TimeWarning) {
+    HostClockSetMinutesLeft(std::atoi(notice.text.c_str()));
   }
+  WarningWindowOpen(notice);
 }
 
 void HostMainMenuOpen(bool startUpAnswer) {
@@ -218,6 +220,8 @@ void HostMainMenuOpen(bool startUpAnswer) {
   if (Openers.terminalFlagsClear) Openers.terminalFlagsClear();
   if (!HostClockIsOnline()) HostClockConnected();
   HostSession.currentConference = 0;
+  // A notice's part the poll held came before other readers had the line.
+  HostLinkNotices().Drop();
   if (SerialCarrier() && startUpAnswer) AnswerStartUp();
   auto* w = WindowRegistryOpen<HostMainMenuWindow>(kHostMainMenuSlot, SlotTaken::Refuse);
   if (w) w->PostAfter(kHostPollEvent, 1);

@@ -32,10 +32,13 @@ void HostHangUpStart() {
       HostPopupOpen(CentreColumn - 20, CentreRow - 1, 41, 4, "Disconnecting from system...");
   HostSendCommand("BYE");
   HostSendCr();
-  while (HostReadPrompt(kMinutesConnectedPrompt) != kMinutesConnectedPrompt) {
-  }
+  PromptFrame minutes;
+  do {
+    minutes = HostReadPromptFrame(kMinutesConnectedPrompt);
+  } while (minutes.number != kMinutesConnectedPrompt);
   char message[128];
-  std::snprintf(message, sizeof message, "You were connected for %s minutes.", PromptScratch);
+  std::snprintf(message, sizeof message, "You were connected for %s minutes.",
+                minutes.text.c_str());
   while (HostReadPrompt(kGoodbyePrompt) != kGoodbyePrompt) {
   }
   HostPopupClose(popup);

@@ -14,6 +14,7 @@ namespace ui {
 class Window;
 }
 struct CaptureSpec;
+struct PolledNotice;
 
 struct OpenerTable {
   void (*mainMenuOpen)();                           // the program's main menu
@@ -24,7 +25,7 @@ struct OpenerTable {
   void (*carrierLostOpen)();                        // the "Carrier has been lost!!" notice
   void (*systemInfoRefresh)();                      // refresh the system information
   void (*sorryNoticeOpen)(ui::Window* asker);       // "Sorry!": a refused command
-  void (*hostNoticeOpen)(int pollResult);           // what the idle poll found (a warning...)
+  void (*hostNoticeOpen)(const PolledNotice&);      // what the idle poll found (a warning...)
   // A DOS file name picked in a host text: "Download file?" asks whether it goes on the
   // download list, Yes first when asked. Returns what the viewer tells the user ("").
   const char* (*fileMark)(const char* name, bool yesByDefault);

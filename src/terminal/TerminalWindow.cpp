@@ -120,7 +120,7 @@ void TerminalAnnounceRows() {
                         TerminalLayoutFor(ui::Metrics(), TerminalStatusWanted()).hostRows);
 }
 
-void TerminalWindowOpen(TerminalMode mode) {
+void TerminalWindowOpen(TerminalMode mode, const std::string& chatStart) {
   if (!WindowRegistryMakeRoom(kTerminalSlot, SlotTaken::BringForward)) return;
   const TerminalLayout layout = TerminalLayoutFor(ui::Metrics(), TerminalStatusWanted());
   // The transfer menu goes behind the terminal, which takes the keys.
@@ -138,10 +138,7 @@ void TerminalWindowOpen(TerminalMode mode) {
   TheScreenWriter().ResetModes();
   ScreenWriterSetCursor(0, 0);
   // A chat has begun already: what the host sent with its frame is the chat's first text.
-  if (mode == TerminalMode::ChatMode) {
-    WriteText(PromptScratch);
-    HostSetScratch("");
-  }
+  if (mode == TerminalMode::ChatMode) WriteText(chatStart.c_str());
   auto* w = static_cast<TerminalWindow*>(
       WindowRegistryAdd(kTerminalSlot, std::make_unique<TerminalWindow>(mode, layout)));
   w->SetTransferMenu(menu);

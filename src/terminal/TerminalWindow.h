@@ -29,8 +29,9 @@ constexpr const char kEndOfChatMarker[] = "\x01TXT219";
 void TerminalAnnounceRows();
 
 // Creates the window in slot 52 (with its transfer menu beside it, except in chat mode)
-// and shows it. Its first activation starts the polling.
-void TerminalWindowOpen(TerminalMode mode);
+// and shows it. Its first activation starts the polling. A sysop chat's screen starts
+// with `chatStart`, what the host said with its frame.
+void TerminalWindowOpen(TerminalMode mode, const std::string& chatStart = {});
 // The host's bytes a transfer read past its end, to the open terminal's screen.
 void TerminalShowReceived(const std::string& bytes);
 

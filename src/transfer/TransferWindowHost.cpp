@@ -11,13 +11,13 @@
 namespace {
 
 // Each read gives up with its default, so this ends once the host is silent or gone.
-uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
-  uint16_t n = 0;
+PromptFrame ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
+  PromptFrame frame;
   for (int reads = 0; reads < 64; ++reads) {
-    n = HostReadPrompt(a);
-    if (n == a || (b != 0 && n == b) || !SerialCarrier()) break;
+    frame = HostReadPromptFrame(a);
+    if (frame.number == a || (b != 0 && frame.number == b) || !SerialCarrier()) break;
   }
-  return n;
+  return frame;
 }
 
 }  // namespace
@@ -44,16 +44,16 @@ void TransferWindow::TransferHostAfter(TransferEnd end) {
       HostCheckCarrier();
       break;
     case TransferEnd::Uploaded:
-      ReadPromptsUntil(161);
-      TransferOpenDescription(true);
+      TransferOpenDescription(true, ReadPromptsUntil(161).text);
       break;
     case TransferEnd::UploadAborted: {
-      uint16_t n = 0;
-      for (int reads = 0; reads < 64 && n != 396 && n != 161 && SerialCarrier(); ++reads) {
-        n = HostReadPrompt(0);
+      PromptFrame frame;
+      for (int reads = 0;
+           reads < 64 && frame.number != 396 && frame.number != 161 && SerialCarrier(); ++reads) {
+        frame = HostReadPromptFrame(0);
       }
-      if (n == 161) {
-        TransferOpenDescription(false);
+      if (frame.number == 161) {
+        TransferOpenDescription(false, frame.text);
       } else {
         TransferCloseWindow(false);
         TransferCloseWindowBelow(false);

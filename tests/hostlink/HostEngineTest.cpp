@@ -25,11 +25,16 @@
 #include "services/WindowRegistry.h"
 #include "session/HostClock.h"
 #include "session/HostLink.h"
+#include "session/HostNoticeReader.h"
 #include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
 #include "support/PlayedHost.h"
 #include "support/ProgramReset.h"
+
+static void PrintTo(const PolledNotice& n, std::ostream* os) {
+  *os << "{kind " << static_cast<int>(n.kind) << ", \"" << n.text << "\", node " << n.node << "}";
+}
 
 namespace {
 
@@ -80,8 +85,9 @@ TEST_F(HostEngine, SilentHostIsAskedFourTimesThenUnknown) {
   PlayedHost& host = Host();
   host.Start([](const std::string&, size_t) { return std::string(); });
   const uint64_t start = vt::ClockMonoTicks();
-  EXPECT_EQ(HostReadPrompt(kMainPrompt), kMainPrompt);
-  EXPECT_STREQ(PromptScratch, "<UNKNOWN>");
+  const PromptFrame frame = HostReadPromptFrame(kMainPrompt);
+  EXPECT_EQ(frame.number, kMainPrompt);
+  EXPECT_EQ(frame.text, "<UNKNOWN>");
   host.Stop();
   EXPECT_EQ(host.Received(),
             std::string(kRequestPrompt) + kRequestPrompt + kRequestPrompt + kRequestPrompt);
@@ -112,8 +118,9 @@ TEST_F(HostEngine, ContinuationPromptsAreAnsweredAndTextKept) {
     return {};
   });
   pair_.far->Write("junk\r\n\x01TXT196\x02");
-  EXPECT_EQ(HostReadPrompt(kNoPrompt), kMinutesConnectedPrompt);
-  EXPECT_STREQ(PromptScratch, "45");
+  const PromptFrame frame = HostReadPromptFrame(kNoPrompt);
+  EXPECT_EQ(frame.number, kMinutesConnectedPrompt);
+  EXPECT_EQ(frame.text, "45");
   host.Stop();
   const std::string sent = host.Received();
   const size_t ns = sent.find("NS");
@@ -139,11 +146,11 @@ TEST_F(HostEngine, FrameSplitOverTwoReadsIsFound) {
       vt::ClockAdvance(kFiveSecondsTicks);
     }
   });
-  const uint16_t n = HostReadPrompt(kNoPrompt);
+  const PromptFrame frame = HostReadPromptFrame(kNoPrompt);
   done = true;
   rest.join();
-  EXPECT_EQ(n, kMainPrompt);
-  EXPECT_STRNE(PromptScratch, "<UNKNOWN>");
+  EXPECT_EQ(frame.number, kMainPrompt);
+  EXPECT_EQ(frame.text, "");
   SerialDrain();
   EXPECT_EQ(pair_.far->ReadAll(), "");  // the frame was found without asking again
 }
@@ -321,8 +328,9 @@ TEST_F(HostWindows, TimeWarningOpensAttention) {
       "\x01TXT76\x03"
       "5\x02");
   AwaitReceived(10);
-  EXPECT_EQ(HostPollNotices(), kTimeWarningPrompt);
-  WarningWindowOpen(kTimeWarningPrompt, 0);
+  const PolledNotice notice = HostPollNotices();
+  EXPECT_EQ(notice, (PolledNotice{NoticeKind::TimeWarning, "5", 0}));
+  WarningWindowOpen(notice);
   screen_->Run();
   EXPECT_TRUE(screen_->Find("Attention!"));
   EXPECT_TRUE(screen_->Find("WARNING!  You have 5 minutes remaining!"));
@@ -333,10 +341,9 @@ TEST_F(HostWindows, ChatRequestInOneBlockNamesCallerAndNode) {
       "\x01TXT225\x03SYSOP BOB\x02\x01TXT226\x03"
       "3\x02");
   AwaitReceived(28);
-  EXPECT_EQ(HostPollNotices(), kChatCallerPrompt);
-  EXPECT_STREQ(HostSession.chatCaller, "SYSOP BOB");
-  EXPECT_EQ(static_cast<int>(HostSession.chatNode), 3);
-  WarningWindowOpen(kChatCallerPrompt, HostSession.chatNode);
+  const PolledNotice notice = HostPollNotices();
+  EXPECT_EQ(notice, (PolledNotice{NoticeKind::ChatRequest, "SYSOP BOB", 3}));
+  WarningWindowOpen(notice);
   screen_->Run();
   EXPECT_TRUE(screen_->Find("SYSOP BOB wants to chat with you!"));
   EXPECT_TRUE(screen_->Find("enter node number 3."));
@@ -345,18 +352,54 @@ TEST_F(HostWindows, ChatRequestInOneBlockNamesCallerAndNode) {
       "\x01TXT226\x03"
       "7\x02");
   AwaitReceived(10);
-  EXPECT_EQ(HostPollNotices(), kChatCallerPrompt);
-  EXPECT_STREQ(PromptScratch, "SYSOP BOB");
-  EXPECT_EQ(static_cast<int>(HostSession.chatNode), 7);
+  EXPECT_EQ(HostPollNotices(), (PolledNotice{NoticeKind::ChatRequest, "SYSOP BOB", 7}));
+}
+
+// The poll never waits for the rest of a frame (a wait would move the clock to its
+// deadline): half a frame is held, the poll that finds the rest gives the notice and
+// leaves what follows on the line, and a part still unfinished after 5 seconds is wiped
+// as stray text.
+TEST_F(HostWindows, HalfAFrameIsHeldWithoutWaiting) {
+  const uint64_t start = vt::ClockMonoTicks();
+  pair_.far->Write("\x01TXT76\x03");
+  AwaitReceived(7);
+  EXPECT_FALSE(HostPollNotices());
+  EXPECT_FALSE(HostPollNotices());  // nothing new: still held, no keep-alive
+  EXPECT_EQ(vt::ClockMonoTicks(), start);
+  pair_.far->Write(
+      "5\x02"
+      "after");
+  AwaitReceived(7);
+  EXPECT_EQ(HostPollNotices(), (PolledNotice{NoticeKind::TimeWarning, "5", 0}));
+  EXPECT_EQ(SerialRxPending(), 5u);
+  SerialDrain();
+  EXPECT_EQ(pair_.far->ReadAll(), "");
+  SerialFlushInput();
+
+  pair_.far->Write("\x01TXT7");
+  AwaitReceived(5);
+  EXPECT_FALSE(HostPollNotices());
+  vt::ClockAdvance(kFiveSecondsTicks);
+  EXPECT_FALSE(HostPollNotices());
+  EXPECT_TRUE(Eventually([&] { return pair_.far->Pending() >= 5; }));
+  EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b\b\b");
+
+  // Input thrown away takes the held part with it.
+  pair_.far->Write("\x01TXT7");
+  AwaitReceived(5);
+  EXPECT_FALSE(HostPollNotices());
+  ASSERT_TRUE(HostLinkNotices().Holding());
+  HostDiscardInput();
+  EXPECT_FALSE(HostLinkNotices().Holding());
 }
 
 TEST_F(HostWindows, IdleByteHeldBackWhileACaptureRuns) {
   HostSession.captureRunning = true;
-  EXPECT_EQ(HostPollNotices(), 0);
+  EXPECT_FALSE(HostPollNotices());
   SerialDrain();
   EXPECT_EQ(pair_.far->ReadAll(), "");
   HostSession.captureRunning = false;
-  EXPECT_EQ(HostPollNotices(), 0);
+  EXPECT_FALSE(HostPollNotices());
   EXPECT_TRUE(Eventually([&] { return pair_.far->Pending() >= 1; }));
   EXPECT_EQ(pair_.far->ReadAll(), "\xff");
 }
@@ -364,7 +407,7 @@ TEST_F(HostWindows, IdleByteHeldBackWhileACaptureRuns) {
 TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
   pair_.far->Write("abc");
   AwaitReceived(3);
-  EXPECT_EQ(HostPollNotices(), 0);
+  EXPECT_FALSE(HostPollNotices());
   EXPECT_TRUE(Eventually([&] { return pair_.far->Pending() >= 3; }));
   EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b");
 }
