@@ -38,8 +38,9 @@ class HostNoticeReader {
   void Reset();
   const std::string& Caller() const { return caller_; }
 
-  // Bytes a held part may still take: a frame's rest, the conference line.
+  // A poll's block, as the serial read of 79 bytes gives it (one is its terminating zero).
   static constexpr size_t kBlock = 78;
+  // Bytes a held part may still take: a frame's rest, the conference line.
   static constexpr size_t kFrameRoom = 87;
   static constexpr size_t kMailRoom = 160;
   static constexpr uint32_t kHoldTicks = kFiveSecondsTicks;
