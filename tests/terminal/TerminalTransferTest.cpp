@@ -5,7 +5,7 @@
 #include "services/Configuration.h"
 #include "services/Openers.h"
 #include "support/TempDir.h"
-#include "transfer/YmodemPeer.h"
+#include "support/YmodemPeer.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 
 #include "MemoryLink.h"
 #include "RecordingView.h"
-#include "YmodemPeer.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
@@ -27,6 +26,7 @@
 #include "services/Configuration.h"
 #include "support/FaultInjector.h"
 #include "support/PlayedHost.h"
+#include "support/YmodemPeer.h"
 
 struct FaultOutcome {
   bool completed = false;  // the engine reported the whole transfer done

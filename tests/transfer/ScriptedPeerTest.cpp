@@ -13,9 +13,9 @@
 #include "RandomData.h"
 #include "RecordingView.h"
 #include "ScriptedIo.h"
-#include "YmodemPeer.h"
 #include "services/Configuration.h"
 #include "support/TempDir.h"
+#include "support/YmodemPeer.h"
 #include "transfer/TransferIoSerial.h"
 
 namespace {
