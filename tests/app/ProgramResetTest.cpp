@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ui/TestScreen.h"
+#include "services/Kinds.h"
 #include "support/ProgramReset.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   HostClockConnected();
   HostClockSetTimeLeft(60);
   TerminalReturnRequested = true;
-  TransferTerminalKindSet(7);
+  TransferTerminalKindSet(kTransferYmodemG);
   SerialPort.base = 0x2F8;
   vt::ClockUseRealClock();
 
