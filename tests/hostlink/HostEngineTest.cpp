@@ -23,6 +23,7 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
+#include "session/HostCaptureWindow.h"
 #include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -504,6 +505,56 @@ TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   EXPECT_EQ(text.substr(text.size() - 6), "last\r\n");
   EXPECT_EQ(text.find('\x01'), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+// "~Cancel" sends four Ctrl-K; a host silent after it ends the capture there (nothing
+// asked again, no viewer, no file), unless the window waits on: then the prompt is asked
+// for and the listing's end opens the viewer.
+TEST_F(HostWindows, ACancelledCaptureMeetingSilenceClosesUnlessItWaitsOn) {
+  for (const bool waits : {false, true}) {
+    SCOPED_TRACE(waits ? "waits after the cancel" : "closes");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantrel-cancel-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+    PlayedHost& host = Host();
+    host.Start([&](const std::string& all, size_t fresh) -> std::string {
+      if (NewEndsWith(all, fresh, "LIST")) return "LIST";
+      if (NewEndsWith(all, fresh, "LIST\r")) return "\r\nfirst line\r\n";
+      if (NewEndsWith(all, fresh, kRequestPrompt)) return "\x01TXT396\x02";
+      return {};
+    });
+    bool viewed = false, gone = false;
+    CaptureSpec spec;
+    spec.command = "LIST";
+    spec.fileName = "CANCEL.$$$";
+    spec.title = "Listing";
+    spec.openViewer = [&](uint32_t) { viewed = true; };
+    CaptureLook look;
+    look.waitsAfterCancel = waits;
+    auto* w = screen_->Windows().Open<CaptureWindow>(spec, look);
+    w->WhenDestroyed([&] { gone = true; });
+    w->Start();
+    const std::filesystem::path file = dir / "CANCEL.$$$";
+    auto runUntil = [&](const std::function<bool()>& cond) {
+      for (int i = 0; i < 2000 && !cond(); ++i) {
+        screen_->Run();
+        vt::ClockSleepRealMillis(1);
+        screen_->RunTicks(1);
+      }
+      return cond();
+    };
+    ASSERT_TRUE(runUntil(
+        [&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; }));
+    screen_->Alt('C');
+    ASSERT_TRUE(runUntil([&] { return gone; }));
+    host.Stop();
+    EXPECT_EQ(Count(host.Received(), "\x0b"), 4u);
+    EXPECT_EQ(Count(host.Received(), kRequestPrompt), waits ? 1u : 0u);
+    EXPECT_EQ(viewed, waits);
+    EXPECT_EQ(std::filesystem::exists(file), waits);
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace
