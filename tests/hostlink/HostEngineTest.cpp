@@ -248,8 +248,19 @@ class HostWindows : public HostEngine {
     screen_.reset();
     for (auto*& w : WindowRegistry) w = nullptr;
     HostEngine::TearDown();
+    if (!workDir_.empty()) std::filesystem::remove_all(workDir_);
+  }
+  // A fresh work directory for the captures, removed after the test.
+  std::filesystem::path WorkDir(const std::string& name) {
+    if (!workDir_.empty()) std::filesystem::remove_all(workDir_);
+    workDir_ = std::filesystem::temp_directory_path() /
+               ("vantrel-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(workDir_);
+    std::strcpy(Config.workDir, (workDir_.string() + "/").c_str());
+    return workDir_;
   }
   std::unique_ptr<ui::TestScreen> screen_;
+  std::filesystem::path workDir_;
 };
 
 TEST_F(HostWindows, TimeLeftShowsMinutesAndSeconds) {
@@ -372,10 +383,7 @@ TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
 
 // Past 64 KiB the byte total and the counter go on (no 16-bit wrap).
 TEST_F(HostWindows, ACaptureOverSixtyFourKilobytesCountsOn) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vantrel-big-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  const std::filesystem::path dir = WorkDir("big");
   std::string listing;
   for (int i = 0; i < 1400; ++i) listing += std::string(70, 'x') + "\r\n";  // 100,800 bytes
   PlayedHost& host = Host();
@@ -408,14 +416,10 @@ TEST_F(HostWindows, ACaptureOverSixtyFourKilobytesCountsOn) {
   ASSERT_TRUE(runUntil([&] { return stored != 0; }));
   host.Stop();
   EXPECT_EQ(stored, listing.size());
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HostWindows, ACaptureClosedBeforeItsEndLeavesNoFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vantrel-cut-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  const std::filesystem::path dir = WorkDir("cut");
   PlayedHost& host = Host();
   host.Start([&](const std::string& all, size_t fresh) -> std::string {
     if (NewEndsWith(all, fresh, "LIST")) return "LIST";
@@ -440,14 +444,10 @@ TEST_F(HostWindows, ACaptureClosedBeforeItsEndLeavesNoFile) {
   screen_->Run();
   host.Stop();
   EXPECT_FALSE(std::filesystem::exists(file));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vantrel-capture-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  const std::filesystem::path dir = WorkDir("capture");
   // The host echoes the command and "NS", and answers the CR after the command with
   // the listing's first part: a line far over the limit (kept whole), then 1023 bytes in all.
   std::string first = "\r" + std::string(100, 'a') + "\r\n";
@@ -504,7 +504,6 @@ TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   EXPECT_EQ(text.substr(102, 72), std::string(70, 'b') + "\r\n");
   EXPECT_EQ(text.substr(text.size() - 6), "last\r\n");
   EXPECT_EQ(text.find('\x01'), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 // "~Cancel" sends four Ctrl-K; a host silent after it ends the capture there (nothing
@@ -513,10 +512,7 @@ TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
 TEST_F(HostWindows, ACancelledCaptureMeetingSilenceClosesUnlessItWaitsOn) {
   for (const bool waits : {false, true}) {
     SCOPED_TRACE(waits ? "waits after the cancel" : "closes");
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vantrel-cancel-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+    const std::filesystem::path dir = WorkDir("cancel");
     PlayedHost& host = Host();
     host.Start([&](const std::string& all, size_t fresh) -> std::string {
       if (NewEndsWith(all, fresh, "LIST")) return "LIST";
@@ -553,7 +549,6 @@ TEST_F(HostWindows, ACancelledCaptureMeetingSilenceClosesUnlessItWaitsOn) {
     EXPECT_EQ(Count(host.Received(), kRequestPrompt), waits ? 1u : 0u);
     EXPECT_EQ(viewed, waits);
     EXPECT_EQ(std::filesystem::exists(file), waits);
-    std::filesystem::remove_all(dir);
   }
 }
 
