@@ -259,6 +259,15 @@ class HostWindows : public HostEngine {
     std::strcpy(Config.workDir, (workDir_.string() + "/").c_str());
     return workDir_;
   }
+  // Runs the windows, the test clock a tick further each round, until `cond` holds.
+  bool RunUntil(const std::function<bool()>& cond) {
+    for (int i = 0; i < 2000 && !cond(); ++i) {
+      screen_->Run();
+      vt::ClockSleepRealMillis(1);
+      screen_->RunTicks(1);
+    }
+    return cond();
+  }
   std::unique_ptr<ui::TestScreen> screen_;
   std::filesystem::path workDir_;
 };
@@ -473,29 +482,21 @@ TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   spec.openViewer = [&](uint16_t bytes) { stored = bytes; };
   ASSERT_NE(HostCapture(spec), nullptr);
   const std::string file = dir.string() + "/LIST.$$$";
-  auto runUntil = [&](const std::function<bool()>& cond) {
-    for (int i = 0; i < 2000 && !cond(); ++i) {
-      screen_->Run();
-      vt::ClockSleepRealMillis(1);
-      screen_->RunTicks(1);
-    }
-    return cond();
-  };
   auto size = [&] {
     return std::filesystem::exists(file) ? static_cast<long>(std::filesystem::file_size(file))
                                          : -1L;
   };
-  ASSERT_TRUE(runUntil([&] { return size() == 1023; })) << size();
+  ASSERT_TRUE(RunUntil([&] { return size() == 1023; })) << size();
   EXPECT_TRUE(screen_->Find("Getting listing... Please wait..."));
   EXPECT_TRUE(screen_->Find("  0 k")) << screen_->Text();  // 1023 bytes: no whole kilobyte
   pair_.far->Write("e\r\n");
-  ASSERT_TRUE(runUntil([&] { return screen_->Find("  1 k"); }));
+  ASSERT_TRUE(RunUntil([&] { return screen_->Find("  1 k"); }));
   // An unknown prompt is shown and the capture goes on; 196 is answered, 396 ends it.
   pair_.far->Write("\x01TXT777\x02\x01TXT196\x02");
-  ASSERT_TRUE(runUntil([&] { return screen_->Find("unexpected prompt 777."); }));
-  ASSERT_TRUE(runUntil([&] { return host.Received().find("NS\r") != std::string::npos; }));
+  ASSERT_TRUE(RunUntil([&] { return screen_->Find("unexpected prompt 777."); }));
+  ASSERT_TRUE(RunUntil([&] { return host.Received().find("NS\r") != std::string::npos; }));
   pair_.far->Write("last\r\n\x01TXT396\x02");
-  ASSERT_TRUE(runUntil([&] { return stored >= 0; }));
+  ASSERT_TRUE(RunUntil([&] { return stored >= 0; }));
   host.Stop();
   EXPECT_EQ(stored, 1023 + 3 + 6);
   std::ifstream in(file, std::ios::binary);
@@ -532,18 +533,10 @@ TEST_F(HostWindows, ACancelledCaptureMeetingSilenceClosesUnlessItWaitsOn) {
     w->WhenDestroyed([&] { gone = true; });
     w->Start();
     const std::filesystem::path file = dir / "CANCEL.$$$";
-    auto runUntil = [&](const std::function<bool()>& cond) {
-      for (int i = 0; i < 2000 && !cond(); ++i) {
-        screen_->Run();
-        vt::ClockSleepRealMillis(1);
-        screen_->RunTicks(1);
-      }
-      return cond();
-    };
-    ASSERT_TRUE(runUntil(
+    ASSERT_TRUE(RunUntil(
         [&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; }));
     screen_->Alt('C');
-    ASSERT_TRUE(runUntil([&] { return gone; }));
+    ASSERT_TRUE(RunUntil([&] { return gone; }));
     host.Stop();
     EXPECT_EQ(Count(host.Received(), "\x0b"), 4u);
     EXPECT_EQ(Count(host.Received(), kRequestPrompt), waits ? 1u : 0u);
