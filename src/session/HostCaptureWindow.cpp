@@ -21,7 +21,7 @@ void CaptureWindow::Start() {
 bool CaptureWindow::HandleEvent(const ui::Event& ev) {
   const bool poll = ev.IsCommand(kHostPollEvent);
   const bool silent = ev.IsCommand(kHostSilentEvent);
-  if (!poll && !silent) return ui::Window::HandleEvent(ev);
+  if (!poll && !silent) return CaptureProgressWindow::HandleEvent(ev);
   // A line gone ends the polls: the carrier notice takes over.
   if (!HostCheckCarrier()) return true;
   if (poll) {
