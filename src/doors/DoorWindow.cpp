@@ -18,9 +18,9 @@
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
-#include "session/HostPromptPoll.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
 
@@ -47,7 +47,9 @@ class DoorWindow : public ui::Window {
       return ui::Window::HandleEvent(ev);
     switch (ev.code) {
       case kHostPollEvent:
-        if (poll_.Step([this] { KickListing(); }, [this](int n) { return React(n); })) poll_.Next();
+        if (poll_.Step([this] { KickListing(); },
+                       [this](int n, const std::string&) { return React(n); }))
+          poll_.Next();
         return true;
       case kHostSilentEvent:
         poll_.Silent();
@@ -231,7 +233,7 @@ class DoorWindow : public ui::Window {
     Close();
   }
 
-  HostPromptPoll poll_;
+  HostDialogue poll_;
   DoorFlags flags_;
   ui::InputLine* name_ = nullptr;
   bool nameEntered_ = false;

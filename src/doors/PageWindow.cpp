@@ -16,8 +16,8 @@
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostLink.h"
-#include "session/HostPromptPoll.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class PageWindow : public ui::Window {
     if (ev.kind != ui::EventKind::Command || ev.code < ui::kFirstProgramEvent)
       return ui::Window::HandleEvent(ev);
     if (poll_.HandleEvent(
-            ev, [this] { EachPoll(); }, [this](int n) { return React(n); }))
+            ev, [this] { EachPoll(); }, [this](int n, const std::string&) { return React(n); }))
       return true;
     switch (ev.code) {
       case kPageSecondEvent:
@@ -144,7 +144,7 @@ class PageWindow : public ui::Window {
     return r.done ? PollNext::Stop : PollNext::Go;
   }
 
-  HostPromptPoll poll_;
+  HostDialogue poll_;
   PageFlags flags_;
   ui::StaticText* countdown_ = nullptr;
   bool counting_ = false;
