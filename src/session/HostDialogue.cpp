@@ -119,11 +119,16 @@ bool HostDialogue::Step(const std::function<void()>& each, const DialogueReact& 
     window_->Post(spec_.silentEvent);
     return false;
   }
-  // Byte by byte, so that what follows the frame that ends the dialogue (a door's
-  // screen, the sysop's first words) stays on the line for the window that comes next.
+  uint8_t block[kBlock];
+  const int n = spec_.wholeBlocks ? SerialRead(block, kBlock) : 0;
   for (int i = 0; i < kBlock && running_; ++i) {
     uint8_t b = 0;
-    if (SerialReadBlock(&b, 1) == 0) break;
+    if (spec_.wholeBlocks) {
+      if (i == n) break;
+      b = block[i];
+    } else if (SerialReadBlock(&b, 1) == 0) {
+      break;
+    }
     TimerStart(kPollTimer, kFiveSecondsTicks);
     silentPeriods_ = 0;
     int number = -1;
@@ -134,7 +139,7 @@ bool HostDialogue::Step(const std::function<void()>& each, const DialogueReact& 
       Stop();
       return false;
     }
-    if (next == PollNext::Fresh) break;
+    if (next == PollNext::Fresh && !spec_.wholeBlocks) break;
   }
   return running_;
 }
@@ -145,6 +150,10 @@ void HostDialogue::Next() {
 
 void HostDialogue::Silent() {
   if (!running_) return;
+  if (!HostCheckCarrier()) {
+    Stop();
+    return;
+  }
   HostDiscardInput();
   lines_.Clear();
   if (++silentPeriods_ >= kDialogueSilentLimit) {

@@ -56,6 +56,10 @@ struct DialogueSpec {
   std::vector<DialoguePrompt> prompts;
   DialogueGiveUp giveUp = DialogueGiveUp::Offer;
   std::function<void()> onGiveUp;  // Note: runs once the dialogue has stopped
+  // The block taken at once and acted on whole (a command typed in a reaction, which
+  // discards what waits on the line, spares the rest of it); otherwise byte by byte, so
+  // that what follows the frame that ends the dialogue stays on the line.
+  bool wholeBlocks = false;
   int pollEvent = kHostPollEvent;
   int silentEvent = kHostSilentEvent;
   uint16_t lineLimit = 79;

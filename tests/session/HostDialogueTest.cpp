@@ -48,6 +48,7 @@ class DialogueWindow : public ui::Window {
         ev, [] {},
         [this](int number, const std::string& text) {
           heard.emplace_back(number, text);
+          if (discards) HostDiscardInput();  // as a command typed in reply does
           return next;
         });
     return own || ui::Window::HandleEvent(ev);
@@ -55,6 +56,7 @@ class DialogueWindow : public ui::Window {
   HostDialogue dialogue;
   std::vector<std::pair<int, std::string>> heard;
   PollNext next = PollNext::Go;
+  bool discards = false;
 };
 
 class HostDialogueTest : public ::testing::Test {
@@ -128,10 +130,12 @@ TEST_F(HostDialogueTest, ASilentHostIsAskedEveryFiveSecondsAndOfferedAfterAMinut
 
 // Any byte, a frame or not, starts the minute afresh.
 TEST_F(HostDialogueTest, AByteFromTheHostStartsTheMinuteAfresh) {
-  Play([](const std::string& all, size_t) {
-    return Requests(all) == 10 && all.back() == '\b' && all.find("x\r\n") == std::string::npos
-               ? std::string("x\r\n")
-               : std::string();
+  bool answered = false;
+  Play([&answered](const std::string& all, size_t) {
+    const bool tenth = Requests(all) == 10 && all.ends_with(kRequestPrompt);
+    if (!tenth || answered) return std::string();
+    answered = true;
+    return std::string("x\r\n");
   });
   DialogueWindow* w = Open();
   screen->RunTicks(22 * (kFiveSecondsTicks + 1));
@@ -223,6 +227,29 @@ TEST_F(HostDialogueTest, TheTableAnswersTheCommonPromptsAndHandsTheRestOn) {
     w->Close();
     screen->Run();
     SetBusyPointer(false);
+  }
+}
+
+// A reply that discards what waits on the line spares the rest of a block taken whole;
+// read byte by byte, what follows the frame is still on the line, and is gone.
+TEST_F(HostDialogueTest, AWholeBlockIsActedOnDespiteADiscardingReply) {
+  Play(kSilent);
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole);
+    DialogueSpec spec;
+    spec.wholeBlocks = whole;
+    DialogueWindow* w = Open(spec);
+    w->discards = true;
+    w->next = PollNext::Fresh;
+    screen->RunTicks(2);
+    pair.far->Write(Frame(777) + Frame(778));
+    ASSERT_TRUE(Eventually([] { return SerialRxPending() >= 16; }));
+    screen->RunTicks(3);
+    const std::vector<std::pair<int, std::string>> both = {{777, ""}, {778, ""}};
+    const std::vector<std::pair<int, std::string>> first = {{777, ""}};
+    EXPECT_EQ(w->heard, whole ? both : first);
+    w->Close();
+    screen->Run();
   }
 }
 
