@@ -52,15 +52,22 @@ bool DialogueAnswer(DialogueStep step) {
   return true;
 }
 
+bool DialogueLines::Feed(uint8_t b, int* number, std::string* text) {
+  if (lines_.Feed(b) == CaptureLineBuilder::Kind::None) return false;
+  *number = CaptureLinePrompt(lines_.Line(), text);
+  lines_.Clear();
+  return *number >= 0;
+}
+
 HostDialogue::HostDialogue(ui::Window* window, DialogueSpec spec)
-    : window_(window), spec_(std::move(spec)), lines_(spec_.lineLimit) {}
+    : window_(window), spec_(std::move(spec)), lines_(spec_.lineLimit), frames_(&lines_) {}
 
 void HostDialogue::Begin() {
   silentPeriods_ = 0;
   TimerStart(kPollTimer, kFiveSecondsTicks);
   if (running_) return;
   running_ = true;
-  lines_.Clear();
+  frames_->Clear();
   SetBusyPointer(true);
   window_->Post(spec_.pollEvent);
 }
@@ -93,14 +100,6 @@ PollNext HostDialogue::Act(int number, const std::string& text, const DialogueRe
   }
 }
 
-bool HostDialogue::ReadFrame(uint8_t b, int* number, std::string* text) {
-  if (reader) return reader(b, number, text);
-  if (lines_.Feed(b) == CaptureLineBuilder::Kind::None) return false;
-  *number = CaptureLinePrompt(lines_.Line(), text);
-  lines_.Clear();
-  return *number >= 0;
-}
-
 bool HostDialogue::Step(const std::function<void()>& each, const DialogueReact& react) {
   if (!running_) return false;
   if (!HostCheckCarrier()) {
@@ -115,7 +114,8 @@ bool HostDialogue::Step(const std::function<void()>& each, const DialogueReact& 
   }
   each();
   if (!running_) return false;
-  if (watchSilence && TimerLeft(kPollTimer) < 0) {
+  // Bytes waiting are no silence, however late they came.
+  if (watchSilence && TimerLeft(kPollTimer) < 0 && SerialRxPending() == 0) {
     window_->Post(spec_.silentEvent);
     return false;
   }
@@ -133,7 +133,7 @@ bool HostDialogue::Step(const std::function<void()>& each, const DialogueReact& 
     silentPeriods_ = 0;
     int number = -1;
     std::string text;
-    if (!ReadFrame(b, &number, &text)) continue;
+    if (!frames_->Feed(b, &number, &text)) continue;
     const PollNext next = Act(number, text, react);
     if (next == PollNext::Stop) {
       Stop();
@@ -155,7 +155,7 @@ void HostDialogue::Silent() {
     return;
   }
   HostDiscardInput();
-  lines_.Clear();
+  frames_->Clear();
   if (++silentPeriods_ >= kDialogueSilentLimit) {
     GiveUp();
     return;

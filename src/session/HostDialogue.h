@@ -73,20 +73,40 @@ DialogueStep DialogueDefaultStep(int number);
 // Types the answer of an answering step; false (nothing typed) for the other steps.
 bool DialogueAnswer(DialogueStep step);
 
-// A reader of the window's own: fed each byte, true when it completed a prompt frame
-// (its number and text set).
-using DialogueReader = std::function<bool(uint8_t b, int* number, std::string* text)>;
+// Turns the line's bytes into prompt frames; a window may bring its own.
+class DialogueFrames {
+ public:
+  virtual ~DialogueFrames() = default;
+  // True when `b` completed a prompt frame (its number and text set).
+  virtual bool Feed(uint8_t b, int* number, std::string* text) = 0;
+  virtual void Clear() = 0;
+};
+
+// Lines of at most `limit` characters; a line with a frame gives its number.
+class DialogueLines : public DialogueFrames {
+ public:
+  explicit DialogueLines(uint16_t limit) : lines_(limit) {}
+  bool Feed(uint8_t b, int* number, std::string* text) override;
+  void Clear() override { lines_.Clear(); }
+
+ private:
+  CaptureLineBuilder lines_;
+};
+
 using DialogueReact = std::function<PollNext(int number, const std::string& text)>;
 
 class HostDialogue {
  public:
   explicit HostDialogue(ui::Window* window, DialogueSpec spec = {});
+  HostDialogue(const HostDialogue&) = delete;
+  HostDialogue& operator=(const HostDialogue&) = delete;
 
   bool crOwed = false;
   // Asks a silent host to repeat its prompt (off while something else bounds the wait).
   bool watchSilence = true;
-  // Replaces the frame reading of the line (empty: lines of spec.lineLimit characters).
-  DialogueReader reader;
+  // Replaces the frame reading of the line (lines of spec.lineLimit characters); the
+  // window keeps it.
+  void UseFrames(DialogueFrames* frames) { frames_ = frames; }
 
   // Busy on, the silence counted afresh and the first poll posted (once while running).
   void Begin();
@@ -109,12 +129,12 @@ class HostDialogue {
  private:
   DialogueStep StepFor(int number) const;
   PollNext Act(int number, const std::string& text, const DialogueReact& react);
-  bool ReadFrame(uint8_t b, int* number, std::string* text);
   void GiveUp();
 
   ui::Window* window_;
   DialogueSpec spec_;
-  CaptureLineBuilder lines_;
+  DialogueLines lines_;
+  DialogueFrames* frames_;
   bool running_ = false;
   int silentPeriods_ = 0;
 };
