@@ -65,7 +65,12 @@ HostDialogue::HostDialogue(ui::Window* window, DialogueSpec spec)
 void HostDialogue::Begin() {
   silentPeriods_ = 0;
   TimerStart(kPollTimer, kFiveSecondsTicks);
-  if (running_) return;
+  if (running_ && !held_) return;
+  held_ = false;
+  if (running_) {
+    window_->Post(spec_.pollEvent);
+    return;
+  }
   running_ = true;
   frames_->Clear();
   SetBusyPointer(true);
@@ -73,6 +78,7 @@ void HostDialogue::Begin() {
 }
 
 void HostDialogue::Stop() {
+  held_ = false;
   if (!running_) return;
   running_ = false;
   SetBusyPointer(false);
@@ -137,6 +143,10 @@ bool HostDialogue::Step(const std::function<void()>& each, const DialogueReact& 
     const PollNext next = Act(number, text, react);
     if (next == PollNext::Stop) {
       Stop();
+      return false;
+    }
+    if (next == PollNext::Hold) {
+      held_ = true;
       return false;
     }
     if (next == PollNext::Fresh && !spec_.wholeBlocks) break;

@@ -35,6 +35,7 @@ enum class PollNext {
   Go,     // go on with the block
   Fresh,  // something was typed: the rest is read at the next poll
   Stop,   // the window has stopped reading the line
+  Hold,   // the window takes the line from here: no next poll, still running; Begin resumes
 };
 
 enum class DialogueStep {
@@ -108,7 +109,8 @@ class HostDialogue {
   // window keeps it.
   void UseFrames(DialogueFrames* frames) { frames_ = frames; }
 
-  // Busy on, the silence counted afresh and the first poll posted (once while running).
+  // Busy on, the silence counted afresh and the first poll posted (while running, only
+  // after a Hold).
   void Begin();
   // Busy off; the poll posts nothing more.
   void Stop();
@@ -136,6 +138,7 @@ class HostDialogue {
   DialogueLines lines_;
   DialogueFrames* frames_;
   bool running_ = false;
+  bool held_ = false;
   int silentPeriods_ = 0;
 };
 
