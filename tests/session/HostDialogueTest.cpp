@@ -253,4 +253,24 @@ TEST_F(HostDialogueTest, AWholeBlockIsActedOnDespiteADiscardingReply) {
   }
 }
 
+// Hold: the window has the line; nothing is polled or asked until Begin resumes.
+TEST_F(HostDialogueTest, AHeldDialogueWaitsForBeginAndKeepsTheBusyPointer) {
+  Play(kSilent);
+  DialogueWindow* w = Open();
+  w->next = PollNext::Hold;
+  screen->RunTicks(2);
+  pair.far->Write(Frame(777));
+  screen->RunTicks(2 * kFiveSecondsTicks);
+  EXPECT_EQ(w->heard.size(), 1u);
+  EXPECT_EQ(Asked(), 0u);
+  EXPECT_TRUE(w->dialogue.Running());
+  EXPECT_TRUE(screen->Windows().Busy());
+  w->next = PollNext::Go;
+  w->dialogue.Begin();
+  pair.far->Write(Frame(778));
+  screen->RunTicks(kFiveSecondsTicks + 5);
+  EXPECT_EQ(w->heard.size(), 2u);
+  EXPECT_EQ(Asked(), 1u);
+}
+
 }  // namespace
