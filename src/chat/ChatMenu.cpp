@@ -73,17 +73,10 @@ class ChatMenuWindow : public ui::Window {
         ShowNotice(44, "Not available!", "This system doesn't support internode",
                    "functions.  Request denied.");
         return PollNext::Stop;
-      case WhoCheckAction::AnswerNs:
-        HostSendCommand("NS");
-        HostSendCr();
-        return PollNext::Fresh;
       case WhoCheckAction::Header:
         return PollNext::Go;
       case WhoCheckAction::Done:
         return PollNext::Stop;
-      case WhoCheckAction::AnswerCr:
-        HostSendCr();
-        return PollNext::Fresh;
       case WhoCheckAction::Unexpected:
         UnexpectedPromptNotice(number);
         SetBusyPointer(false);

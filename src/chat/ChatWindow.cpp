@@ -126,10 +126,6 @@ class ChatWindow : public ui::Window {
       case ChatAction::Denied:
       case ChatAction::Drop:
         break;
-      case ChatAction::AnswerMore:
-        HostSendCommand("N");
-        HostSendCr();
-        return PollNext::Fresh;
       case ChatAction::OweCr:
         poll_.crOwed = true;
         break;
@@ -147,9 +143,6 @@ class ChatWindow : public ui::Window {
       case ChatAction::Sorry:
         if (Openers.sorryNoticeOpen) Openers.sorryNoticeOpen(this);
         break;
-      case ChatAction::AnswerEnter:
-        HostSendCr();
-        return PollNext::Fresh;
       case ChatAction::Unexpected:
         UnexpectedPromptNotice(number);
         SetBusyPointer(false);

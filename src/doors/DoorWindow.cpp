@@ -128,16 +128,11 @@ class DoorWindow : public ui::Window {
       case DoorAction::Idle:
         break;
       case DoorAction::AnswerCr:
-      case DoorAction::AnswerEnter:
         HostSendCr();
         break;
       case DoorAction::Refused:
         HostSendCommand("M");
         poll_.crOwed = true;
-        break;
-      case DoorAction::AnswerMore:
-        HostSendCommand("N");
-        HostSendCr();
         break;
       case DoorAction::NoDoors:
         ShowInstead("No doors are available!", 28, [this] { Close(); });
@@ -178,8 +173,7 @@ class DoorWindow : public ui::Window {
         break;
     }
     if (r.done) return PollNext::Stop;
-    const bool typed = r.action == DoorAction::AnswerCr || r.action == DoorAction::AnswerEnter ||
-                       r.action == DoorAction::Refused || r.action == DoorAction::AnswerMore ||
+    const bool typed = r.action == DoorAction::AnswerCr || r.action == DoorAction::Refused ||
                        r.action == DoorAction::SendName;
     return typed ? PollNext::Fresh : PollNext::Go;
   }

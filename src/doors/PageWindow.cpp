@@ -119,10 +119,6 @@ class PageWindow : public ui::Window {
         openTerminal_ = true;
         Close();
         break;
-      case PageAction::AnswerMore:
-        HostSendCommand("N");
-        HostSendCr();
-        return PollNext::Fresh;
       case PageAction::NotAvailable:
         ShowNotAvailable();
         break;
@@ -133,9 +129,6 @@ class PageWindow : public ui::Window {
         counting_ = false;
         if (Openers.sorryNoticeOpen) Openers.sorryNoticeOpen(this);
         break;
-      case PageAction::AnswerEnter:
-        HostSendCr();
-        return PollNext::Fresh;
       case PageAction::NoComment:
         poll_.crOwed = true;
         HostSendCommand("N");

@@ -195,6 +195,14 @@ TEST_F(HostDialogueTest, TheTableAnswersTheCommonPromptsAndHandsTheRestOn) {
   };
   const Case cases[] = {
       {"default CR", {}, Frame(kEnterPrompt), "\r", {}, true, 0},
+      {"default more", {}, Frame(kMorePrompt), std::string(256, '\b') + "N\r", {}, true, 0},
+      {"non-stop more",
+       {{kMorePrompt, DialogueStep::AnswerMoreNonStop}},
+       Frame(kMorePrompt),
+       std::string(256, '\b') + "NS\r",
+       {},
+       true,
+       0},
       {"own prompt", {}, Frame(777, "hello"), "", {{777, "hello"}}, true, 0},
       {"listed for the window",
        {{kEnterPrompt, DialogueStep::Window}},
@@ -206,7 +214,12 @@ TEST_F(HostDialogueTest, TheTableAnswersTheCommonPromptsAndHandsTheRestOn) {
       {"sorry", {{kRefusedPrompt, DialogueStep::Sorry}}, Frame(kRefusedPrompt), "", {}, false, 1},
       {"finish", {{kMainPrompt, DialogueStep::Finish}}, Frame(kMainPrompt), "", {}, false, 0},
   };
-  Play(kSilent);
+  // The host echoes what is typed, as the typing of an answer awaits.
+  Play([](const std::string& all, size_t fresh) {
+    const std::string now = all.substr(all.size() - fresh);
+    return now.find_first_of("NS") == std::string::npos ? std::string()
+                                                        : now.substr(now.find_first_of("NS"));
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sorries.clear();
