@@ -115,10 +115,7 @@ class DoorWindow : public ui::Window {
 
   // Until the name has gone, the host's menus are cut short: nothing of them is shown.
   void KickListing() {
-    if (nameSent_ || TimerLeft(kPromptTimer) > 0) return;
-    for (int i = 0; i < 8; ++i) SerialPutChar(kCtrlK);
-    SerialDrain();
-    TimerStart(kPromptTimer, kOneSecondTicks);
+    if (!nameSent_) DialogueCutListingShort();
   }
 
   PollNext React(int number) {

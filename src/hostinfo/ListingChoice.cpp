@@ -75,7 +75,7 @@ class ListingChoiceWindow : public ui::Window {
 
   bool HandleEvent(const ui::Event& ev) override {
     if (dialogue_.HandleEvent(
-            ev, [] { CutListingShort(); },
+            ev, DialogueCutListingShort,
             [this](int number, const std::string& text) { return React(number, text); }))
       return true;
     if (ev.IsCommand(kSorryClosedEvent)) {
@@ -111,14 +111,6 @@ class ListingChoiceWindow : public ui::Window {
     char text[64];
     std::snprintf(text, sizeof text, kind_.promptFormat, count);
     prompt_->SetText(text);
-  }
-
-  // While the count is awaited, eight Ctrl-K a second cut a listing of the host short.
-  static void CutListingShort() {
-    if (TimerLeft(kPromptTimer) > 0) return;
-    for (int i = 0; i < 8; ++i) SerialPutChar(kCtrlK);
-    SerialDrain();
-    TimerStart(kPromptTimer, kOneSecondTicks);
   }
 
   PollNext React(int number, const std::string& text) {

@@ -148,10 +148,7 @@ class ConferenceJoinWindow : public ui::Window {
 
   // While the host lists its conference menu for the count, Ctrl-K cuts it short.
   void CutListingShort() {
-    if (abandon_ || afterOk_ || TimerLeft(kPromptTimer) > 0) return;
-    for (int i = 0; i < 8; ++i) SerialPutChar(kCtrlK);
-    SerialDrain();
-    TimerStart(kPromptTimer, kOneSecondTicks);
+    if (!abandon_ && !afterOk_) DialogueCutListingShort();
   }
 
   PollNext React(int number, const std::string& text) {

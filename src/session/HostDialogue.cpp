@@ -201,6 +201,13 @@ bool HostDialogue::HandleEvent(const ui::Event& ev, const std::function<void()>&
   return false;
 }
 
+void DialogueCutListingShort() {
+  if (TimerLeft(kPromptTimer) > 0) return;
+  for (int i = 0; i < 8; ++i) SerialPutChar(kCtrlK);
+  SerialDrain();
+  TimerStart(kPromptTimer, kOneSecondTicks);
+}
+
 void HostAwaitMainPromptBounded() {
   for (int i = 0; i < kPromptsToMain && HostLineUp(); ++i) {
     if (HostReadPrompt(kMainPrompt) == kMainPrompt) return;

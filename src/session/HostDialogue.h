@@ -142,5 +142,9 @@ class HostDialogue {
   int silentPeriods_ = 0;
 };
 
+// While a window waits for a count or a name, the host's listings are cut short: eight
+// Ctrl-K, at most once a second (kPromptTimer, started by the window).
+void DialogueCutListingShort();
+
 // CR already sent: the host's prompts read up to its main prompt (a bounded number).
 void HostAwaitMainPromptBounded();
