@@ -67,12 +67,12 @@ void HostDialogue::Begin() {
   TimerStart(kPollTimer, kFiveSecondsTicks);
   if (running_ && !held_) return;
   held_ = false;
+  frames_->Clear();
   if (running_) {
     window_->Post(spec_.pollEvent);
     return;
   }
   running_ = true;
-  frames_->Clear();
   SetBusyPointer(true);
   window_->Post(spec_.pollEvent);
 }
