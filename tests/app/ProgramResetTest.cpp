@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/TestScreen.h"
+#include "services/Kinds.h"
 #include "support/ProgramReset.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   HostClockConnected();
   HostClockSetTimeLeft(60);
   TerminalReturnRequested = true;
-  TransferTerminalKindSet(7);
+  TransferTerminalKindSet(kTransferYmodemG);
   SerialPort.base = 0x2F8;
   vt::ClockUseRealClock();
 
