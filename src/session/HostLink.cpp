@@ -161,7 +161,8 @@ PromptFrame HostReadPromptFrame(uint16_t defaultPrompt) {
     } else if (number == kEnterPrompt) {
       HostSendCr();
     } else {
-      return {number, reader.HasText() ? reader.Text() : std::string()};
+      // The text as the windows show it: up to a NUL the host may have sent.
+      return {number, reader.HasText() ? std::string(reader.Text().c_str()) : std::string()};
     }
     TimerStart(kPromptTimer, kFiveSecondsTicks);
   }
