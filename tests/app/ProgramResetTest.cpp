@@ -6,6 +6,7 @@
 
 #include "platform/ui/TestScreen.h"
 #include "services/Broadcast.h"
+#include "services/Kinds.h"
 #include "support/ProgramReset.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   HostClockConnected();
   HostClockSetTimeLeft(60);
   TerminalReturnRequested = true;
-  TransferTerminalKindSet(7);
+  TransferTerminalKindSet(kTransferYmodemG);
   SerialPort.base = 0x2F8;
   vt::ClockUseRealClock();
 

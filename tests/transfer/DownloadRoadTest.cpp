@@ -7,6 +7,7 @@
 
 #include "hostlink/RoadFixture.h"
 #include "services/Dialogs.h"
+#include "services/Kinds.h"
 #include "services/ListingViewer.h"
 #include "transfer/Downloads.h"
 #include "transfer/TransferWindow.h"
@@ -30,7 +31,7 @@ class DownloadRoad : public RoadTest {
     RoadTest::SetUp();
     std::filesystem::create_directory("down");
     std::strcpy(Config.downloadDir, "down/");
-    Config.transferType = 6;
+    Config.transferType = kTransferYmodem;
   }
   void Start(const std::string& faults = "") {
     Call(faults);
@@ -277,7 +278,7 @@ TEST_F(DownloadRoad, TheStreamingKindAsksWithItsLetterAndASorryClosesTheDialog) 
   };
   // The command without the name first; the host's question is answered with a bare CR.
   ASSERT_LT(at("D G"), static_cast<long>(lines.size())) << testing::PrintToString(lines);
-  EXPECT_EQ(Config.transferType, 7);
+  EXPECT_EQ(Config.transferType, kTransferYmodemG);
   EXPECT_EQ(lines[at("D G") + 1], "");
   EXPECT_EQ(lines[at("D G") + 2], "D SAMPLE.BIN G");
   // A refused command: "Sorry!", and its Ok closes the dialog.
