@@ -11,15 +11,11 @@ WhoCheckAction WhoCheckReact(uint16_t prompt) {
     case kNoNetworkPrompt:
     case kRefusedPrompt:
       return WhoCheckAction::Denied;
-    case kMorePrompt:
-      return WhoCheckAction::AnswerNs;
     case kNodeListRulePrompt:
     case kNodeListHeaderPrompt:
       return WhoCheckAction::Header;
     case kMainPrompt:
       return WhoCheckAction::Done;
-    case kEnterPrompt:
-      return WhoCheckAction::AnswerCr;
     default:
       return WhoCheckAction::Unexpected;
   }
@@ -31,8 +27,6 @@ ChatReaction ChatReact(uint16_t prompt, ChatFlags& flags) {
     case kNodeRefusesPrompt:
       flags.denied = true;
       return {ChatAction::Denied, false};
-    case kMorePrompt:
-      return {ChatAction::AnswerMore, false};
     case kChatAvailablePrompt:
       return {ChatAction::OweCr, false};
     case kNodeListRulePrompt:
@@ -44,8 +38,6 @@ ChatReaction ChatReact(uint16_t prompt, ChatFlags& flags) {
       return {flags.denied ? ChatAction::EndDenied : ChatAction::End, true};
     case kRefusedPrompt:
       return {ChatAction::Sorry, true};
-    case kEnterPrompt:
-      return {ChatAction::AnswerEnter, false};
     default:
       return {ChatAction::Unexpected, false};
   }

@@ -21,6 +21,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostClock.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -60,8 +61,7 @@ void AnswerStartUp() {
       const int number = CaptureLinePrompt(lines.Line(), nullptr);
       lines.Clear();
       if (number == kMorePrompt) {
-        HostSendCommand("N");
-        HostSendCr();
+        DialogueAnswer(DialogueStep::AnswerMore);
       } else if (number == kEnterPrompt) {
         HostSendCr();
       } else if (number == kMainPrompt) {

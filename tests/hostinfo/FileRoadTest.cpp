@@ -168,16 +168,15 @@ TEST_F(HostInfoRoad, AnUnexpectedPromptWhileTheCountIsLearntIsShown) {
   EXPECT_THAT(Shown(Slot(kFileDirectoriesSlot)), HasSubstr("(1-2): "));
 }
 
-TEST_F(HostInfoRoad, ASilentHostIsAskedFourTimesThenTheCountGoesUnchecked) {
+// The silence bound itself is the dialogue engine's (HostDialogueTest).
+TEST_F(HostInfoRoad, ASilentHostLeavesTheCountUncheckedAndIsOfferedToHangUp) {
   Start("silentAt=command");
   Choose('F', 'F');
-  ASSERT_TRUE(RunUntil([&] { return Slot(kFileDirectoriesSlot) && !ui::Windows().Busy(); }, 6000));
-  int requests = 0;
-  for (const std::string& r : host->Requests()) requests += r == "2t";
-  EXPECT_EQ(requests, 4);
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNoAnswerSlot) && !ui::Windows().Busy(); }, 6000));
+  ASSERT_NE(Slot(kFileDirectoriesSlot), nullptr);
   EXPECT_THAT(Shown(Slot(kFileDirectoriesSlot)), Not(HasSubstr("(1-")));
   // While the count is awaited, eight Ctrl-K a second cut a listing short.
-  EXPECT_EQ(line->CtrlKBursts(), Bursts(25, 8, 18));
+  EXPECT_EQ(line->CtrlKBursts(), Bursts(61, 8, 18));
 }
 
 TEST_F(HostInfoRoad, ReadABulletinInItsColours) {

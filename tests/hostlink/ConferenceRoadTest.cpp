@@ -226,8 +226,8 @@ TEST_F(ConferenceRoad, WhileTheCountIsLearntASilentHostGetsEightCtrlKASecond) {
   Start("silentAt=command");
   std::filesystem::remove("work/SYSINFO.$$$");
   Choose('M', 'J');
-  ASSERT_TRUE(RunUntil([&] { return Requests("2t") >= 4 && !ui::Windows().Busy(); }, 8000));
-  EXPECT_EQ(line->CtrlKBursts(), Bursts(25, 8, 18));
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNoAnswerSlot) && !ui::Windows().Busy(); }, 8000));
+  EXPECT_EQ(line->CtrlKBursts(), Bursts(61, 8, 18));
 }
 
 // Prompt 296 while the count is learnt is answered "N", its CR sent on the next poll.
@@ -285,16 +285,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CountPrompt{"unexpectedPrompt=413,unexpectedAt=command",
                                   "This BBS will not allow you to perform", false}));
 
-TEST_F(ConferenceRoad, ASilentHostIsAskedFourTimesThenTheJoinStopsWaiting) {
+// After Ok nothing is cut short; the silence bound itself is the dialogue engine's
+// (HostDialogueTest).
+TEST_F(ConferenceRoad, AfterOkASilentHostGetsNoCtrlKAndIsOfferedToHangUp) {
   Start("silentAt=command");
   OpenJoin();
   Join("1");
-  ASSERT_TRUE(RunUntil([&] { return Requests("2t") >= 4 && !ui::Windows().Busy(); }, 8000));
-  screen->RunTicks(400);
-  EXPECT_EQ(Requests("2t"), 4);
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNoAnswerSlot) && !ui::Windows().Busy(); }, 8000));
   EXPECT_EQ(line->CtrlKBursts(), "");
   ASSERT_NE(Slot(kConferenceJoinSlot), nullptr);
-  EXPECT_FALSE(ui::Windows().Busy());
 }
 
 }  // namespace

@@ -184,14 +184,13 @@ TEST_F(DownloadRoad, OnlyRefusedNamesGiveNoValidFiles) {
   EXPECT_TRUE(Idle());
 }
 
-TEST_F(DownloadRoad, ASilentHostIsAskedEveryFiveSecondsDuringTheCheck) {
+// The silence bound itself is the dialogue engine's (HostDialogueTest).
+TEST_F(DownloadRoad, ASilentHostDuringTheCheckEndsInTheNoAnswerNotice) {
   Start("silentAt=check");
   DownloadListAdd("README.TXT");
   BatchCheckOpen();
   ASSERT_TRUE(RunUntilShown("The host does not answer.", 6000));
-  int requests = 0;
-  for (const std::string& r : host->Requests()) requests += r == "2t";
-  EXPECT_EQ(requests, 4);
+  EXPECT_TRUE(screen->Find("Nothing was downloaded."));
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] { return !Slot(kBatchCheckSlot) && !ui::Windows().Busy(); }));
 }
