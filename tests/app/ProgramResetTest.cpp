@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ui/TestScreen.h"
+#include "services/Broadcast.h"
 #include "services/Kinds.h"
 #include "support/ProgramReset.h"
 
@@ -32,11 +33,13 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   vt::ClockUseRealClock();
 
   ProgramReset(TestTime::Stepped, 100);
+  ProgramReset(TestTime::Stepped, 100);
 
   EXPECT_FALSE(LocalMode || ForceTextMode || ExitRequested || TerminalModeActive);
   EXPECT_EQ(DialArgument, nullptr);
   EXPECT_FALSE(ProgramEnding());
   EXPECT_NE(Openers.mainMenuOpen, nullptr);
+  EXPECT_EQ(SubscriberCount<ConferenceChanged>(), 1u);  // the host menus' work files, once
   EXPECT_EQ(Config.portSpeed, 0u);
   EXPECT_FALSE(HostSession.carrierLostSeen);
   EXPECT_STREQ(PromptScratch, "");
