@@ -7,15 +7,13 @@
 #include "hostlink/HostCapture.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
-#include "hostlink/SystemInfoWindow.h"
 #include "messages/MessageEnter.h"
 #include "messages/MessageRead.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWindow.h"
+#include "services/Broadcast.h"
 #include "services/Openers.h"
 #include "services/PolledNotice.h"
-#include "services/WindowRegistry.h"
-#include "terminal/ScreenWriter.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
 #include "transfer/Downloads.h"
@@ -27,11 +25,6 @@
 #include "users/Users.h"
 
 namespace {
-
-std::string ConferenceShown() {
-  auto* info = dynamic_cast<SystemInfoWindow*>(WindowRegistry[kSystemInfoSlot]);
-  return info ? info->Conference() : std::string();
-}
 
 void TerminalOpen(TerminalMode mode) {
   TerminalWindowOpen(mode);
@@ -47,14 +40,14 @@ void PolledNoticeOpen(const PolledNotice& notice) {
   }
 }
 
-void ChatStatusShow(const char* status) {
-  if (auto* w = dynamic_cast<SystemInfoWindow*>(WindowRegistry[kSystemInfoSlot]))
-    w->SetChatStatus(status);
-}
+// The host's menus of a conference are work files that outlive every window.
+Subscription MenusOfConference;
 
 }  // namespace
 
 void OpenersInstall() {
+  MenusOfConference =
+      Subscribe<ConferenceChanged>([](const ConferenceChanged&) { HostMenusDropConferenceOnes(); });
   Openers = {};
   Openers.mainMenuOpen = MainMenuWindowOpen;
   Openers.phoneBookOpen = PhoneBookWindowOpen;
@@ -62,7 +55,6 @@ void OpenersInstall() {
   Openers.resyncOpen = ResyncWindowOpen;
   Openers.terminalOpen = TerminalOpen;
   Openers.carrierLostOpen = CarrierLostNoticeOpen;
-  Openers.systemInfoRefresh = SystemInfoRefresh;
   Openers.sorryNoticeOpen = SorryNoticeOpen;
   Openers.hostNoticeOpen = PolledNoticeOpen;
   Openers.fileMark = DownloadOfferFile;
@@ -77,12 +69,10 @@ void OpenersInstall() {
   Openers.transferUploadOpen = TransferUploadOpen;
   Openers.terminalReturn = TerminalReturnAfterTransfer;
   Openers.zmodemAutoStart = ZmodemAutoStartOpen;
-  Openers.terminalShowReceived = TerminalShowReceived;
   Openers.uploadListOpen = UploadListOpen;
   Openers.uploadFilesOpen = UploadFilesOpen;
   Openers.selectProtocolOpen = SelectProtocolOpen;
   Openers.hostMenuOpen = HostMenuOpen;
-  Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
   Openers.usersListOpen = UsersListOpen;
   Openers.userSettingsOpen = UserSettingsOpen;
   Openers.scriptSelectionOpen = ScriptSelectionOpen;
@@ -94,10 +84,7 @@ void OpenersInstall() {
   Openers.chatMenuOpen = ChatMenuOpen;
   Openers.whoOnlineOpen = WhoOnlineOpen;
   Openers.statisticsOpen = StatisticsOpen;
-  Openers.chatStatusShow = ChatStatusShow;
   Openers.noAnswerOfferOpen = NoAnswerOfferOpen;
   Openers.messageReadOpen = MessageReadOpen;
   Openers.hostWindowQuit = HostWindowQuit;
-  Openers.conferenceShown = ConferenceShown;
-  Openers.terminalFlagsClear = [] { TheScreenWriter().SetDoorwayActive(false); };
 }

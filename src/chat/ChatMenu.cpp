@@ -6,6 +6,7 @@
 #include "platform/ui/InputLine.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
+#include "services/Broadcast.h"
 #include "services/Dialogs.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
@@ -135,7 +136,7 @@ void ChatStatusToggle() {
   SetBusyPointer(true);
   const bool nowAvailable = HostSession.chatUnavailable;
   HostSession.chatUnavailable = !nowAvailable;
-  if (Openers.chatStatusShow) Openers.chatStatusShow(nowAvailable ? "Available" : "Unavailable");
+  Publish(ChatStatusChanged{nowAvailable ? "Available" : "Unavailable"});
   HostSendCommand(nowAvailable ? "CHAT A" : "CHAT U");
   HostSendCr();
   const uint16_t first = HostReadPrompt(kMainPrompt);

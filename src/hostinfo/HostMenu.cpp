@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kDoorPasswordPrompt = 69;
-
 struct MenuType {
   const char* file;
   const char* command;
@@ -33,7 +31,7 @@ constexpr MenuType kMenuTypes[] = {
     {"CMENU.$$$", "J", kHighestConferencePrompt, kHighestConferencePrompt, 0, 10, 0, 11},
     {"FMENU.$$$", "F", kDirectoryListEndPrompt, kDirectoryCountPrompt, 0, 14, 0, 14},
     {"BMENU.$$$", "B", kBulletinListEndPrompt, kBulletinCountPrompt, 0, 14, 0, 14},
-    {"DOORS.$$$", "OPEN", kDoorPasswordPrompt, kDoorPasswordPrompt, 0, 10, 0, 10},
+    {"DOORS.$$$", "OPEN", kDoorNamePrompt, kDoorNamePrompt, 0, 10, 0, 10},
 };
 
 constexpr const char kNoBulletinsText[] =

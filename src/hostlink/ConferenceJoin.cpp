@@ -13,6 +13,7 @@
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
+#include "services/Broadcast.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "services/File.h"
@@ -190,7 +191,7 @@ class ConferenceJoinWindow : public ui::Window {
   // The host is in its new conference (or still in the old one, if it refused).
   void Changed() {
     SystemInfoRefresh();
-    if (Openers.hostMenusDropConferenceOnes) Openers.hostMenusDropConferenceOnes();
+    Publish(ConferenceChanged{});
     Close();
   }
 

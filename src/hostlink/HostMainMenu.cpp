@@ -13,6 +13,7 @@
 #include "platform/ui/MenuBar.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
+#include "services/Broadcast.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "services/Globals.h"
@@ -217,7 +218,7 @@ void HostMainMenuOpen(bool startUpAnswer) {
   HostSession.captureRunning = false;
   HostQueryConferenceCount();
   HostSessionClearFlags();
-  if (Openers.terminalFlagsClear) Openers.terminalFlagsClear();
+  Publish(HostMainMenuOpened{});
   if (!HostClockIsOnline()) HostClockConnected();
   HostSession.currentConference = 0;
   // A notice's part the poll held came before other readers had the line.

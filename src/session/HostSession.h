@@ -32,6 +32,7 @@ struct HostSessionState {
   bool chatDenied;            // the host refused internode functions
   bool chatUnavailable;       // the user has marked themselves unavailable for chat
   int16_t currentConference;  // from the last status record
+  char conferenceName[31];    // the same record's name; "Unknown" when it did not come
 };
 #pragma pack(pop)
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/Ui.h"
 #include "services/Kinds.h"
@@ -32,8 +33,6 @@ void TerminalAnnounceRows();
 // and shows it. Its first activation starts the polling. A sysop chat's screen starts
 // with `chatStart`, what the host said with its frame.
 void TerminalWindowOpen(TerminalMode mode, const std::string& chatStart = {});
-// The host's bytes a transfer read past its end, to the open terminal's screen.
-void TerminalShowReceived(const std::string& bytes);
 
 // Counts of drawing work, for tests and benchmarks.
 struct TerminalDrawStats {
@@ -70,7 +69,7 @@ class TerminalWindow : public ui::Window {
   // The same for what the host sent: at most once a clock tick.
   void RefreshReceived();
   // Bytes the host sent that a transfer read past its end: shown as if just received.
-  void ShowReceived(const std::string& bytes);
+  void ShowReceived(std::string_view bytes);
 
   // Looking back: `lines` further into the scrollback (negative: towards the live screen,
   // which 0 lines back is). New output and any other key return to the live screen.

@@ -5,17 +5,18 @@
 #include "services/Configuration.h"
 #include "services/Kinds.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWindow.h"
 
 namespace {
 
 // Each read gives up with its default, so this ends once the host is silent or gone.
-PromptFrame ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
+PromptFrame ReadPromptsUntil(uint16_t a, uint16_t b = kNoPrompt) {
   PromptFrame frame;
   for (int reads = 0; reads < 64; ++reads) {
     frame = HostReadPromptFrame(a);
-    if (frame.number == a || (b != 0 && frame.number == b) || !SerialCarrier()) break;
+    if (frame.number == a || (b != kNoPrompt && frame.number == b) || !SerialCarrier()) break;
   }
   return frame;
 }
@@ -25,7 +26,7 @@ PromptFrame ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
 void TransferWindow::TransferHostBeforeUpload(int kind) {
   HostSendCommand(kind == kTransferYmodemG ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
   HostSendCr();
-  ReadPromptsUntil(161);
+  ReadPromptsUntil(kUploadLinePrompt);
   HostSendCommand("/Vantrel interface upload");
   SerialDrain();
   HostSendCr();
@@ -37,22 +38,23 @@ void TransferWindow::TransferHostAfter(TransferEnd end) {
   switch (end) {
     case TransferEnd::Downloaded:
     case TransferEnd::HeaderFailed:
-      ReadPromptsUntil(396);
+      ReadPromptsUntil(kMainPrompt);
       break;
     case TransferEnd::DownloadAborted:
-      ReadPromptsUntil(396);
+      ReadPromptsUntil(kMainPrompt);
       HostCheckCarrier();
       break;
     case TransferEnd::Uploaded:
-      TransferOpenDescription(true, ReadPromptsUntil(161).text);
+      TransferOpenDescription(true, ReadPromptsUntil(kUploadLinePrompt).text);
       break;
     case TransferEnd::UploadAborted: {
       PromptFrame frame;
-      for (int reads = 0;
-           reads < 64 && frame.number != 396 && frame.number != 161 && SerialCarrier(); ++reads) {
-        frame = HostReadPromptFrame(0);
+      for (int reads = 0; reads < 64 && frame.number != kMainPrompt &&
+                          frame.number != kUploadLinePrompt && SerialCarrier();
+           ++reads) {
+        frame = HostReadPromptFrame(kNoPrompt);
       }
-      if (frame.number == 161) {
+      if (frame.number == kUploadLinePrompt) {
         TransferOpenDescription(false, frame.text);
       } else {
         TransferCloseWindow(false);

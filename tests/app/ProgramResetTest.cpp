@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/ui/TestScreen.h"
+#include "services/Broadcast.h"
 #include "services/Kinds.h"
 #include "support/ProgramReset.h"
 
@@ -44,11 +45,13 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   vt::ClockUseRealClock();
 
   ProgramReset(TestTime::Stepped, 100);
+  ProgramReset(TestTime::Stepped, 100);
 
   EXPECT_FALSE(LocalMode || ForceTextMode || ExitRequested || TerminalModeActive);
   EXPECT_EQ(DialArgument, nullptr);
   EXPECT_FALSE(ProgramEnding());
   EXPECT_NE(Openers.mainMenuOpen, nullptr);
+  EXPECT_EQ(SubscriberCount<ConferenceChanged>(), 1u);  // the host menus' work files, once
   EXPECT_EQ(Config.portSpeed, 0u);
   EXPECT_FALSE(HostSession.carrierLostSeen);
   EXPECT_FALSE(HostLinkNotices().Holding());

@@ -8,6 +8,7 @@
 #include "hostinfo/HostInfo.h"
 #include "hostlink/RoadFixture.h"
 #include "platform/ui/Keys.h"
+#include "services/Broadcast.h"
 #include "services/BusyPointer.h"
 #include "services/ListingViewer.h"
 #include "session/HostQueries.h"
@@ -318,8 +319,8 @@ TEST_F(HostInfoRoad, TheDirectoryMenuIsFetchedOnceAndItsPickGoesToTheField) {
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] { return Viewer(kFileViewerSlot) != nullptr; }));
   EXPECT_THAT(host->Lines(), testing::Contains("F 2 NS"));
-  // A conference change drops the directory menu.
-  HostMenusDropConferenceOnes();
+  // The news of a conference change drops the directory menu.
+  Publish(ConferenceChanged{});
   EXPECT_FALSE(TempDir::Exists("work/FMENU.$$$"));
 }
 

@@ -99,6 +99,9 @@ TEST_F(ConferenceRoad, JoinByAPickInTheConferenceMenuAndTheMainMenuShowsIt) {
   EXPECT_EQ(Count("J 1 Q"), 1);
   EXPECT_EQ(Conference(), "Support");
   EXPECT_EQ(static_cast<int>(HostSession.currentConference), 1);
+  // The session keeps the name as shown, for the windows that show it too.
+  EXPECT_EQ(dynamic_cast<SystemInfoWindow*>(Slot(kSystemInfoSlot))->Conference(),
+            HostSession.conferenceName);
   EXPECT_THAT(Shown(Slot(kSystemInfoSlot)), HasSubstr("Current Conference:  Support"));
   EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
   // The menus of the old conference are dropped; the conference menu stays.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -130,7 +131,7 @@ TEST_F(HostDialogueTest, ASilentHostIsAskedEveryFiveSecondsAndOfferedAfterAMinut
 
 // Any byte, a frame or not, starts the minute afresh.
 TEST_F(HostDialogueTest, AByteFromTheHostStartsTheMinuteAfresh) {
-  bool answered = false;
+  std::atomic<bool> answered{false};
   Play([&answered](const std::string& all, size_t) {
     const bool tenth = Requests(all) == 10 && all.ends_with(kRequestPrompt);
     if (!tenth || answered) return std::string();
@@ -138,10 +139,13 @@ TEST_F(HostDialogueTest, AByteFromTheHostStartsTheMinuteAfresh) {
     return std::string("x\r\n");
   });
   DialogueWindow* w = Open();
-  screen->RunTicks(22 * (kFiveSecondsTicks + 1));
+  // Counted from the answer, not from the start: the first period's phase is not ours.
+  for (int i = 0; i < 12 * (kFiveSecondsTicks + 1) && !answered; ++i) screen->RunTicks(1);
+  ASSERT_TRUE(answered);
+  screen->RunTicks(11 * (kFiveSecondsTicks + 1) + 5);
   EXPECT_TRUE(offers.empty());
-  screen->RunTicks(kFiveSecondsTicks + 5);
   EXPECT_EQ(Asked(), 21u);
+  screen->RunTicks(kFiveSecondsTicks + 1);
   EXPECT_EQ(offers.size(), 1u);
   EXPECT_TRUE(w->heard.empty());  // text without a frame is no prompt
 }
