@@ -9,8 +9,10 @@
 #include "phonebook/PhoneBookWindow.h"
 #include "phonebook/PhoneBookWindows.h"
 #include "platform/clock/Clock.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
+#include "platform/line/VirtualModem.h"
 #include "platform/ui/HotKeyClash.h"
 #include "platform/ui/Ui.h"
 #include "serial/Serial.h"
@@ -18,6 +20,7 @@
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
 #include "support/ProgramReset.h"
+#include "support/SshTestServer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -43,6 +46,16 @@ class PhoneBookWindowTest : public TempDirTest {
     vt::LineUseDevice(nullptr);
     ProgramRestore();
     TempDirTest::TearDown();
+  }
+  // Replaces what the editor's field under `label` holds with `text`, as typed.
+  void TypeInto(const char* label, const std::string& text) {
+    int col, row;
+    ASSERT_TRUE(screen->Find(label, &col, &row)) << label;
+    screen->Click(col + 12, row);
+    screen->Key(ui::key::kEnd);
+    for (int i = 0; i < 64; ++i) screen->Key(ui::key::kBackspace);
+    screen->Type(text);
+    screen->Run();
   }
   // Entry 0's editor, with the icon list opened from it by Alt-I; null without an editor.
   ui::Window* EditorWithIconList(PhoneBookWindow* pb) {
@@ -609,6 +622,68 @@ TEST_F(PhoneBookWindowTest, NumberKeepsTheCaseOfAnAddressAfterItsScheme) {
   screen->Type("t5551234");
   screen->Run();
   EXPECT_TRUE(screen->Find("T5551234")) << screen->Text();
+}
+
+}  // namespace
+
+namespace {
+
+// The login of an SSH entry reaches the host as typed, through the editor, the file and
+// the dial; a modem entry's is upper case, as the Orvalis login has it.
+TEST_F(PhoneBookWindowTest, SshEntryKeepsTheCaseOfItsLoginAndAModemEntryUpperCasesIt) {
+  SshTestServer server;
+  SshTestServer::Logins logins;
+  logins.user = "MixedCase";
+  logins.password = "MixedCase";
+  server.SetLogins(logins);
+  std::filesystem::create_directory("keys");
+  vt::LineSetKnownHostsFile("known");
+  vt::LineSetKeyFolder("keys");
+  SerialClose();
+  vt::LineUseDevice(std::make_shared<vt::VirtualModem>());
+  SerialOpen(4, 0x3F8, 9600, 8);
+
+  StoreBook({{0, "SSH"}, {1, "MODEM"}});
+  PhoneBookWindow* pb = Open();
+  const struct {
+    int slot;
+    std::string number;
+    const char* stored;
+  } cases[] = {{0, "ssh://" + server.Address(), "MixedCase"}, {1, "5551234", "MIXEDCASE"}};
+  for (const auto& c : cases) {
+    pb->OpenEditor(c.slot);
+    screen->Run();
+    ASSERT_NE(pb->Editor(c.slot), nullptr);
+    TypeInto("Number", c.number);
+    TypeInto("User Name", "MixedCase");
+    TypeInto("Password", "MixedCase");
+    screen->Key(ui::KeyAlt('O'));
+    screen->Run();
+    ASSERT_EQ(pb->Editor(c.slot), nullptr) << c.number;
+  }
+  pb->Exit();
+  screen->Run();
+  PhoneBook stored{};
+  ASSERT_TRUE(PhoneBookLoad(stored, "work/"));
+  for (const auto& c : cases) {
+    EXPECT_STREQ(stored.entries[c.slot].userName, c.stored) << c.number;
+    EXPECT_STREQ(stored.entries[c.slot].password, c.stored) << c.number;
+  }
+
+  // Loaded again and dialled: the SSH host takes the name and the password as they are.
+  ASSERT_NE(Open("SSH"), nullptr);
+  for (int i = 0; i < 3000 && server.Saw().method.empty(); ++i) {
+    screen->RunTicks(1);
+    if (screen->Find("Unknown Host Key")) screen->Alt('A');
+    vt::ClockSleepRealMillis(2);
+  }
+  EXPECT_EQ(server.Saw().user, "MixedCase");
+  EXPECT_EQ(server.Saw().method, "password");
+  screen->Windows().CloseAll();
+  SerialClose();
+  vt::LineSetKnownHostsFile("VANTREL.SSH");
+  vt::LineSetKeyFolder("");
+  vt::LineDialSetCredentials({});
 }
 
 }  // namespace
