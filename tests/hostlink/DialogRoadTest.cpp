@@ -9,6 +9,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/HotKeyClash.h"
 #include "platform/ui/Keys.h"
+#include "support/LayoutCheck.h"
 
 namespace {
 
@@ -25,6 +26,43 @@ struct MenuCase {
 class MenuRoad : public RoadTest {
  protected:
   bool Settled() const { return Front() == Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }
+  // Resizes the screen to several sizes: at each that fits, every open window's frame is
+  // on the screen with its controls inside, and the front one's title is shown; a screen
+  // too small shows what it needs. Ends at 80 x 25, as it began.
+  // The program's own copies of the screen's metrics follow a resize, as in the program.
+  void GrowScreen() {
+    ui::Windows().SetResizeHook([](const ui::ScreenMetrics&) { ScreenMetricsCompute(); });
+    screen->Display().Resize(132, 43);
+    screen->Run();
+  }
+  void ResizeThroughSizes() {
+    const std::string title = Front()->Title();
+    // Windows that cover the screen cover it at every size.
+    std::vector<const ui::Window*> whole;
+    for (const auto& w : ui::Windows().Windows())
+      if (w->Bounds() == ui::Rect{0, 0, ui::Metrics().columns, ui::Metrics().rows})
+        whole.push_back(w.get());
+    const struct {
+      int columns, rows;
+    } sizes[] = {{132, 43}, {80, 24}, {20, 5}, {100, 30}, {80, 25}};
+    for (auto s : sizes) {
+      const std::string at =
+          title + " at " + std::to_string(s.columns) + "x" + std::to_string(s.rows);
+      screen->Display().Resize(s.columns, s.rows);
+      screen->RunTicks(2);
+      if (s.columns < ui::kMinColumns || s.rows < ui::kMinRows) {
+        EXPECT_TRUE(screen->Find("Please make")) << at;
+        continue;
+      }
+      for (const auto& w : ui::Windows().Windows())
+        EXPECT_EQ(LayoutFaults(*w, s.columns, s.rows), "") << at;
+      for (const ui::Window* w : whole)
+        EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, s.columns, s.rows})) << w->Title() << " " << at;
+      // (A terminal without its frame shows no title.)
+      const bool framed = Front()->Flags() & ui::kBorder;
+      EXPECT_TRUE(title.empty() || !framed || screen->Find(title)) << at << "\n" << screen->Text();
+    }
+  }
   // Esc until the host main menu is back in front, Yes where leaving asks.
   void LeaveToMainMenu() {
     for (int i = 0; i < 6 && !Settled(); ++i) {
@@ -116,6 +154,55 @@ const MenuCase kMenuCases[] = {
     {"WriteUserInfo", 'O', 'W', Esc::Closes},
     {"OtherUsersOnline", 'O', 'O', Esc::Closes},
 };
+
+// Each window the host main menu opens, and what stays open behind it, on a screen that
+// grows, shrinks to the smallest size, to one too small to draw on, and back: every
+// frame stays on the screen with its controls inside, and the window still answers Esc.
+TEST_P(DialogRoad, EveryWindowFollowsAResizedScreen) {
+  const MenuCase& c = GetParam();
+  // Opened on a large screen, so that shrinking shows a layout that does not follow.
+  GrowScreen();
+  Choose(c.menu, c.item);
+  ASSERT_TRUE(RunUntil([&] { return Front() != Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }))
+      << screen->Text();
+  screen->RunTicks(2);
+  ResizeThroughSizes();
+  ASSERT_NO_FATAL_FAILURE(LeaveToMainMenu());
+}
+
+// One step further: the message reader's text and the terminal with its transfer menu.
+TEST_F(DialogRoad, DeeperWindowsFollowAResizedScreen) {
+  const struct {
+    const char* name;
+    char menu, item;
+    std::function<void()> further;
+    int slot;
+  } cases[] = {
+      {"Message Information", 'M', 'R', [&] { screen->Alt('R'); }, kMessageInfoSlot},
+      {"Terminal", 'O', 'T', [] {}, kTerminalSlot},
+      {"File listing", 'F', 'F',
+       [&] {
+         screen->Type("1");
+         screen->Key(ui::key::kEnter);
+       },
+       kFileViewerSlot},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GrowScreen();
+    Choose(c.menu, c.item);
+    ASSERT_TRUE(
+        RunUntil([&] { return Front() != Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }));
+    c.further();
+    ASSERT_TRUE(RunUntil([&] { return Slot(c.slot) && !ui::Windows().Busy(); }, 600))
+        << screen->Text();
+    screen->RunTicks(2);
+    ResizeThroughSizes();
+    // The terminal gives its keys to the host: it closes as its "~Close" does.
+    if (c.slot == kTerminalSlot) Slot(c.slot)->Close();
+    ASSERT_NO_FATAL_FAILURE(LeaveToMainMenu());
+  }
+}
 
 // The message reader, one step further: its buttons' letters are unique (Continue and
 // Next Conference no longer share C), and Esc is its Quit.

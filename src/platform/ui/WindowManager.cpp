@@ -265,8 +265,9 @@ void WindowManager::HandleResize(int columns, int rows) {
   ScreenMetrics before = metrics_;
   metrics_ = ScreenMetrics::For(screenColumns_, screenRows_);
   if (before.columns == metrics_.columns && before.rows == metrics_.rows) return;
-  for (auto& w : windows_) w->OnScreenResized(before, metrics_);
+  // The program's own copies of the metrics first: windows lay themselves out by them.
   if (resizeHook_) resizeHook_(metrics_);
+  for (auto& w : windows_) w->OnScreenResized(before, metrics_);
 }
 
 void WindowManager::DeleteClosed() {
