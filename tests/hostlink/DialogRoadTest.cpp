@@ -26,43 +26,14 @@ struct MenuCase {
 class MenuRoad : public RoadTest {
  protected:
   bool Settled() const { return Front() == Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }
-  // Resizes the screen to several sizes: at each that fits, every open window's frame is
-  // on the screen with its controls inside, and the front one's title is shown; a screen
-  // too small shows what it needs. Ends at 80 x 25, as it began.
-  // The program's own copies of the screen's metrics follow a resize, as in the program.
+  // A large screen, whose metrics the program's own copies follow, as in the program.
   void GrowScreen() {
     ui::Windows().SetResizeHook([](const ui::ScreenMetrics&) { ScreenMetricsCompute(); });
     screen->Display().Resize(132, 43);
     screen->Run();
   }
-  void ResizeThroughSizes() {
-    const std::string title = Front()->Title();
-    // Windows that cover the screen cover it at every size.
-    std::vector<const ui::Window*> whole;
-    for (const auto& w : ui::Windows().Windows())
-      if (w->Bounds() == ui::Rect{0, 0, ui::Metrics().columns, ui::Metrics().rows})
-        whole.push_back(w.get());
-    const struct {
-      int columns, rows;
-    } sizes[] = {{132, 43}, {80, 24}, {20, 5}, {100, 30}, {80, 25}};
-    for (auto s : sizes) {
-      const std::string at =
-          title + " at " + std::to_string(s.columns) + "x" + std::to_string(s.rows);
-      screen->Display().Resize(s.columns, s.rows);
-      screen->RunTicks(2);
-      if (s.columns < ui::kMinColumns || s.rows < ui::kMinRows) {
-        EXPECT_TRUE(screen->Find("Please make")) << at;
-        continue;
-      }
-      for (const auto& w : ui::Windows().Windows())
-        EXPECT_EQ(LayoutFaults(*w, s.columns, s.rows), "") << at;
-      for (const ui::Window* w : whole)
-        EXPECT_EQ(w->Bounds(), (ui::Rect{0, 0, s.columns, s.rows})) << w->Title() << " " << at;
-      // (A terminal without its frame shows no title.)
-      const bool framed = Front()->Flags() & ui::kBorder;
-      EXPECT_TRUE(title.empty() || !framed || screen->Find(title)) << at << "\n" << screen->Text();
-    }
-  }
+  // Through the sizes of ResizeFaults, ending at 80 x 25 as the fixture began.
+  void ResizeThroughSizes() { EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text(); }
   // Esc until the host main menu is back in front, Yes where leaving asks.
   void LeaveToMainMenu() {
     for (int i = 0; i < 6 && !Settled(); ++i) {

@@ -19,6 +19,7 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
+#include "support/LayoutCheck.h"
 #include "support/ProgramReset.h"
 #include "support/SshTestServer.h"
 #include "support/TempDir.h"
@@ -684,6 +685,52 @@ TEST_F(PhoneBookWindowTest, SshEntryKeepsTheCaseOfItsLoginAndAModemEntryUpperCas
   vt::LineSetKnownHostsFile("VANTREL.SSH");
   vt::LineSetKeyFolder("");
   vt::LineDialSetCredentials({});
+}
+
+}  // namespace
+
+namespace {
+
+// The windows of the phone book, opened one after the other on a large screen and left
+// open, on a screen that shrinks to the smallest size, to one too small to draw on, and
+// grows again: each stays whole on the screen.
+TEST_F(PhoneBookWindowTest, EveryWindowFollowsAResizedScreen) {
+  ui::Windows().SetResizeHook([](const ui::ScreenMetrics&) { ScreenMetricsCompute(); });
+  screen->Display().Resize(132, 43);
+  screen->Run();
+  StoreBook({{0, "ONE"}, {1, "TWO"}});
+  PhoneBookWindow* pb = Open();
+  ASSERT_NE(pb, nullptr);
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } cases[] = {
+      {"Vantrel(tm) Phone Book", [] {}},
+      {"Find Phone Book Text", [&] { screen->Alt('F'); }},
+      {"Prefix Code Editor", [&] { screen->Alt('R'); }},
+      {"Vantrel(tm) Phone Book Printer", [&] { screen->Alt('P'); }},
+      {"Phone Book Editor", [&] { pb->OpenEditor(0); }},
+      {"ONE Parameters",
+       [&] {
+         pb->OpenEditor(0);
+         screen->Run();
+         screen->Alt('A');
+       }},
+      {"Icon List", [&] { EditorWithIconList(pb); }},
+      {"Vantrel(tm) Dialer", [&] { pb->Dial(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen->Display().Resize(132, 43);
+    screen->Run();
+    ui::Windows().BringToFront(pb);
+    screen->Run();
+    c.open();
+    screen->Run();
+    ASSERT_EQ(ui::Windows().Front()->Title(), c.name);
+    EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text();
+    screen->Run();
+  }
 }
 
 }  // namespace
