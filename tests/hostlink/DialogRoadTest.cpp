@@ -2,6 +2,7 @@
 // window's Cancel (Close, Quit...) does, at once and without hanging up, or asks first
 // where work would be lost.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -139,6 +140,28 @@ TEST_P(DialogRoad, EveryWindowFollowsAResizedScreen) {
   screen->RunTicks(2);
   ResizeThroughSizes();
   ASSERT_NO_FATAL_FAILURE(LeaveToMainMenu());
+}
+
+// Before the host main menu: the login window, then the news over the host main menu and
+// the system information, and a refused password's notice across the screen.
+TEST_F(MenuRoad, TheLoginsWindowsFollowAResizedScreen) {
+  GrowScreen();
+  std::strcpy(HostSession.password, "WRONG");
+  Call();
+  StartLogin();
+  ASSERT_TRUE(RunUntilShown("Press LOGIN to log into this system."));
+  EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text();
+  GrowScreen();
+  screen->Alt('L');
+  ASSERT_TRUE(RunUntilShown("Invalid Information!")) << screen->Text();
+  EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text();
+}
+
+TEST_F(MenuRoad, TheNewsFollowsAResizedScreen) {
+  GrowScreen();
+  Call();
+  LogInToMainMenu();
+  EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text();
 }
 
 // One step further: the message reader's text and the terminal with its transfer menu.
