@@ -66,7 +66,10 @@ TEST(Resize, EveryPlacementFollowsTheScreenDownToTooSmallAndBack) {
     ts.Display().Resize(s.columns, s.rows);
     ts.Run();
     if (s.columns < ui::kMinColumns || s.rows < ui::kMinRows) {
-      EXPECT_TRUE(ts.Find("Please make")) << at << "\n" << ts.Text();
+      // Wrapped on the narrow screen, the request is shown whole.
+      EXPECT_TRUE(ts.Find("Please make the")) << at << "\n" << ts.Text();
+      EXPECT_TRUE(ts.Find("terminal at least")) << at << "\n" << ts.Text();
+      EXPECT_TRUE(ts.Find("It is now 20 x 5.")) << at << "\n" << ts.Text();
       continue;
     }
     for (ui::Window* w : all) EXPECT_EQ(LayoutFaults(*w, s.columns, s.rows), "") << at;
