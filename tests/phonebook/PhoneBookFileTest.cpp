@@ -332,9 +332,9 @@ TEST(PrefixExpansion, NetworkAddressesAreNotExpanded) {
 
 }  // namespace
 
-// Links that log in themselves keep the login's case; the Orvalis logins (modem numbers,
+// SSH, rlogin and raw links keep the login's case; the Orvalis logins (modem numbers,
 // telnet hosts) do not.
-TEST(PhoneBookNumber, OnlySelfLoggingLinksKeepTheLoginsCase) {
+TEST(PhoneBookNumber, OnlyLinksBeyondTheOrvalisLoginKeepTheLoginsCase) {
   const struct {
     const char* number;
     bool keeps;
