@@ -38,9 +38,9 @@
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
 #include "session/HostWait.h"
+#include "support/YmodemPeer.h"
 #include "transfer/CommandLink.h"
 #include "transfer/TransferWindow.h"
-#include "transfer/YmodemPeer.h"
 #include "transfer/ZmodemTransfer.h"
 
 namespace {

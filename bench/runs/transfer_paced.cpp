@@ -31,9 +31,9 @@
 #include "../Measure.h"
 #include "PacedRelay.h"
 #include "TransferFiles.h"
+#include "support/YmodemPeer.h"
 #include "transfer/CommandLink.h"
 #include "transfer/RecordingView.h"
-#include "transfer/YmodemPeer.h"
 
 namespace {
 

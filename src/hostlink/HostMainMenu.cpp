@@ -13,6 +13,7 @@
 #include "platform/ui/MenuBar.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
+#include "services/Broadcast.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "services/Globals.h"
@@ -20,6 +21,7 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostClock.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -59,8 +61,7 @@ void AnswerStartUp() {
       const int number = CaptureLinePrompt(lines.Line(), nullptr);
       lines.Clear();
       if (number == kMorePrompt) {
-        HostSendCommand("N");
-        HostSendCr();
+        DialogueAnswer(DialogueStep::AnswerMore);
       } else if (number == kEnterPrompt) {
         HostSendCr();
       } else if (number == kMainPrompt) {
@@ -215,7 +216,7 @@ void HostMainMenuOpen(bool startUpAnswer) {
   HostSession.captureRunning = false;
   HostQueryConferenceCount();
   HostSessionClearFlags();
-  if (Openers.terminalFlagsClear) Openers.terminalFlagsClear();
+  Publish(HostMainMenuOpened{});
   if (!HostClockIsOnline()) HostClockConnected();
   HostSession.currentConference = 0;
   if (SerialCarrier() && startUpAnswer) AnswerStartUp();

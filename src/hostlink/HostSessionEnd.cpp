@@ -12,6 +12,7 @@
 #include "services/Globals.h"
 #include "services/HostNotice.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -86,8 +87,7 @@ void HostWindowQuit() {
     const int n = CaptureLinePrompt(line, nullptr);
     line.clear();
     if (n == kMorePrompt) {
-      HostSendCommand("N");
-      HostSendCr();
+      DialogueAnswer(DialogueStep::AnswerMore);
     } else if (n == kEnterPrompt || n == kNoMessagePrompt || n == kMessageNumberPrompt) {
       HostSendCr();
     } else if (n == kMainPrompt) {
@@ -170,8 +170,7 @@ class ResyncWindow : public ui::Window {
         SerialPutChar(kCr);
         HostSendCr();
       } else if (n == kMorePrompt) {
-        HostSendCommand("N");
-        HostSendCr();
+        DialogueAnswer(DialogueStep::AnswerMore);
       } else if (n == kMainPrompt) {
         synchronised_ = true;
         break;

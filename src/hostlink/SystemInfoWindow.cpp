@@ -7,6 +7,7 @@
 #include "platform/ui/Kit.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Ticks.h"
+#include "services/Broadcast.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
 #include "services/ProgramEvents.h"
@@ -65,6 +66,12 @@ SystemInfoWindow::SystemInfoWindow()
   const int room = Width() - 2 - 36;
   online_ = Add<ui::StaticText>(36, 9, std::max(room, 1), "");
   ShowClocks();
+  SubscribeWhileOpen<HostStatusStale>(this, [this](const HostStatusStale&) {
+    HostQueryStatus(this);
+    HostQueryTimeLeft(this);
+  });
+  SubscribeWhileOpen<ChatStatusChanged>(
+      this, [this](const ChatStatusChanged& note) { SetChatStatus(note.status); });
   // Below the host main menu, as at any size it opens at.
   SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 14, m.centreColumn + 8, 12}; });
 }
@@ -159,6 +166,8 @@ void HostQueryStatus(SystemInfoWindow* window) {
       w->SetStatus("Unknown", "Unknown", "Unknown", "Unknown", "Unknown");
     }
   }
+  const std::string name = valid ? record.conference : "Unknown";
+  std::snprintf(HostSession.conferenceName, sizeof HostSession.conferenceName, "%s", name.c_str());
   if (valid) {
     const int n = StatusConferenceNumber(record.number);
     if (n >= 0) HostSession.currentConference = static_cast<int16_t>(n);

@@ -14,6 +14,7 @@
 #include "platform/ui/StaticText.h"
 #include "platform/ui/TextEditor.h"
 #include "serial/Serial.h"
+#include "services/Broadcast.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "services/Globals.h"
@@ -131,8 +132,8 @@ class EnterMessageWindow : public ui::Window {
     if (!HostLineUp()) return;
     if (mode_ == kEnterReply) {
       if (ui::Window* reader = WindowRegistry[kMessageInfoSlot]) reader->Post(kReplyEndedEvent);
-    } else if (Openers.systemInfoRefresh) {
-      Openers.systemInfoRefresh();
+    } else {
+      Publish(HostStatusStale{});
     }
   }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Ticks.h"
+#include "services/Broadcast.h"
 #include "services/BusyPointer.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
@@ -51,9 +52,7 @@ class MessageInfoWindow : public ui::Window {
     subject_ = Field(3, 1, "Subj:  ", 8, kMessageNameWidth);
     status_ = Field(3, 37, "Status:  ", 46, kMessageNameWidth);
     conference_ = Field(4, 1, "Conference:  ", 14, kMessageConferenceWidth);
-    if (Openers.conferenceShown) {
-      conference_->SetText(Cut(Openers.conferenceShown(), kMessageConferenceWidth));
-    }
+    conference_->SetText(Cut(HostSession.conferenceName, kMessageConferenceWidth));
     const int textHeight = ScreenRows - 13;
     text_ = Add<ListingView>(0, 6, ScreenColumns - 4, textHeight);
     auto* bar = Add<ui::ScrollBar>(ScreenColumns - 4, 6, textHeight, text_);
@@ -227,8 +226,6 @@ void NoMoreMessagesOpen() {
     SetBusyPointer(false);
     WindowRegistryClose(kMessageInfoSlot);
     n->Close();
-    if (HostLineUp() && !HostSession.carrierLostSeen && Openers.systemInfoRefresh) {
-      Openers.systemInfoRefresh();
-    }
+    if (HostLineUp() && !HostSession.carrierLostSeen) Publish(HostStatusStale{});
   };
 }

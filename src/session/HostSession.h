@@ -34,6 +34,7 @@ struct HostSessionState {
   char chatCaller[30];        // caller of the last chat request (cut to 29)
   int16_t chatNode;           // node of the last chat request
   int16_t currentConference;  // from the last status record
+  char conferenceName[31];    // the same record's name; "Unknown" when it did not come
 };
 #pragma pack(pop)
 

@@ -5,17 +5,18 @@
 #include "services/Configuration.h"
 #include "services/Kinds.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWindow.h"
 
 namespace {
 
 // Each read gives up with its default, so this ends once the host is silent or gone.
-uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
+uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = kNoPrompt) {
   uint16_t n = 0;
   for (int reads = 0; reads < 64; ++reads) {
     n = HostReadPrompt(a);
-    if (n == a || (b != 0 && n == b) || !SerialCarrier()) break;
+    if (n == a || (b != kNoPrompt && n == b) || !SerialCarrier()) break;
   }
   return n;
 }
@@ -25,7 +26,7 @@ uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
 void TransferWindow::TransferHostBeforeUpload(int kind) {
   HostSendCommand(kind == kTransferYmodemG ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
   HostSendCr();
-  ReadPromptsUntil(161);
+  ReadPromptsUntil(kUploadLinePrompt);
   HostSendCommand("/Vantrel interface upload");
   SerialDrain();
   HostSendCr();
@@ -37,22 +38,23 @@ void TransferWindow::TransferHostAfter(TransferEnd end) {
   switch (end) {
     case TransferEnd::Downloaded:
     case TransferEnd::HeaderFailed:
-      ReadPromptsUntil(396);
+      ReadPromptsUntil(kMainPrompt);
       break;
     case TransferEnd::DownloadAborted:
-      ReadPromptsUntil(396);
+      ReadPromptsUntil(kMainPrompt);
       HostCheckCarrier();
       break;
     case TransferEnd::Uploaded:
-      ReadPromptsUntil(161);
+      ReadPromptsUntil(kUploadLinePrompt);
       TransferOpenDescription(true);
       break;
     case TransferEnd::UploadAborted: {
       uint16_t n = 0;
-      for (int reads = 0; reads < 64 && n != 396 && n != 161 && SerialCarrier(); ++reads) {
-        n = HostReadPrompt(0);
+      for (int reads = 0;
+           reads < 64 && n != kMainPrompt && n != kUploadLinePrompt && SerialCarrier(); ++reads) {
+        n = HostReadPrompt(kNoPrompt);
       }
-      if (n == 161) {
+      if (n == kUploadLinePrompt) {
         TransferOpenDescription(false);
       } else {
         TransferCloseWindow(false);

@@ -12,6 +12,7 @@
 #include "services/HostNotice.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -178,8 +179,7 @@ class UploadDescriptionWindow : public ui::Window {
         Delay(kShowResultDelay);
         return true;
       case kMorePrompt:
-        HostSendCommand("NS");
-        HostSendCr();
+        DialogueAnswer(DialogueStep::AnswerMoreNonStop);
         return true;
       case kEnterPrompt:
         HostSendCr();
@@ -211,7 +211,7 @@ class UploadDescriptionWindow : public ui::Window {
     box_ = nullptr;
   }
 
-  std::string file_;                         // the file being described
+  std::string file_;                            // the file being described
   std::map<std::string, std::string> written_;  // by file, in this dialogue
   UploadDescribed described_;
   ui::TextArea* text_;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/ui/TestScreen.h"
+#include "services/Broadcast.h"
+#include "services/Kinds.h"
 #include "support/ProgramReset.h"
 
 namespace {
@@ -26,16 +28,18 @@ TEST(ProgramReset, PutsBackEveryGlobalOfTheProgram) {
   HostClockConnected();
   HostClockSetTimeLeft(60);
   TerminalReturnRequested = true;
-  TransferTerminalKindSet(7);
+  TransferTerminalKindSet(kTransferYmodemG);
   SerialPort.base = 0x2F8;
   vt::ClockUseRealClock();
 
+  ProgramReset(TestTime::Stepped, 100);
   ProgramReset(TestTime::Stepped, 100);
 
   EXPECT_FALSE(LocalMode || ForceTextMode || ExitRequested || TerminalModeActive);
   EXPECT_EQ(DialArgument, nullptr);
   EXPECT_FALSE(ProgramEnding());
   EXPECT_NE(Openers.mainMenuOpen, nullptr);
+  EXPECT_EQ(SubscriberCount<ConferenceChanged>(), 1u);  // the host menus' work files, once
   EXPECT_EQ(Config.portSpeed, 0u);
   EXPECT_FALSE(HostSession.carrierLostSeen);
   EXPECT_STREQ(PromptScratch, "");

@@ -241,10 +241,11 @@ TEST_F(EnterRoad, EnterInTheFieldPressesOk) {
     ASSERT_TRUE(RunUntil([] {
       return Front()->Focused() && Front()->Focused()->IsTextInput() && !ui::Windows().Busy();
     })) << screen->Text();
-    ui::Window* dialog = Front();
+    // By its title: the window that comes next may take the closed one's address.
+    const std::string dialog = Front()->Title();
     screen->Type(c.typed);
     screen->Key(ui::key::kEnter);
-    ASSERT_TRUE(RunUntil([&] { return Front() != dialog; }, 400)) << screen->Text();
+    ASSERT_TRUE(RunUntil([&] { return Front()->Title() != dialog; }, 400)) << screen->Text();
     // Back to the main menu for the next case.
     ASSERT_NO_FATAL_FAILURE(LeaveToMainMenu());
   }

@@ -23,6 +23,7 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
+#include "session/HostCaptureWindow.h"
 #include "session/HostClock.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -247,8 +248,28 @@ class HostWindows : public HostEngine {
     screen_.reset();
     for (auto*& w : WindowRegistry) w = nullptr;
     HostEngine::TearDown();
+    if (!workDir_.empty()) std::filesystem::remove_all(workDir_);
+  }
+  // A fresh work directory for the captures, removed after the test.
+  std::filesystem::path WorkDir(const std::string& name) {
+    if (!workDir_.empty()) std::filesystem::remove_all(workDir_);
+    workDir_ = std::filesystem::temp_directory_path() /
+               ("vantrel-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(workDir_);
+    std::strcpy(Config.workDir, (workDir_.string() + "/").c_str());
+    return workDir_;
+  }
+  // Runs the windows, the test clock a tick further each round, until `cond` holds.
+  bool RunUntil(const std::function<bool()>& cond) {
+    for (int i = 0; i < 2000 && !cond(); ++i) {
+      screen_->Run();
+      vt::ClockSleepRealMillis(1);
+      screen_->RunTicks(1);
+    }
+    return cond();
   }
   std::unique_ptr<ui::TestScreen> screen_;
+  std::filesystem::path workDir_;
 };
 
 TEST_F(HostWindows, TimeLeftShowsMinutesAndSeconds) {
@@ -371,10 +392,7 @@ TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
 
 // Past 64 KiB the byte total and the counter go on (no 16-bit wrap).
 TEST_F(HostWindows, ACaptureOverSixtyFourKilobytesCountsOn) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vantrel-big-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  const std::filesystem::path dir = WorkDir("big");
   std::string listing;
   for (int i = 0; i < 1400; ++i) listing += std::string(70, 'x') + "\r\n";  // 100,800 bytes
   PlayedHost& host = Host();
@@ -407,14 +425,10 @@ TEST_F(HostWindows, ACaptureOverSixtyFourKilobytesCountsOn) {
   ASSERT_TRUE(runUntil([&] { return stored != 0; }));
   host.Stop();
   EXPECT_EQ(stored, listing.size());
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HostWindows, ACaptureClosedBeforeItsEndLeavesNoFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vantrel-cut-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  const std::filesystem::path dir = WorkDir("cut");
   PlayedHost& host = Host();
   host.Start([&](const std::string& all, size_t fresh) -> std::string {
     if (NewEndsWith(all, fresh, "LIST")) return "LIST";
@@ -439,14 +453,10 @@ TEST_F(HostWindows, ACaptureClosedBeforeItsEndLeavesNoFile) {
   screen_->Run();
   host.Stop();
   EXPECT_FALSE(std::filesystem::exists(file));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vantrel-capture-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  const std::filesystem::path dir = WorkDir("capture");
   // The host echoes the command and "NS", and answers the CR after the command with
   // the listing's first part: a line far over the limit (kept whole), then 1023 bytes in all.
   std::string first = "\r" + std::string(100, 'a') + "\r\n";
@@ -472,29 +482,21 @@ TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   spec.openViewer = [&](uint16_t bytes) { stored = bytes; };
   ASSERT_NE(HostCapture(spec), nullptr);
   const std::string file = dir.string() + "/LIST.$$$";
-  auto runUntil = [&](const std::function<bool()>& cond) {
-    for (int i = 0; i < 2000 && !cond(); ++i) {
-      screen_->Run();
-      vt::ClockSleepRealMillis(1);
-      screen_->RunTicks(1);
-    }
-    return cond();
-  };
   auto size = [&] {
     return std::filesystem::exists(file) ? static_cast<long>(std::filesystem::file_size(file))
                                          : -1L;
   };
-  ASSERT_TRUE(runUntil([&] { return size() == 1023; })) << size();
+  ASSERT_TRUE(RunUntil([&] { return size() == 1023; })) << size();
   EXPECT_TRUE(screen_->Find("Getting listing... Please wait..."));
   EXPECT_TRUE(screen_->Find("  0 k")) << screen_->Text();  // 1023 bytes: no whole kilobyte
   pair_.far->Write("e\r\n");
-  ASSERT_TRUE(runUntil([&] { return screen_->Find("  1 k"); }));
+  ASSERT_TRUE(RunUntil([&] { return screen_->Find("  1 k"); }));
   // An unknown prompt is shown and the capture goes on; 196 is answered, 396 ends it.
   pair_.far->Write("\x01TXT777\x02\x01TXT196\x02");
-  ASSERT_TRUE(runUntil([&] { return screen_->Find("unexpected prompt 777."); }));
-  ASSERT_TRUE(runUntil([&] { return host.Received().find("NS\r") != std::string::npos; }));
+  ASSERT_TRUE(RunUntil([&] { return screen_->Find("unexpected prompt 777."); }));
+  ASSERT_TRUE(RunUntil([&] { return host.Received().find("NS\r") != std::string::npos; }));
   pair_.far->Write("last\r\n\x01TXT396\x02");
-  ASSERT_TRUE(runUntil([&] { return stored >= 0; }));
+  ASSERT_TRUE(RunUntil([&] { return stored >= 0; }));
   host.Stop();
   EXPECT_EQ(stored, 1023 + 3 + 6);
   std::ifstream in(file, std::ios::binary);
@@ -503,7 +505,44 @@ TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   EXPECT_EQ(text.substr(102, 72), std::string(70, 'b') + "\r\n");
   EXPECT_EQ(text.substr(text.size() - 6), "last\r\n");
   EXPECT_EQ(text.find('\x01'), std::string::npos);
-  std::filesystem::remove_all(dir);
+}
+
+// "~Cancel" sends four Ctrl-K; a host silent after it ends the capture there (nothing
+// asked again, no viewer, no file), unless the window waits on: then the prompt is asked
+// for and the listing's end opens the viewer.
+TEST_F(HostWindows, ACancelledCaptureMeetingSilenceClosesUnlessItWaitsOn) {
+  for (const bool waits : {false, true}) {
+    SCOPED_TRACE(waits ? "waits after the cancel" : "closes");
+    const std::filesystem::path dir = WorkDir("cancel");
+    PlayedHost& host = Host();
+    host.Start([&](const std::string& all, size_t fresh) -> std::string {
+      if (NewEndsWith(all, fresh, "LIST")) return "LIST";
+      if (NewEndsWith(all, fresh, "LIST\r")) return "\r\nfirst line\r\n";
+      if (NewEndsWith(all, fresh, kRequestPrompt)) return "\x01TXT396\x02";
+      return {};
+    });
+    bool viewed = false, gone = false;
+    CaptureSpec spec;
+    spec.command = "LIST";
+    spec.fileName = "CANCEL.$$$";
+    spec.title = "Listing";
+    spec.openViewer = [&](uint32_t) { viewed = true; };
+    CaptureLook look;
+    look.waitsAfterCancel = waits;
+    auto* w = screen_->Windows().Open<CaptureWindow>(spec, look);
+    w->WhenDestroyed([&] { gone = true; });
+    w->Start();
+    const std::filesystem::path file = dir / "CANCEL.$$$";
+    ASSERT_TRUE(RunUntil(
+        [&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; }));
+    screen_->Alt('C');
+    ASSERT_TRUE(RunUntil([&] { return gone; }));
+    host.Stop();
+    EXPECT_EQ(Count(host.Received(), "\x0b"), 4u);
+    EXPECT_EQ(Count(host.Received(), kRequestPrompt), waits ? 1u : 0u);
+    EXPECT_EQ(viewed, waits);
+    EXPECT_EQ(std::filesystem::exists(file), waits);
+  }
 }
 
 }  // namespace
