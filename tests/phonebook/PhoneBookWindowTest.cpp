@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "phonebook/HostKeyWindow.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "phonebook/PhoneBookWindows.h"
 #include "platform/clock/Clock.h"
@@ -718,6 +719,12 @@ TEST_F(PhoneBookWindowTest, EveryWindowFollowsAResizedScreen) {
        }},
       {"Icon List", [&] { EditorWithIconList(pb); }},
       {"Vantrel(tm) Dialer", [&] { pb->Dial(); }},
+      {"Call Refused",
+       [] {
+         // Wider than the smallest screen when it opens on the large one.
+         vt::LineDialPostNotice("The host refused the password of " + std::string(70, 'B') + ".");
+         DialerServeLineQuestions();
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -102,8 +102,8 @@ TEST(Resize, EveryPlacementFollowsTheScreenDownToTooSmallAndBack) {
   EXPECT_EQ(big->text->Width(), 37);
 }
 
-// A window built on a large screen and not able to shrink with it stays whole on the
-// screen's edge-to-edge width instead of hanging off it.
+// A window built on a large screen without anchors is cut to the smaller screen, and a
+// control reaching past its client area is cut to it, instead of hanging off it.
 TEST(Resize, AWindowWiderThanTheNewScreenIsCutToIt) {
   ui::TestScreen ts(132, 43);
   auto* w = ts.Windows().Open<Sample>(ui::Rect{12, 2, 112, 30}, "Wide");
@@ -111,6 +111,8 @@ TEST(Resize, AWindowWiderThanTheNewScreenIsCutToIt) {
   ts.Display().Resize(80, 24);
   ts.Run();
   EXPECT_EQ(LayoutFaults(*w, 80, 24).find("off the screen"), std::string::npos);
+  EXPECT_EQ(w->text->Width(), w->ClientRect().width);
+  EXPECT_EQ(w->text->Height(), w->ClientRect().height);
 }
 
 }  // namespace

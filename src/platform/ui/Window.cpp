@@ -419,6 +419,18 @@ void Window::OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& a
   }
   if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
   FollowClient(client);
+  CutControlsToClient();
+}
+
+void Window::CutControlsToClient() {
+  const Rect now = ClientRect();
+  for (auto& c : controls_) {
+    Control* k = c.get();
+    if (k->parent_ || k == menuBar_ || k->col_ >= now.width || k->row_ >= now.height) continue;
+    const int width = std::min(k->width_, now.width - std::max(k->col_, 0));
+    const int height = std::min(k->height_, now.height - std::max(k->row_, 0));
+    if (width != k->width_ || height != k->height_) k->Resize(width, height);
+  }
 }
 
 void Window::AnchorRowsFrom(int row, unsigned anchor) {

@@ -63,7 +63,8 @@ class Window {
   // against the far edge it stays there, built against the near edge (position 0) it
   // stays there, anywhere else it keeps its place from the centre (so a centred dialog
   // is centred again). The frame never leaves the screen. Controls then follow the
-  // client area's change by their anchors (Control::SetAnchor).
+  // client area's change by their anchors (Control::SetAnchor), and one that reaches past
+  // the client area (of a window cut to the screen) is cut to it.
   virtual void OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& after);
   // A window whose place and size follow from the screen's metrics gives the rule here:
   // a resize lays it out by the rule again (as a fresh window at that size would be).
@@ -195,6 +196,8 @@ class Window {
   void RunDestroyedHooks();
   // Moves and sizes the anchored controls by the client area's change from `was`.
   void FollowClient(const Rect& was);
+  // A window cut to a smaller screen cuts the controls that reach past its client area.
+  void CutControlsToClient();
   bool HoldsTextInput() const;
   // F10 in a window without a menu bar: the nearest window behind that has one comes
   // forward with its bar active.
