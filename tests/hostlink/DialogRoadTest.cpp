@@ -180,6 +180,14 @@ TEST_F(DialogRoad, DeeperWindowsFollowAResizedScreen) {
          screen->Key(ui::key::kEnter);
        },
        kFileViewerSlot},
+      {"Node Chat", 'O', 'I',
+       [&] {
+         screen->Alt('N');  // " Chat With Other ~Node"
+         RunUntil([] { return !ui::Windows().Busy(); }, 200);
+         screen->Type("2");
+         screen->Key(ui::key::kEnter);
+       },
+       kChatSlot},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

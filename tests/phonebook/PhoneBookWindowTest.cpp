@@ -692,6 +692,25 @@ TEST_F(PhoneBookWindowTest, SshEntryKeepsTheCaseOfItsLoginAndAModemEntryUpperCas
 
 namespace {
 
+// A login typed while the number was an SSH address, then the number made a telephone
+// number again: the entry stores the login upper case, as every modem entry has it.
+TEST_F(PhoneBookWindowTest, ALoginTypedForSshIsUpperCaseOnceTheNumberIsAPhoneNumber) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  TypeInto("Number", "ssh://bbs.example");
+  TypeInto("User Name", "MixedCase");
+  TypeInto("Password", "MixedCase");
+  EXPECT_TRUE(screen->Find("MixedCase"));
+  TypeInto("Number", "5551234");
+  screen->Key(ui::KeyAlt('O'));
+  screen->Run();
+  ASSERT_EQ(pb->Editor(0), nullptr);
+  EXPECT_STREQ(pb->Book().entries[0].userName, "MIXEDCASE");
+  EXPECT_STREQ(pb->Book().entries[0].password, "MIXEDCASE");
+}
+
 // The windows of the phone book, opened one after the other on a large screen and left
 // open, on a screen that shrinks to the smallest size, to one too small to draw on, and
 // grows again: each stays whole on the screen.
