@@ -69,7 +69,7 @@ class ChatWindow : public ui::Window {
     out_ = Add<PaneView>(1, kPaneTop, width, rows_, outgoing_);
     in_ = Add<PaneView>(1, kPaneTop + rows_ + 1, width, rows_, incoming_);
     SetDefaultControl(exit);
-    SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 0, m.columns, m.rows}; });
+    SetPlacement(ui::PlaceFullScreen);
   }
 
   // The panes share the screen's height at any size.

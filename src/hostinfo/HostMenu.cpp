@@ -86,7 +86,10 @@ void MenuViewerOpen(int type, Pick pick, bool cancelled) {
   ListingViewerSpec spec;
   spec.slot = kMenuViewerSlot;
   spec.title = "Menu";
-  spec.place = {t.col, t.row, ScreenColumns - t.widthLess, ScreenRows - t.heightLess};
+  spec.placement = [&t](const ui::ScreenMetrics& m) {
+    return ui::Rect{t.col, t.row, m.columns - t.widthLess, m.rows - t.heightLess};
+  };
+  spec.place = spec.placement(ui::ScreenMetrics::For(ScreenColumns, ScreenRows));
   spec.text = ListingReadFile(MenuPath(type), kListingViewerMaxBytes, &spec.cut);
   spec.rule = ListingWordRule::MenuWord;
   spec.onPick = std::move(pick);

@@ -32,6 +32,15 @@ SystemInfoWindow* Find(SystemInfoWindow* given) {
 
 }  // namespace
 
+namespace {
+
+// The fields of the first three rows take what the window's width leaves them.
+int FieldWidth(int centreColumn) {
+  return std::max(10, std::min(42, centreColumn + 8 - 2 - 22));
+}
+
+}  // namespace
+
 SystemInfoWindow::SystemInfoWindow()
     : ui::Window(0, 14, CentreColumn + 8, 12, "System Information", ui::kBorder) {
   static const char* const kLabels[] = {
@@ -42,7 +51,7 @@ SystemInfoWindow::SystemInfoWindow()
   for (int row = 0; row < 10; ++row) Add<ui::StaticText>(1, row, 21, kLabels[row]);
   Add<ui::StaticText>(26, 8, 4, "mins");
   Add<ui::StaticText>(34, 8, 4, "secs");
-  const int wide = std::max(10, std::min(42, CentreColumn + 8 - 2 - 22));
+  const int wide = FieldWidth(CentreColumn);
   Field(this, 22, 0, wide, 25, HostSession.bbsName);
   Field(this, 22, 1, wide, 25, HostSession.firstName);
   Field(this, 22, 2, wide, 25, HostSession.lastName);
@@ -65,6 +74,18 @@ SystemInfoWindow::SystemInfoWindow()
       this, [this](const ChatStatusChanged& note) { SetChatStatus(note.status); });
   // Below the host main menu, as at any size it opens at.
   SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 14, m.centreColumn + 8, 12}; });
+}
+
+// Its width follows the screen's: the fields are laid out again for it.
+void SystemInfoWindow::OnScreenResized(const ui::ScreenMetrics& before,
+                                       const ui::ScreenMetrics& after) {
+  ui::Window::OnScreenResized(before, after);
+  const int wide = FieldWidth(after.centreColumn);
+  for (const auto& c : Controls()) {
+    if (c->Col() == 22 && c->Row() <= 2) c->Resize(wide, 1);
+    if (c->Col() == 22 && c->Row() >= 3 && c->Row() <= 7) c->Resize(std::min(wide, 32), 1);
+  }
+  online_->Resize(std::max(Width() - 2 - 36, 1), 1);
 }
 
 bool SystemInfoWindow::HandleEvent(const ui::Event& ev) {

@@ -74,7 +74,7 @@ class EnterMessageWindow : public ui::Window {
       buttons_.push_back(
           Add<ui::Button>(44, row, 18, "~Include Original", [this] { IncludeOriginal(); }));
     }
-    SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 0, m.columns, m.rows}; });
+    SetPlacement(ui::PlaceFullScreen);
     SetDefaultControl(editor_);
   }
 

@@ -55,7 +55,7 @@ class MessageInfoWindow : public ui::Window {
     conference_->SetText(Cut(HostSession.conferenceName, kMessageConferenceWidth));
     const int textHeight = ScreenRows - 13;
     text_ = Add<ListingView>(0, 6, ScreenColumns - 4, textHeight);
-    Add<ui::ScrollBar>(ScreenColumns - 4, 6, textHeight, text_);
+    auto* bar = Add<ui::ScrollBar>(ScreenColumns - 4, 6, textHeight, text_);
     text_->onPick = [this] { Pick(); };
     const int row1 = ScreenRows - 6, row2 = ScreenRows - 4;
     auto* next = Add<ui::Button>(1, row1, 10, "~Continue", [this] { Move(""); });
@@ -66,6 +66,11 @@ class MessageInfoWindow : public ui::Window {
     Add<ui::Button>(1, row2, 6, "~Quit", [this] { Quit(); });
     Add<ui::Button>(9, row2, 7, "~Again", [this] { Move("/"); });
     note_ = Add<ui::StaticText>(18, row2, ScreenColumns - 22, "");
+    // The whole screen at any size: the text takes the rows, the buttons stay below it.
+    AnchorRowsFrom(row1, ui::kFollowBottom);
+    text_->SetAnchor(ui::kGrowWidth | ui::kGrowHeight);
+    bar->SetAnchor(ui::kFollowRight | ui::kGrowHeight);
+    note_->SetAnchor(ui::kFollowBottom | ui::kGrowWidth);
     SetDefaultControl(next);
   }
 
