@@ -32,9 +32,9 @@
 #include "TransferFiles.h"
 #include "platform/pc/Pc.h"
 #include "platform/ui/Ui.h"
+#include "support/YmodemPeer.h"
 #include "transfer/CommandLink.h"
 #include "transfer/TransferWindow.h"
-#include "transfer/YmodemPeer.h"
 #include "transfer/ZmodemTransfer.h"
 
 namespace {

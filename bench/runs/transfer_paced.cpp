@@ -43,8 +43,8 @@
 #include "PacedRelay.h"
 #include "ProgramWindow.h"
 #include "TransferFiles.h"
+#include "support/YmodemPeer.h"
 #include "transfer/CommandLink.h"
-#include "transfer/YmodemPeer.h"
 
 namespace {
 

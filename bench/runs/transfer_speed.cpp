@@ -21,9 +21,9 @@
 
 #include "SpeedReport.h"
 #include "TransferFiles.h"
+#include "support/YmodemPeer.h"
 #include "transfer/CommandLink.h"
 #include "transfer/RecordingView.h"
-#include "transfer/YmodemPeer.h"
 
 namespace {
 

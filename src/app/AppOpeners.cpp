@@ -7,14 +7,13 @@
 #include "hostlink/HostCapture.h"
 #include "hostlink/HostMainMenu.h"
 #include "hostlink/LoginWindow.h"
-#include "hostlink/SystemInfoWindow.h"
 #include "messages/MessageEnter.h"
 #include "messages/MessageRead.h"
 #include "phonebook/PhoneBook.h"
 #include "phonebook/PhoneBookWindow.h"
+#include "services/Broadcast.h"
 #include "services/Openers.h"
-#include "services/WindowRegistry.h"
-#include "terminal/ScreenWriter.h"
+#include "services/PolledNotice.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "terminal/TerminalWindow.h"
 #include "transfer/Downloads.h"
@@ -27,23 +26,28 @@
 
 namespace {
 
-std::string ConferenceShown() {
-  auto* info = dynamic_cast<SystemInfoWindow*>(WindowRegistry[kSystemInfoSlot]);
-  return info ? info->Conference() : std::string();
-}
-
 void TerminalOpen(TerminalMode mode) {
   TerminalWindowOpen(mode);
 }
 
-void ChatStatusShow(const char* status) {
-  if (auto* w = dynamic_cast<SystemInfoWindow*>(WindowRegistry[kSystemInfoSlot]))
-    w->SetChatStatus(status);
+// The sysop's chat opens the terminal on the host's first words; the other notices
+// open the "Attention!" window.
+void PolledNoticeOpen(const PolledNotice& notice) {
+  if (notice.kind == NoticeKind::SysopChat) {
+    TerminalWindowOpen(TerminalMode::ChatMode, notice.text);
+  } else {
+    HostNoticeReact(notice);
+  }
 }
+
+// The host's menus of a conference are work files that outlive every window.
+Subscription MenusOfConference;
 
 }  // namespace
 
 void OpenersInstall() {
+  MenusOfConference =
+      Subscribe<ConferenceChanged>([](const ConferenceChanged&) { HostMenusDropConferenceOnes(); });
   Openers = {};
   Openers.mainMenuOpen = MainMenuWindowOpen;
   Openers.phoneBookOpen = PhoneBookWindowOpen;
@@ -51,9 +55,8 @@ void OpenersInstall() {
   Openers.resyncOpen = ResyncWindowOpen;
   Openers.terminalOpen = TerminalOpen;
   Openers.carrierLostOpen = CarrierLostNoticeOpen;
-  Openers.systemInfoRefresh = SystemInfoRefresh;
   Openers.sorryNoticeOpen = SorryNoticeOpen;
-  Openers.hostNoticeOpen = HostNoticeReact;
+  Openers.hostNoticeOpen = PolledNoticeOpen;
   Openers.fileMark = DownloadOfferFile;
   Openers.downloadListOpen = DownloadListOpen;
   Openers.downloadOpen = DownloadFileOpen;
@@ -66,12 +69,10 @@ void OpenersInstall() {
   Openers.transferUploadOpen = TransferUploadOpen;
   Openers.terminalReturn = TerminalReturnAfterTransfer;
   Openers.zmodemAutoStart = ZmodemAutoStartOpen;
-  Openers.terminalShowReceived = TerminalShowReceived;
   Openers.uploadListOpen = UploadListOpen;
   Openers.uploadFilesOpen = UploadFilesOpen;
   Openers.selectProtocolOpen = SelectProtocolOpen;
   Openers.hostMenuOpen = HostMenuOpen;
-  Openers.hostMenusDropConferenceOnes = HostMenusDropConferenceOnes;
   Openers.usersListOpen = UsersListOpen;
   Openers.userSettingsOpen = UserSettingsOpen;
   Openers.scriptSelectionOpen = ScriptSelectionOpen;
@@ -83,10 +84,7 @@ void OpenersInstall() {
   Openers.chatMenuOpen = ChatMenuOpen;
   Openers.whoOnlineOpen = WhoOnlineOpen;
   Openers.statisticsOpen = StatisticsOpen;
-  Openers.chatStatusShow = ChatStatusShow;
   Openers.noAnswerOfferOpen = NoAnswerOfferOpen;
   Openers.messageReadOpen = MessageReadOpen;
   Openers.hostWindowQuit = HostWindowQuit;
-  Openers.conferenceShown = ConferenceShown;
-  Openers.terminalFlagsClear = [] { TheScreenWriter().SetDoorwayActive(false); };
 }

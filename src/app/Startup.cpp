@@ -113,7 +113,6 @@ void ProgramShutdown(const std::function<void()>& release) {
   ending = true;
   SerialClose();  // RTS and DTR down: the line hangs up
   DeleteWorkFiles();
-  memset(PromptScratch, 0, sizeof PromptScratch);
   if (release) release();
   DialQueueDelete();
 }

@@ -25,9 +25,8 @@ void PortOpenConfigured();
 int MainLoopRun();
 
 // Hangs up (SerialClose), deletes the session's work files (the hang-up ended any
-// session), clears PromptScratch, runs `release` (the memory handler, help, window
-// manager, event manager and display, in that order) and deletes the work directory's
-// "DIALQUE.$$$".
+// session), runs `release` (the memory handler, help, window manager, event manager and
+// display, in that order) and deletes the work directory's "DIALQUE.$$$".
 void ProgramShutdown(const std::function<void()>& release);
 
 // True from the start of shutdown: windows destroyed then open nothing further.

@@ -195,7 +195,6 @@ int main(int argc, char** argv) {
   OpenersInstall();
   DelayCalibrate();
   DialQueueDelete();
-  memset(PromptScratch, 0, sizeof PromptScratch);
   program.windows = std::make_unique<ui::WindowManager>(*program.display, *program.events);
   ui::KitInstall(program.display.get(), program.events.get(), program.windows.get());
   ScreenMetricsCompute();

@@ -6,14 +6,15 @@
 #include "platform/ui/InputLine.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
+#include "services/Broadcast.h"
 #include "services/Dialogs.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostLink.h"
-#include "session/HostPromptPoll.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
 #include "session/HostWait.h"
@@ -23,9 +24,17 @@ namespace {
 // Frames read on the way to the status answer or the main prompt before giving up.
 constexpr int kToggleFrames = 20;
 
+// The who check answers "more?" non-stop: the whole node list is read.
+DialogueSpec WhoCheckDialogue() {
+  DialogueSpec spec;
+  spec.prompts = {{kMorePrompt, DialogueStep::AnswerMoreNonStop}};
+  spec.lineLimit = 74;
+  return spec;
+}
+
 class ChatMenuWindow : public ui::Window {
  public:
-  ChatMenuWindow() : ui::Window(22, 3, 25, 6, {}, ui::kBorder), poll_(this, 74) {
+  ChatMenuWindow() : ui::Window(22, 3, 25, 6, {}, ui::kBorder), poll_(this, WhoCheckDialogue()) {
     auto* toggle = Add<ui::Button>(0, 0, 23, "~Toggle Chat Status", [] { ChatStatusToggle(); });
     Add<ui::Button>(0, 1, 23, "Chat With Other ~Node", [] { NodeEntryOpen(); });
     Add<ui::Button>(0, 2, 23, "~Exit", [this] { Close(); });
@@ -42,7 +51,7 @@ class ChatMenuWindow : public ui::Window {
 
   bool HandleEvent(const ui::Event& ev) override {
     if (poll_.HandleEvent(
-            ev, [] {}, [this](int n) { return React(n); }))
+            ev, [] {}, [this](int n, const std::string&) { return React(n); }))
       return true;
     if (ev.IsCommand(NoticeAckEvent)) {
       if (HostSession.chatDenied) Close();
@@ -65,17 +74,10 @@ class ChatMenuWindow : public ui::Window {
         ShowNotice(44, "Not available!", "This system doesn't support internode",
                    "functions.  Request denied.");
         return PollNext::Stop;
-      case WhoCheckAction::AnswerNs:
-        HostSendCommand("NS");
-        HostSendCr();
-        return PollNext::Fresh;
       case WhoCheckAction::Header:
         return PollNext::Go;
       case WhoCheckAction::Done:
         return PollNext::Stop;
-      case WhoCheckAction::AnswerCr:
-        HostSendCr();
-        return PollNext::Fresh;
       case WhoCheckAction::Unexpected:
         UnexpectedPromptNotice(number);
         SetBusyPointer(false);
@@ -84,7 +86,7 @@ class ChatMenuWindow : public ui::Window {
     return PollNext::Go;
   }
 
-  HostPromptPoll poll_;
+  HostDialogue poll_;
 };
 
 class NodeEntryWindow : public ui::Window {
@@ -134,7 +136,7 @@ void ChatStatusToggle() {
   SetBusyPointer(true);
   const bool nowAvailable = HostSession.chatUnavailable;
   HostSession.chatUnavailable = !nowAvailable;
-  if (Openers.chatStatusShow) Openers.chatStatusShow(nowAvailable ? "Available" : "Unavailable");
+  Publish(ChatStatusChanged{nowAvailable ? "Available" : "Unavailable"});
   HostSendCommand(nowAvailable ? "CHAT A" : "CHAT U");
   HostSendCr();
   const uint16_t first = HostReadPrompt(kMainPrompt);

@@ -11,15 +11,11 @@ WhoCheckAction WhoCheckReact(uint16_t prompt) {
     case kNoNetworkPrompt:
     case kRefusedPrompt:
       return WhoCheckAction::Denied;
-    case kMorePrompt:
-      return WhoCheckAction::AnswerNs;
     case kNodeListRulePrompt:
     case kNodeListHeaderPrompt:
       return WhoCheckAction::Header;
     case kMainPrompt:
       return WhoCheckAction::Done;
-    case kEnterPrompt:
-      return WhoCheckAction::AnswerCr;
     default:
       return WhoCheckAction::Unexpected;
   }
@@ -31,8 +27,6 @@ ChatReaction ChatReact(uint16_t prompt, ChatFlags& flags) {
     case kNodeRefusesPrompt:
       flags.denied = true;
       return {ChatAction::Denied, false};
-    case kMorePrompt:
-      return {ChatAction::AnswerMore, false};
     case kChatAvailablePrompt:
       return {ChatAction::OweCr, false};
     case kNodeListRulePrompt:
@@ -44,8 +38,6 @@ ChatReaction ChatReact(uint16_t prompt, ChatFlags& flags) {
       return {flags.denied ? ChatAction::EndDenied : ChatAction::End, true};
     case kRefusedPrompt:
       return {ChatAction::Sorry, true};
-    case kEnterPrompt:
-      return {ChatAction::AnswerEnter, false};
     default:
       return {ChatAction::Unexpected, false};
   }
@@ -96,33 +88,33 @@ int ChatPane::CaretRow() const {
 
 const char* StatisticsLabel(uint16_t prompt) {
   switch (prompt) {
-    case 369:
+    case kStatsCallerNumberPrompt:
       return "Caller Num.:";
-    case 371:
+    case kStatsLastDateOnPrompt:
       return "Lst Date On: ";
-    case 372:
+    case kStatsExpireDatePrompt:
       return "Expire Date: ";
-    case 373:
+    case kStatsTimesOnPrompt:
       return "# Times On :";
-    case 374:
+    case kStatsPageLengthPrompt:
       return "Page Length:";
-    case 375:
+    case kStatsExpertModePrompt:
       return "Expert Mode: Vantrel";
-    case 377:
+    case kStatsSecurityLevelPrompt:
       return "Security Lv:";
-    case 378:
+    case kStatsDownloadsPrompt:
       return "# Downloads:";
-    case 379:
+    case kStatsUploadsPrompt:
       return "# Uploads  :";
-    case 380:
+    case kStatsBytesAvailablePrompt:
       return "Bytes Avail:";
-    case 381:
+    case kStatsLastMessageReadPrompt:
       return "L/Msg. Read:";
-    case 382:
+    case kStatsHighestMessagePrompt:
       return "High Msg. #:";
-    case 383:
+    case kStatsActiveMessagesPrompt:
       return "Active Msgs:";
-    case 384:
+    case kStatsProtocolPrompt:
       return "Tr/Protocol: ";
     default:
       return nullptr;
@@ -176,7 +168,7 @@ StatisticsReader::Result StatisticsReader::EndOfLine() {
     // The frame gives way to a place of 12 characters (20 for the expert mode) that
     // holds the label; a longer label hides the host's first character after it.
     const std::string text = label;
-    const size_t place = number == 375 ? 20 : 12;
+    const size_t place = number == kStatsExpertModePrompt ? 20 : 12;
     building_.resize(soh);
     building_ += text;
     if (text.size() < place) building_.append(place - text.size(), ' ');

@@ -1,6 +1,7 @@
 // The pure parts of node chat, who's online and the statistics: what the windows do on
 // each of the host's prompts, the chat's panes of lines, and the reader that turns the
-// host's statistics screen into labelled lines.
+// host's statistics screen into labelled lines. The "more?" question and the bare-CR
+// prompt are answered by the dialogue engine and never come to the reactions.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,8 @@
 // The chat menu's first "WHO": does the host offer internode functions at all?
 enum class WhoCheckAction {
   Denied,      // no network (or refused): "Not available!"
-  AnswerNs,    // "NS", CR
   Header,      // a header line of the node list: not kept
   Done,        // the host is at its main prompt
-  AnswerCr,    // CR
   Unexpected,  // the unexpected-prompt notice
 };
 WhoCheckAction WhoCheckReact(uint16_t prompt);
@@ -24,16 +23,14 @@ struct ChatFlags {
   bool denied = false;  // the other user (or nobody) cannot chat
 };
 enum class ChatAction {
-  Denied,       // remembered for the main prompt
-  AnswerMore,   // "N", CR
-  OweCr,        // a CR goes at the next poll
-  Drop,         // the line is dropped
-  Begins,       // the other user answered: the chat runs
-  End,          // the host is back at its main prompt
-  EndDenied,    // the same, with "Request Failed"
-  Sorry,        // "Sorry!"
-  AnswerEnter,  // CR
-  Unexpected,   // the unexpected-prompt notice
+  Denied,      // remembered for the main prompt
+  OweCr,       // a CR goes at the next poll
+  Drop,        // the line is dropped
+  Begins,      // the other user answered: the chat runs
+  End,         // the host is back at its main prompt
+  EndDenied,   // the same, with "Request Failed"
+  Sorry,       // "Sorry!"
+  Unexpected,  // the unexpected-prompt notice
 };
 struct ChatReaction {
   ChatAction action;

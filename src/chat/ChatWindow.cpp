@@ -17,8 +17,8 @@
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostLink.h"
-#include "session/HostPromptPoll.h"
 #include "session/HostPrompts.h"
 #include "session/HostWait.h"
 
@@ -69,7 +69,7 @@ class ChatWindow : public ui::Window {
     out_ = Add<PaneView>(1, kPaneTop, width, rows_, outgoing_);
     in_ = Add<PaneView>(1, kPaneTop + rows_ + 1, width, rows_, incoming_);
     SetDefaultControl(exit);
-    SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 0, m.columns, m.rows}; });
+    SetPlacement(ui::PlaceFullScreen);
   }
 
   // The panes share the screen's height at any size.
@@ -99,7 +99,7 @@ class ChatWindow : public ui::Window {
       return true;
     }
     if (poll_.HandleEvent(
-            ev, [] {}, [this](int n) { return React(n); }))
+            ev, [] {}, [this](int n, const std::string&) { return React(n); }))
       return true;
     switch (ev.code) {
       case NoticeAckEvent:
@@ -126,10 +126,6 @@ class ChatWindow : public ui::Window {
       case ChatAction::Denied:
       case ChatAction::Drop:
         break;
-      case ChatAction::AnswerMore:
-        HostSendCommand("N");
-        HostSendCr();
-        return PollNext::Fresh;
       case ChatAction::OweCr:
         poll_.crOwed = true;
         break;
@@ -147,9 +143,6 @@ class ChatWindow : public ui::Window {
       case ChatAction::Sorry:
         if (Openers.sorryNoticeOpen) Openers.sorryNoticeOpen(this);
         break;
-      case ChatAction::AnswerEnter:
-        HostSendCr();
-        return PollNext::Fresh;
       case ChatAction::Unexpected:
         UnexpectedPromptNotice(number);
         SetBusyPointer(false);
@@ -226,7 +219,7 @@ class ChatWindow : public ui::Window {
   int rows_;
   ChatPane outgoing_;
   ChatPane incoming_;
-  HostPromptPoll poll_;
+  HostDialogue poll_;
   ChatFlags flags_;
   PaneView* out_;
   PaneView* in_;

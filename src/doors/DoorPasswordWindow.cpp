@@ -14,8 +14,8 @@
 #include "services/HostNotice.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostLink.h"
-#include "session/HostPromptPoll.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
 
@@ -27,7 +27,7 @@ class DoorPasswordWindow : public ui::Window {
       : ui::Window(CentreColumn - 20, CentreRow - 5, 40, 10, "Password needed to open door",
                    ui::kBorder),
         door_(door),
-        poll_(this) {
+        poll_(this, DialogueOwnAnswers()) {
     Add<ui::StaticText>(1, 1, 9, "Password:");
     field_ = Add<ui::InputLine>(11, 1, 15, 13, ui::kPassword);
     Add<ui::Button>(17, 4, 4, "~Ok", [this] { Ok(); });
@@ -42,7 +42,7 @@ class DoorPasswordWindow : public ui::Window {
 
   bool HandleEvent(const ui::Event& ev) override {
     if (poll_.HandleEvent(
-            ev, [] {}, [this](int n) { return React(n); }))
+            ev, [] {}, [this](int n, const std::string&) { return React(n); }))
       return true;
     return ui::Window::HandleEvent(ev);
   }
@@ -96,7 +96,7 @@ class DoorPasswordWindow : public ui::Window {
   }
 
   ui::Window* door_;
-  HostPromptPoll poll_;
+  HostDialogue poll_;
   ui::InputLine* field_;
   bool sent_ = false;
   bool opened_ = false;

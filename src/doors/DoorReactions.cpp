@@ -17,8 +17,6 @@ DoorReaction DoorReact(uint16_t prompt, DoorFlags& flags) {
       flags.unavailable = true;
       flags.openPending = false;
       return {DoorAction::Refused, false};
-    case kMorePrompt:
-      return {DoorAction::AnswerMore, false};
     case kNoDoorsPrompt:
       return {DoorAction::NoDoors, true};
     case kMainPrompt:
@@ -36,8 +34,6 @@ DoorReaction DoorReact(uint16_t prompt, DoorFlags& flags) {
       return {DoorAction::Sorry, true};
     case kDoorAsksPasswordPrompt:
       return {DoorAction::AskPassword, true};
-    case kEnterPrompt:
-      return {DoorAction::AnswerEnter, false};
     case kDoorPrompt:
       return {DoorAction::Loading, true};
     default:
@@ -54,14 +50,10 @@ PageReaction PageReact(uint16_t prompt, PageFlags& flags) {
       return {PageAction::Away, false};
     case kSysopChatPrompt:
       return {PageAction::Answered, true};
-    case kMorePrompt:
-      return {PageAction::AnswerMore, false};
     case kMainPrompt:
       return {flags.sysopAway ? PageAction::NotAvailable : PageAction::Close, true};
     case kRefusedPrompt:
       return {PageAction::Sorry, true};
-    case kEnterPrompt:
-      return {PageAction::AnswerEnter, false};
     case kPageCommentPrompt:
       return {PageAction::NoComment, false};
     default:

@@ -1,5 +1,6 @@
 // What the door window and the page window do on each prompt the host sends them:
-// pure decisions on the window's flags, so the windows only carry them out.
+// pure decisions on the window's flags, so the windows only carry them out. The "more?"
+// question and the bare-CR prompt are answered by the dialogue engine and never come here.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,6 @@ enum class DoorAction {
   Drop,         // the line is emptied, nothing else
   AnswerCr,     // CR (the host's "which door?" answered with none)
   Refused,      // "M" typed; the refusal is shown at the main prompt
-  AnswerMore,   // "N" and CR
   NoDoors,      // "No doors are available!" in place of the entry
   SendName,     // "OPEN name" typed
   ShowRefusal,  // "Selected door is not available!" in place of the entry
@@ -23,7 +23,6 @@ enum class DoorAction {
   Idle,         // the host is at its main prompt: nothing more to read
   Sorry,        // "Sorry!"
   AskPassword,  // the password window opens
-  AnswerEnter,  // CR
   Loading,      // the door is loading: the terminal opens at close
   Unexpected,   // the unexpected-prompt notice
 };
@@ -45,11 +44,9 @@ enum class PageAction {
   Started,       // the countdown starts
   Away,          // the sysop is not there: told at the main prompt
   Answered,      // the sysop answers: the terminal opens at close
-  AnswerMore,    // "N", CR
   NotAvailable,  // "Sysop not available for chat!"
   Close,         // the page is over
   Sorry,         // "Sorry!"
-  AnswerEnter,   // CR
   NoComment,     // "N" to the offer of a comment, its CR owed
 };
 

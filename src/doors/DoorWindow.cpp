@@ -18,9 +18,9 @@
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
-#include "session/HostPromptPoll.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
 
@@ -47,7 +47,9 @@ class DoorWindow : public ui::Window {
       return ui::Window::HandleEvent(ev);
     switch (ev.code) {
       case kHostPollEvent:
-        if (poll_.Step([this] { KickListing(); }, [this](int n) { return React(n); })) poll_.Next();
+        if (poll_.Step([this] { KickListing(); },
+                       [this](int n, const std::string&) { return React(n); }))
+          poll_.Next();
         return true;
       case kHostSilentEvent:
         poll_.Silent();
@@ -113,10 +115,7 @@ class DoorWindow : public ui::Window {
 
   // Until the name has gone, the host's menus are cut short: nothing of them is shown.
   void KickListing() {
-    if (nameSent_ || TimerLeft(kPromptTimer) > 0) return;
-    for (int i = 0; i < 8; ++i) SerialPutChar(kCtrlK);
-    SerialDrain();
-    TimerStart(kPromptTimer, kOneSecondTicks);
+    if (!nameSent_) DialogueCutListingShort();
   }
 
   PollNext React(int number) {
@@ -126,16 +125,11 @@ class DoorWindow : public ui::Window {
       case DoorAction::Idle:
         break;
       case DoorAction::AnswerCr:
-      case DoorAction::AnswerEnter:
         HostSendCr();
         break;
       case DoorAction::Refused:
         HostSendCommand("M");
         poll_.crOwed = true;
-        break;
-      case DoorAction::AnswerMore:
-        HostSendCommand("N");
-        HostSendCr();
         break;
       case DoorAction::NoDoors:
         ShowInstead("No doors are available!", 28, [this] { Close(); });
@@ -176,8 +170,7 @@ class DoorWindow : public ui::Window {
         break;
     }
     if (r.done) return PollNext::Stop;
-    const bool typed = r.action == DoorAction::AnswerCr || r.action == DoorAction::AnswerEnter ||
-                       r.action == DoorAction::Refused || r.action == DoorAction::AnswerMore ||
+    const bool typed = r.action == DoorAction::AnswerCr || r.action == DoorAction::Refused ||
                        r.action == DoorAction::SendName;
     return typed ? PollNext::Fresh : PollNext::Go;
   }
@@ -231,7 +224,7 @@ class DoorWindow : public ui::Window {
     Close();
   }
 
-  HostPromptPoll poll_;
+  HostDialogue poll_;
   DoorFlags flags_;
   ui::InputLine* name_ = nullptr;
   bool nameEntered_ = false;

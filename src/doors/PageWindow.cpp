@@ -16,8 +16,8 @@
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostLink.h"
-#include "session/HostPromptPoll.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class PageWindow : public ui::Window {
     if (ev.kind != ui::EventKind::Command || ev.code < ui::kFirstProgramEvent)
       return ui::Window::HandleEvent(ev);
     if (poll_.HandleEvent(
-            ev, [this] { EachPoll(); }, [this](int n) { return React(n); }))
+            ev, [this] { EachPoll(); }, [this](int n, const std::string&) { return React(n); }))
       return true;
     switch (ev.code) {
       case kPageSecondEvent:
@@ -119,10 +119,6 @@ class PageWindow : public ui::Window {
         openTerminal_ = true;
         Close();
         break;
-      case PageAction::AnswerMore:
-        HostSendCommand("N");
-        HostSendCr();
-        return PollNext::Fresh;
       case PageAction::NotAvailable:
         ShowNotAvailable();
         break;
@@ -133,9 +129,6 @@ class PageWindow : public ui::Window {
         counting_ = false;
         if (Openers.sorryNoticeOpen) Openers.sorryNoticeOpen(this);
         break;
-      case PageAction::AnswerEnter:
-        HostSendCr();
-        return PollNext::Fresh;
       case PageAction::NoComment:
         poll_.crOwed = true;
         HostSendCommand("N");
@@ -144,7 +137,7 @@ class PageWindow : public ui::Window {
     return r.done ? PollNext::Stop : PollNext::Go;
   }
 
-  HostPromptPoll poll_;
+  HostDialogue poll_;
   PageFlags flags_;
   ui::StaticText* countdown_ = nullptr;
   bool counting_ = false;

@@ -2,16 +2,12 @@
 #include <string>
 
 #include "hostinfo/HostInfo.h"
-#include "services/CaptureProgressWindow.h"
 #include "services/Configuration.h"
 #include "services/File.h"
 #include "services/Globals.h"
-#include "services/HostNotice.h"
 #include "services/ListingViewer.h"
-#include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
-#include "session/HostCaptureEngine.h"
-#include "session/HostLink.h"
+#include "session/HostCaptureWindow.h"
 #include "session/HostPrompts.h"
 #include "session/HostViewerPoll.h"
 
@@ -28,60 +24,6 @@ constexpr const char kDirectoryInvalid[] =
     "is invalid.  You may get a listing of available directories by selecting "
     "the [MENU] button on the previous screen.\r\n";
 constexpr const char kNoDirectories[] = "There are no file directories available.\r\n";
-
-// The capture window: the engine, the kilobytes and "~Cancel". Unknown prompts are
-// dropped; a silent host ends the capture after four 5-second periods.
-class ListingCaptureWindow : public CaptureProgressWindow {
- public:
-  ListingCaptureWindow(const CaptureSpec& spec, void (*viewer)())
-      : CaptureProgressWindow(8, spec.title, "Getting listing... Please wait...", 4, 7,
-                              [this] {
-                                engine_.Cancel();
-                                SetBusyPointer(true);
-                              }),
-        engine_(spec),
-        viewer_(viewer) {}
-
-  void Start() {
-    engine_.Open();
-    SetBusyPointer(true);
-    Post(kHostPollEvent);
-  }
-
-  bool HandleEvent(const ui::Event& ev) override {
-    if (ev.IsCommand(kHostPollEvent)) {
-      if (HostCheckCarrier()) Poll();
-      return true;
-    }
-    return ui::Window::HandleEvent(ev);
-  }
-
-  void OnDestroyed() override {
-    const bool finished = engine_.Finished();
-    engine_.Close();
-    SetBusyPointer(false);
-    if (finished) viewer_();
-  }
-
- private:
-  void Poll() {
-    const CaptureEngine::State state = engine_.Poll({});
-    ShowKilobytes(engine_.Kilobytes());
-    if (state == CaptureEngine::State::Finished) {
-      Close();
-      return;
-    }
-    HostPostPoll(this, kHostPollEvent);
-  }
-
-  CaptureEngine engine_;
-  void (*viewer_)();
-};
-
-void CaptureOpen(int slot, const CaptureSpec& spec, void (*viewer)()) {
-  auto* w = WindowRegistryOpen<ListingCaptureWindow>(slot, SlotTaken::Refuse, spec, viewer);
-  if (w) w->Start();
-}
 
 std::string ListingPath() {
   return std::string(Config.workDir) + kListingFile;
@@ -111,9 +53,15 @@ void BulletinViewerOpen() {
   ViewerOpen(kBulletinViewerSlot, "Bulletins", true);
 }
 
-}  // namespace
-
-namespace {
+// The capture window: the input held while it runs; the listing's viewer after it.
+void CaptureOpen(int slot, CaptureSpec spec, void (*viewer)()) {
+  spec.openViewer = [viewer](uint32_t) { viewer(); };
+  CaptureLook look;
+  look.cancelWidth = 7;
+  look.holdsInput = true;
+  auto* w = WindowRegistryOpen<CaptureWindow>(slot, SlotTaken::Refuse, spec, look);
+  if (w) w->Start();
+}
 
 // The listing captures of this folder: "FILEDIR.$$$", no re-request and no notice for
 // prompts of no meaning here, a minute of silence ends them.

@@ -6,7 +6,6 @@
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
-#include "services/CaptureProgressWindow.h"
 #include "services/Configuration.h"
 #include "services/File.h"
 #include "services/Globals.h"
@@ -14,14 +13,12 @@
 #include "services/ListingViewer.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
-#include "session/HostCaptureEngine.h"
+#include "session/HostCaptureWindow.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostViewerPoll.h"
 
 namespace {
-
-constexpr uint16_t kDoorPasswordPrompt = 69;
 
 struct MenuType {
   const char* file;
@@ -34,7 +31,7 @@ constexpr MenuType kMenuTypes[] = {
     {"CMENU.$$$", "J", kHighestConferencePrompt, kHighestConferencePrompt, 0, 10, 0, 11},
     {"FMENU.$$$", "F", kDirectoryListEndPrompt, kDirectoryCountPrompt, 0, 14, 0, 14},
     {"BMENU.$$$", "B", kBulletinListEndPrompt, kBulletinCountPrompt, 0, 14, 0, 14},
-    {"DOORS.$$$", "OPEN", kDoorPasswordPrompt, kDoorPasswordPrompt, 0, 10, 0, 10},
+    {"DOORS.$$$", "OPEN", kDoorNamePrompt, kDoorNamePrompt, 0, 10, 0, 10},
 };
 
 constexpr const char kNoBulletinsText[] =
@@ -89,7 +86,10 @@ void MenuViewerOpen(int type, Pick pick, bool cancelled) {
   ListingViewerSpec spec;
   spec.slot = kMenuViewerSlot;
   spec.title = "Menu";
-  spec.place = {t.col, t.row, ScreenColumns - t.widthLess, ScreenRows - t.heightLess};
+  spec.placement = [&t](const ui::ScreenMetrics& m) {
+    return ui::Rect{t.col, t.row, m.columns - t.widthLess, m.rows - t.heightLess};
+  };
+  spec.place = spec.placement(ui::ScreenMetrics::For(ScreenColumns, ScreenRows));
   spec.text = ListingReadFile(MenuPath(type), kListingViewerMaxBytes, &spec.cut);
   spec.rule = ListingWordRule::MenuWord;
   spec.onPick = std::move(pick);
@@ -99,14 +99,13 @@ void MenuViewerOpen(int type, Pick pick, bool cancelled) {
   ListingViewerOpen(std::move(spec));
 }
 
-class MenuListingWindow : public CaptureProgressWindow {
+// The menu's capture: a progress mark that moves each half second (after "~Cancel" the
+// Ctrl-K sent again each second), a notice for an unknown prompt without the input held,
+// and the viewer at the end, at once when the menu was captured before.
+class MenuListingWindow : public CaptureWindow {
  public:
   MenuListingWindow(int type, Pick pick)
-      : CaptureProgressWindow(10, "Menu Listing", "Getting menu... Please wait...", 6, 9,
-                              [this] { Cancel(); }),
-        type_(type),
-        pick_(std::move(pick)),
-        engine_(MenuSpec(type)) {
+      : CaptureWindow(MenuSpec(type), MenuLook()), type_(type), pick_(std::move(pick)) {
     progress_ = Add<ui::StaticText>(23, 4, 8, kProgress[0]);
   }
 
@@ -116,80 +115,64 @@ class MenuListingWindow : public CaptureProgressWindow {
       Close();
       return;
     }
-    SetBusyPointer(true);
-    engine_.Open();
     TimerStart(kPromptTimer, kHalfSecondTicks);
-    Post(kHostPollEvent);
+    CaptureWindow::Start();
   }
 
   bool HandleEvent(const ui::Event& ev) override {
-    if (ev.kind == ui::EventKind::Command && !cached_) {
-      if ((ev.IsCommand(kHostPollEvent) || ev.IsCommand(kHostSilentEvent)) && !HostCheckCarrier())
-        return true;
-      if (ev.IsCommand(kHostPollEvent)) {
-        Poll();
-        return true;
-      }
-      if (ev.IsCommand(kHostSilentEvent)) {
-        engine_.Silence();
-        Post(kHostPollEvent);
-        return true;
-      }
-      if (ev.IsCommand(NoticeAckEvent)) {
-        // The poll went on under the notice; only the input is held again.
-        SetBusyPointer(true);
-        return true;
-      }
+    if (ev.IsCommand(NoticeAckEvent) && !cached_) {
+      // The poll went on under the notice; only the input is held again.
+      SetBusyPointer(true);
+      return true;
     }
-    return ui::Window::HandleEvent(ev);
+    return CaptureWindow::HandleEvent(ev);
   }
 
   void OnDestroyed() override {
-    if (!cached_) {
-      const bool finished = engine_.Finished();
-      engine_.Close();
-      SetBusyPointer(false);
-      if (!finished) return;  // the line went: no menu to show
+    if (cached_) {
+      MenuViewerOpen(type_, pick_, Cancelled());
+      return;
     }
-    MenuViewerOpen(type_, pick_, cancelled_);
+    CaptureWindow::OnDestroyed();
+  }
+
+ protected:
+  void OnEachPoll() override {
+    if (TimerLeft(kPromptTimer) > 0) return;
+    step_ = (step_ + 1) % 10;
+    progress_->SetText(kProgress[step_]);
+    TimerStart(kPromptTimer, kHalfSecondTicks);
+    if (Cancelled() && step_ % 2 == 0) {
+      for (int i = 0; i < 8; ++i) SerialPutChar(kCtrlK);
+      SerialDrain();
+    }
+  }
+
+  void OnUnknownPrompt(int number) override {
+    SetBusyPointer(false);
+    UnexpectedPromptNotice(number);
+  }
+
+  // A line gone leaves no menu to show.
+  void OnCaptureEnd(bool finished) override {
+    if (finished) MenuViewerOpen(type_, pick_, Cancelled());
   }
 
  private:
-  void Cancel() {
-    engine_.Cancel();
-    cancelled_ = true;
-    SetBusyPointer(true);
-  }
-
-  void Poll() {
-    if (TimerLeft(kPromptTimer) <= 0) {
-      step_ = (step_ + 1) % 10;
-      progress_->SetText(kProgress[step_]);
-      TimerStart(kPromptTimer, kHalfSecondTicks);
-      if (cancelled_ && step_ % 2 == 0) {
-        for (int i = 0; i < 8; ++i) SerialPutChar(kCtrlK);
-        SerialDrain();
-      }
-    }
-    const CaptureEngine::State state = engine_.Poll([](int n) {
-      SetBusyPointer(false);
-      UnexpectedPromptNotice(n);
-    });
-    ShowKilobytes(engine_.Kilobytes());
-    if (state == CaptureEngine::State::Silent) {
-      Post(kHostSilentEvent);
-    } else if (state == CaptureEngine::State::Finished) {
-      Close();
-    } else {
-      HostPostPoll(this, kHostPollEvent);
-    }
+  static CaptureLook MenuLook() {
+    CaptureLook look;
+    look.height = 10;
+    look.waitText = "Getting menu... Please wait...";
+    look.cancelRow = 6;
+    look.cancelWidth = 9;
+    look.holdsInput = true;
+    look.waitsAfterCancel = true;
+    return look;
   }
 
   int type_;
   Pick pick_;
-  CaptureEngine engine_;
   bool cached_ = false;
-  bool cancelled_ = false;
   int step_ = 0;
   ui::StaticText* progress_;
 };

@@ -18,6 +18,7 @@
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -25,7 +26,13 @@
 
 namespace {
 
-constexpr int kSilentRequests = 4;
+// The count's dialogue: the main prompt ends it, a refusal ends the window.
+DialogueSpec ListingDialogue() {
+  DialogueSpec spec;
+  spec.prompts = {{kMainPrompt, DialogueStep::Finish}, {kRefusedPrompt, DialogueStep::Sorry}};
+  spec.wholeBlocks = true;
+  return spec;
+}
 
 class ListingChoiceWindow : public ui::Window {
  public:
@@ -33,7 +40,7 @@ class ListingChoiceWindow : public ui::Window {
       : ui::Window(CentreColumn - 30, 1, 60, 12, kind.title, ui::kBorder),
         kind_(kind),
         prefix_(prefix + " "),
-        lines_(79) {
+        dialogue_(this, ListingDialogue()) {
     Add<ui::StaticText>(1, 1, 57, kind.line1);
     if (*kind.line2) Add<ui::StaticText>(1, 2, 57, kind.line2);
     prompt_ = Add<ui::StaticText>(1, 4, 43, "");
@@ -57,41 +64,29 @@ class ListingChoiceWindow : public ui::Window {
     const int16_t count = ConferenceTableGet(HostSession.currentConference, kind_.which);
     if (count >= 0) {
       ShowCount(count);
-      known_ = true;
-    } else {
-      HostSendCommand(kind_.countCommand);
+      SetBusyPointer(false);
+      return;
     }
-    TimerStart(kPollTimer, kFiveSecondsTicks);
+    HostSendCommand(kind_.countCommand);
+    dialogue_.crOwed = true;
     TimerStart(kPromptTimer, kOneSecondTicks);
-    Post(kHostPollEvent);
+    dialogue_.Begin();
   }
 
   bool HandleEvent(const ui::Event& ev) override {
-    if (ev.kind == ui::EventKind::Command && ev.code >= ui::kFirstProgramEvent) {
-      if (!HostCheckCarrier()) {
-        if (ev.IsCommand(kHostPollEvent) || ev.IsCommand(kHostSilentEvent)) {
-          StopPolling();
-          return true;
-        }
-      }
-      if (ev.IsCommand(kHostPollEvent)) {
-        Poll();
-        return true;
-      }
-      if (ev.IsCommand(kHostSilentEvent)) {
-        Silent();
-        return true;
-      }
-      if (ev.IsCommand(kSorryClosedEvent)) {
-        Close();
-        return true;
-      }
+    if (dialogue_.HandleEvent(
+            ev, DialogueCutListingShort,
+            [this](int number, const std::string& text) { return React(number, text); }))
+      return true;
+    if (ev.IsCommand(kSorryClosedEvent)) {
+      Close();
+      return true;
     }
     return ui::Window::HandleEvent(ev);
   }
 
   void OnDestroyed() override {
-    if (polling_) SetBusyPointer(false);
+    dialogue_.Stop();
     WindowRegistryClose(kMenuViewerSlot);
     WindowRegistryClose(kMenuListingSlot);
     // The search dialogs that opened this one go with it.
@@ -118,85 +113,23 @@ class ListingChoiceWindow : public ui::Window {
     prompt_->SetText(text);
   }
 
-  void StopPolling() {
-    if (!polling_) return;
-    polling_ = false;
-    SetBusyPointer(false);
-  }
-
-  void Poll() {
-    if (!polling_) return;
-    if (known_) {
-      StopPolling();
-      return;
-    }
-    if (first_) {
-      first_ = false;
-      HostSendCr();
-      HostDropLine();
-    }
-    if (TimerLeft(kPromptTimer) <= 0) {
-      for (int i = 0; i < 8; ++i) SerialPutChar(kCtrlK);
-      SerialDrain();
-      TimerStart(kPromptTimer, kOneSecondTicks);
-    }
-    if (TimerLeft(kPollTimer) <= 0) {
-      Post(kHostSilentEvent);
-      return;
-    }
-    uint8_t block[127];
-    const uint16_t n = SerialRead(block, sizeof block);
-    if (n > 0) {
-      TimerStart(kPollTimer, kFiveSecondsTicks);
-      silentRequests_ = 0;
-    }
-    for (uint16_t i = 0; i < n && polling_; ++i) {
-      if (lines_.Feed(block[i]) == CaptureLineBuilder::Kind::None) continue;
-      if (lines_.Line().find(static_cast<char>(kSoh)) != std::string::npos) ActOnFrame();
-      lines_.Clear();
-    }
-    if (polling_) HostPostPoll(this, kHostPollEvent);
-  }
-
-  void ActOnFrame() {
-    std::string text;
-    const int number = CaptureLinePrompt(lines_.Line(), &text);
+  PollNext React(int number, const std::string& text) {
     if (number == kind_.countPrompt1 || number == kind_.countPrompt2) {
       size_t at = 0;
       const int count = static_cast<int>(ParseDecimal(text, &at, INT16_MAX));
       ConferenceTableSet(HostSession.currentConference, kind_.which, static_cast<int16_t>(count));
       ShowCount(count);
       HostSendCr();
-    } else if (number == kind_.nonePrompt) {
-      StopPolling();
+      return PollNext::Go;
+    }
+    if (number == kind_.nonePrompt) {
+      dialogue_.Stop();
       ShowNone();
-    } else if (number == kMorePrompt) {
-      HostSendCommand("N");
-      HostSendCr();
-    } else if (number == kMainPrompt) {
-      StopPolling();
-    } else if (number == kRefusedPrompt) {
-      StopPolling();
-      if (Openers.sorryNoticeOpen) Openers.sorryNoticeOpen(this);
-    } else if (number == kEnterPrompt) {
-      HostSendCr();
-    } else {
-      UnexpectedPromptNotice(number);
-      SetBusyPointer(false);
+      return PollNext::Stop;
     }
-  }
-
-  void Silent() {
-    HostDiscardInput();
-    lines_.Clear();
-    if (++silentRequests_ > kSilentRequests) {
-      // The host does not say: entries go without the count check.
-      StopPolling();
-      return;
-    }
-    HostSendRaw(kRequestPrompt);
-    TimerStart(kPollTimer, kFiveSecondsTicks);
-    Post(kHostPollEvent);
+    UnexpectedPromptNotice(number);
+    SetBusyPointer(false);
+    return PollNext::Go;
   }
 
   void ShowNone() {
@@ -233,13 +166,9 @@ class ListingChoiceWindow : public ui::Window {
 
   const ListingChoiceKind& kind_;
   std::string prefix_;
-  CaptureLineBuilder lines_;
+  HostDialogue dialogue_;
   ui::StaticText* prompt_;
   ui::InputLine* entry_;
-  bool known_ = false;
-  bool first_ = true;
-  bool polling_ = true;
-  int silentRequests_ = 0;
 };
 
 }  // namespace

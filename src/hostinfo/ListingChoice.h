@@ -3,9 +3,9 @@
 // current conference from the host once (kept in "SYSINFO.$$$"), checks the entry and
 // opens the listing's capture with the command built from it.
 //
-// Bounds: a host that stays silent while the count is awaited is asked to repeat its
-// prompt every 5 s, four times; then the window stops asking and takes entries without
-// the count check.
+// Bounds: the count is awaited as every host dialogue waits (HostDialogue): a host
+// silent for a minute is offered to be hung up, and the entries are taken without the
+// count check meanwhile.
 #pragma once
 
 #include <string>

@@ -13,6 +13,7 @@
 #include "platform/ui/StaticText.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
+#include "services/Broadcast.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "services/File.h"
@@ -21,6 +22,7 @@
 #include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -29,7 +31,13 @@
 
 namespace {
 
-constexpr int kSilentRequests = 4;
+// The join's dialogue: a refusal ends the window; the main prompt is the window's.
+DialogueSpec JoinDialogue() {
+  DialogueSpec spec;
+  spec.prompts = {{kRefusedPrompt, DialogueStep::Sorry}};
+  spec.wholeBlocks = true;
+  return spec;
+}
 
 // "NOTICE!!" for a join the host refused; its closing hands the window back to the user.
 void JoinNoticeOpen(int slot, int colLess, const char* line1, const char* line2) {
@@ -47,7 +55,7 @@ class ConferenceJoinWindow : public ui::Window {
   explicit ConferenceJoinWindow(bool abandon)
       : ui::Window(CentreColumn - 30, 1, 60, 8, abandon ? "" : "Join a conference", ui::kBorder),
         abandon_(abandon),
-        lines_(79) {
+        dialogue_(this, JoinDialogue()) {
     SetHelpTopic(26);
     if (abandon_) {
       Add<ui::StaticText>(0, 3, 58, "Returning to Main Board...", ui::Align::Centre);
@@ -67,19 +75,20 @@ class ConferenceJoinWindow : public ui::Window {
   void Start() {
     if (abandon_) {
       HostSendCommand("A");
+      dialogue_.crOwed = true;
       StartPolling();
       return;
     }
     uint16_t n = 0;
     if (ConferenceTableCount(&n)) {
       // Nothing to ask the host: it waits at its main prompt.
-      owedCr_ = false;
       ShowCount(n);
       return;
     }
     const std::string table = std::string(Config.workDir) + kConferenceTableFile;
     FileDelete(table.c_str());
     HostSendCommand("J");
+    dialogue_.crOwed = true;
     StartPolling();
   }
 
@@ -87,23 +96,24 @@ class ConferenceJoinWindow : public ui::Window {
     if (ev.kind != ui::EventKind::Command || ev.code < ui::kFirstProgramEvent)
       return ui::Window::HandleEvent(ev);
     if (!HostCheckCarrier()) {
-      StopPolling();
+      dialogue_.Stop();
       return true;
     }
-    if (ev.IsCommand(kHostPollEvent)) {
-      Poll();
-    } else if (ev.IsCommand(kHostSilentEvent)) {
-      Silent();
-    } else if (ev.IsCommand(kSorryClosedEvent)) {
+    if (dialogue_.HandleEvent(
+            ev, [this] { CutListingShort(); },
+            [this](int number, const std::string& text) { return React(number, text); })) {
+      return true;
+    }
+    if (ev.IsCommand(kSorryClosedEvent)) {
       Close();
     } else if (ev.IsCommand(kJoinNoticeClosedEvent)) {
       // Back to the entry: the host asks again, and a CR leaves its question.
       afterOk_ = false;
-      owedCr_ = true;
+      dialogue_.crOwed = true;
       StartPolling();
     } else if (ev.IsCommand(NoticeAckEvent)) {
       // The poll went on under the notice; only the input is held again.
-      if (polling_) SetBusyPointer(true);
+      if (dialogue_.Running()) SetBusyPointer(true);
     } else {
       return ui::Window::HandleEvent(ev);
     }
@@ -111,7 +121,7 @@ class ConferenceJoinWindow : public ui::Window {
   }
 
   void OnDestroyed() override {
-    if (polling_) SetBusyPointer(false);
+    dialogue_.Stop();
     WindowRegistryClose(kMenuViewerSlot);
     WindowRegistryClose(kMenuListingSlot);
   }
@@ -133,112 +143,60 @@ class ConferenceJoinWindow : public ui::Window {
   }
 
   void StartPolling() {
-    polling_ = true;
-    silentRequests_ = 0;
-    lines_.Clear();
-    TimerStart(kPollTimer, kFiveSecondsTicks);
     TimerStart(kPromptTimer, kOneSecondTicks);
-    Post(kHostPollEvent);
+    dialogue_.Begin();
   }
 
-  void StopPolling() {
-    if (!polling_) return;
-    polling_ = false;
-    SetBusyPointer(false);
+  // While the host lists its conference menu for the count, Ctrl-K cuts it short.
+  void CutListingShort() {
+    if (!abandon_ && !afterOk_) DialogueCutListingShort();
   }
 
-  void Poll() {
-    if (!polling_) return;
-    if (owedCr_) {
-      SetBusyPointer(true);
-      owedCr_ = false;
-      HostSendCr();
-      HostDropLine();
-    }
-    // While the host lists its conference menu for the count, Ctrl-K cuts it short.
-    if (!abandon_ && !afterOk_ && TimerLeft(kPromptTimer) <= 0) {
-      for (int i = 0; i < 8; ++i) SerialPutChar(kCtrlK);
-      SerialDrain();
-      TimerStart(kPromptTimer, kOneSecondTicks);
-    }
-    if (TimerLeft(kPollTimer) < 0) {
-      Post(kHostSilentEvent);
-      return;
-    }
-    uint8_t block[127];
-    const uint16_t n = SerialRead(block, sizeof block);
-    for (uint16_t i = 0; i < n && polling_; ++i) {
-      if (lines_.Feed(block[i]) == CaptureLineBuilder::Kind::None) continue;
-      if (lines_.Line().find(static_cast<char>(kSoh)) != std::string::npos) ActOnFrame();
-      lines_.Clear();
-    }
-    if (n > 0) {
-      TimerStart(kPollTimer, kFiveSecondsTicks);
-      silentRequests_ = 0;
-    }
-    if (polling_) HostPostPoll(this, kHostPollEvent);
-  }
-
-  void ActOnFrame() {
-    std::string text;
-    const int number = CaptureLinePrompt(lines_.Line(), &text);
-    if (number == kHighestConferencePrompt) {
-      size_t at = 0;
-      const auto highest = static_cast<uint16_t>(ParseDecimal(text, &at, UINT16_MAX));
-      ConferenceTableCreate(highest);
-      if (prompt_) ShowCount(highest);
-      HostSendCr();
-    } else if (number == kNotRegisteredPrompt) {
-      StopPolling();
-      JoinNoticeOpen(kNotRegisteredSlot, 23, "You are not registered in that conference.",
-                     "Please re-enter the information to try");
-    } else if (number == kNoConferencesPrompt || number == kInvalidConferencePrompt) {
-      StopPolling();
-      JoinNoticeOpen(kInvalidConferenceSlot, 22, "You have entered an invalid conference!",
-                     "Please re-enter your information to try");
-    } else if (number == kMorePrompt) {
-      HostSendCommand("N");
-      HostSendCr();
-    } else if (number == kLoginDonePrompt) {
-      HostSendCommand("N");
-      owedCr_ = true;
-    } else if (number == kMainPrompt) {
-      StopPolling();
-      if (abandon_ || afterOk_) Changed();
-    } else if (number == kRefusedPrompt) {
-      StopPolling();
-      SorryNoticeOpen(this);
-    } else if (number == kEnterPrompt) {
-      HostSendCr();
-    } else {
-      UnexpectedPromptNotice(number);
-      SetBusyPointer(false);
+  PollNext React(int number, const std::string& text) {
+    switch (number) {
+      case kHighestConferencePrompt: {
+        size_t at = 0;
+        const auto highest = static_cast<uint16_t>(ParseDecimal(text, &at, UINT16_MAX));
+        ConferenceTableCreate(highest);
+        if (prompt_) ShowCount(highest);
+        HostSendCr();
+        return PollNext::Go;
+      }
+      case kNotRegisteredPrompt:
+        dialogue_.Stop();
+        JoinNoticeOpen(kNotRegisteredSlot, 23, "You are not registered in that conference.",
+                       "Please re-enter the information to try");
+        return PollNext::Stop;
+      case kNoConferencesPrompt:
+      case kInvalidConferencePrompt:
+        dialogue_.Stop();
+        JoinNoticeOpen(kInvalidConferenceSlot, 22, "You have entered an invalid conference!",
+                       "Please re-enter your information to try");
+        return PollNext::Stop;
+      case kLoginDonePrompt:
+        HostSendCommand("N");
+        dialogue_.crOwed = true;
+        return PollNext::Go;
+      case kMainPrompt:
+        dialogue_.Stop();
+        if (abandon_ || afterOk_) Changed();
+        return PollNext::Stop;
+      default:
+        UnexpectedPromptNotice(number);
+        SetBusyPointer(false);
+        return PollNext::Go;
     }
   }
 
   // The host is in its new conference (or still in the old one, if it refused).
   void Changed() {
     SystemInfoRefresh();
-    if (Openers.hostMenusDropConferenceOnes) Openers.hostMenusDropConferenceOnes();
+    Publish(ConferenceChanged{});
     Close();
   }
 
-  void Silent() {
-    lines_.Clear();
-    if (++silentRequests_ > kSilentRequests) {
-      // The host does not say where it stands: the user decides (an abandon, which has no
-      // buttons, just ends).
-      StopPolling();
-      if (abandon_) Close();
-      return;
-    }
-    HostSendRaw(kRequestPrompt);
-    TimerStart(kPollTimer, kFiveSecondsTicks);
-    Post(kHostPollEvent);
-  }
-
   void Ok() {
-    if (polling_) return;
+    if (dialogue_.Running()) return;
     std::string command;
     if (!ConferenceJoinCommand(entry_->Text(), &command)) {
       ShowNotice(64, "Invalid Conference!",
@@ -247,13 +205,13 @@ class ConferenceJoinWindow : public ui::Window {
       return;
     }
     afterOk_ = true;
-    owedCr_ = true;
+    dialogue_.crOwed = true;
     HostSendCommand(command.c_str());
     StartPolling();
   }
 
   void Menu() {
-    if (polling_ || !Openers.hostMenuOpen) return;
+    if (dialogue_.Running() || !Openers.hostMenuOpen) return;
     Openers.hostMenuOpen(kConferenceMenu, [this](const std::string& word) { return Pick(word); });
   }
 
@@ -271,10 +229,7 @@ class ConferenceJoinWindow : public ui::Window {
 
   bool abandon_;
   bool afterOk_ = false;
-  bool owedCr_ = true;
-  bool polling_ = false;
-  int silentRequests_ = 0;
-  CaptureLineBuilder lines_;
+  HostDialogue dialogue_;
   ui::StaticText* prompt_ = nullptr;
   ui::InputLine* entry_ = nullptr;
 };

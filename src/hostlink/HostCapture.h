@@ -1,6 +1,6 @@
-// The capture window of a host listing: the engine of session/HostCaptureEngine.h behind
-// a window with a kilobyte counter and "~Cancel"; at the listing's end prompt it closes
-// and opens the viewer with the byte total.
+// The capture window of a host listing for other folders (through the openers): the
+// window base of session/HostCaptureWindow.h, with the "Sorry!" notice for a refusal; at
+// the listing's end prompt it closes and opens the viewer with the byte total.
 #pragma once
 
 #include "services/HostNotice.h"

@@ -13,15 +13,19 @@
 #include "platform/ui/MenuBar.h"
 #include "serial/Serial.h"
 #include "serial/Timers.h"
+#include "services/Broadcast.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
 #include "services/Openers.h"
+#include "services/PolledNotice.h"
 #include "services/WindowRegistry.h"
 #include "session/HostClock.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
+#include "session/HostNoticeReader.h"
 #include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
@@ -59,8 +63,7 @@ void AnswerStartUp() {
       const int number = CaptureLinePrompt(lines.Line(), nullptr);
       lines.Clear();
       if (number == kMorePrompt) {
-        HostSendCommand("N");
-        HostSendCr();
+        DialogueAnswer(DialogueStep::AnswerMore);
       } else if (number == kEnterPrompt) {
         HostSendCr();
       } else if (number == kMainPrompt) {
@@ -106,8 +109,10 @@ class HostMainMenuWindow : public ui::Window {
       return ui::Window::HandleEvent(ev);
     }
     if (!poll || MayPoll()) {
-      const int result = HostPollNotices();
-      if (result != 0 && !HostSession.carrierLostSeen) HostNoticeReact(result);
+      const PolledNotice notice = HostPollNotices();
+      if (notice && !HostSession.carrierLostSeen && Openers.hostNoticeOpen) {
+        Openers.hostNoticeOpen(notice);
+      }
     } else if (!HostLineUp() && !HostSession.carrierLostSeen && !HostSession.hangingUp) {
       // Another window is in front (the news viewer): the line is not read, but its
       // loss is still noticed.
@@ -202,22 +207,22 @@ class HostMainMenuWindow : public ui::Window {
 
 }  // namespace
 
-void HostNoticeReact(int result) {
-  if (result == kSysopChatPrompt) {
-    HostOpenTerminal(TerminalMode::ChatMode);
-  } else {
-    if (result == kTimeWarningPrompt) HostClockSetMinutesLeft(std::atoi(PromptScratch));
-    WarningWindowOpen(result, HostSession.chatNode);
+void HostNoticeReact(const PolledNotice& notice) {
+  if (notice.kind == NoticeKind::TimeWarning) {
+    HostClockSetMinutesLeft(std::atoi(notice.text.c_str()));
   }
+  WarningWindowOpen(notice);
 }
 
 void HostMainMenuOpen(bool startUpAnswer) {
   HostSession.captureRunning = false;
   HostQueryConferenceCount();
   HostSessionClearFlags();
-  if (Openers.terminalFlagsClear) Openers.terminalFlagsClear();
+  Publish(HostMainMenuOpened{});
   if (!HostClockIsOnline()) HostClockConnected();
   HostSession.currentConference = 0;
+  // A notice's part the poll held came before other readers had the line.
+  HostLinkNotices().Drop();
   if (SerialCarrier() && startUpAnswer) AnswerStartUp();
   auto* w = WindowRegistryOpen<HostMainMenuWindow>(kHostMainMenuSlot, SlotTaken::Refuse);
   if (w) w->PostAfter(kHostPollEvent, 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include "services/PolledNotice.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowSlots.h"
 
@@ -21,11 +22,12 @@ void SystemInfoRefresh();
 // Start-up found "INFO.$$$" and a carrier: bring the host back to its main prompt.
 void ResyncWindowOpen();
 
-// What a poll result asks for: the terminal (the host left the front-end dialogue) or
-// the "Attention!" window.
-void HostNoticeReact(int result);
-// The "Attention!" window (slot 39) for a poll result.
-void WarningWindowOpen(int result, int node);
+// What a time warning (which also sets the time left), a chat request or new mail asks
+// for: the "Attention!" window. The sysop's chat is the terminal's, which the
+// application's opener for notices opens with the host's first words.
+void HostNoticeReact(const PolledNotice& notice);
+// The "Attention!" window (slot 39) for a time warning, a chat request or new mail.
+void WarningWindowOpen(const PolledNotice& notice);
 
 // Opens the carrier-lost notice (slot 40). Closing it deletes the work files, closes
 // every registered window and reopens the program's main menu.

@@ -65,22 +65,26 @@ void SorryNoticeOpen(ui::Window* asker) {
   };
 }
 
-void WarningWindowOpen(int result, int node) {
+void WarningWindowOpen(const PolledNotice& notice) {
   std::string l1, l2, l3;
-  if (result == kTimeWarningPrompt) {
-    l1 = std::string("WARNING!  You have ") + PromptScratch + " minutes remaining!";
-    l2 = "You will be kicked off of the system at that time!";
-  } else if (result == kChatCallerPrompt) {
-    l1 = std::string(PromptScratch) + " wants to chat with you!";
-    l2 = " To chat with them, select Internode Chat under the 'Other' menu";
-    l3 = " item and select Chat With Other Node, and enter node number " + std::to_string(node) +
-         ".";
-  } else if (result == kNewMailPrompt) {
-    l1 = "You have some new mail!";
-    l2 = std::string(" To read it, join the ") + PromptScratch + " conference, and ";
-    l3 = " select read new mail.";
-  } else {
-    return;
+  switch (notice.kind) {
+    case NoticeKind::TimeWarning:
+      l1 = "WARNING!  You have " + notice.text + " minutes remaining!";
+      l2 = "You will be kicked off of the system at that time!";
+      break;
+    case NoticeKind::ChatRequest:
+      l1 = notice.text + " wants to chat with you!";
+      l2 = " To chat with them, select Internode Chat under the 'Other' menu";
+      l3 = " item and select Chat With Other Node, and enter node number " +
+           std::to_string(notice.node) + ".";
+      break;
+    case NoticeKind::NewMail:
+      l1 = "You have some new mail!";
+      l2 = " To read it, join the " + notice.text + " conference, and ";
+      l3 = " select read new mail.";
+      break;
+    default:
+      return;
   }
   HostNoticeOpen(kWarningSlot, CentreColumn - 35, CentreRow - 5, 70, 10, "Attention!",
                  {{1, -1, l1}, {2, -1, l2}, {3, -1, l3}}, 33, 6);

@@ -12,6 +12,7 @@
 #include "services/Globals.h"
 #include "services/HostNotice.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -32,10 +33,13 @@ void HostHangUpStart() {
       HostPopupOpen(CentreColumn - 20, CentreRow - 1, 41, 4, "Disconnecting from system...");
   HostSendCommand("BYE");
   HostSendCr();
-  while (HostReadPrompt(kMinutesConnectedPrompt) != kMinutesConnectedPrompt) {
-  }
+  PromptFrame minutes;
+  do {
+    minutes = HostReadPromptFrame(kMinutesConnectedPrompt);
+  } while (minutes.number != kMinutesConnectedPrompt);
   char message[128];
-  std::snprintf(message, sizeof message, "You were connected for %s minutes.", PromptScratch);
+  std::snprintf(message, sizeof message, "You were connected for %s minutes.",
+                minutes.text.c_str());
   while (HostReadPrompt(kGoodbyePrompt) != kGoodbyePrompt) {
   }
   HostPopupClose(popup);
@@ -86,8 +90,7 @@ void HostWindowQuit() {
     const int n = CaptureLinePrompt(line, nullptr);
     line.clear();
     if (n == kMorePrompt) {
-      HostSendCommand("N");
-      HostSendCr();
+      DialogueAnswer(DialogueStep::AnswerMore);
     } else if (n == kEnterPrompt || n == kNoMessagePrompt || n == kMessageNumberPrompt) {
       HostSendCr();
     } else if (n == kMainPrompt) {
@@ -170,8 +173,7 @@ class ResyncWindow : public ui::Window {
         SerialPutChar(kCr);
         HostSendCr();
       } else if (n == kMorePrompt) {
-        HostSendCommand("N");
-        HostSendCr();
+        DialogueAnswer(DialogueStep::AnswerMore);
       } else if (n == kMainPrompt) {
         synchronised_ = true;
         break;

@@ -22,6 +22,7 @@
 #include "services/HostNotice.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -239,8 +240,7 @@ class NewsWindow : public ui::Window {
         Write(std::string(kNodeRule) + "\r\n");
         return true;
       case kMorePrompt:
-        HostSendCommand("NS");
-        HostSendCr();
+        DialogueAnswer(DialogueStep::AnswerMoreNonStop);
         return true;
       case kEnterPrompt:
         HostSendCr();

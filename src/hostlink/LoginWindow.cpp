@@ -335,7 +335,8 @@ class LoginWindow : public ui::Window {
     SetBusyPointer(false);
     HostPopupClose(popup_);
     popup_ = ui::Windows().Open<HostNotice>(
-        -1, CentreColumn - 30, CentreRow, 60, 8, std::string(),
+        // Nine rows, so that its " ~Ok " is inside the frame.
+        -1, CentreColumn - 30, CentreRow, 60, 9, std::string(),
         std::vector<NoticeLine>{{1, 1, "The system is asking for your username.  You may edit"},
                                 {2, 1, "the listed information to reflect the correct login"},
                                 {3, 1, "information."},

@@ -7,6 +7,7 @@
 #include "platform/ui/Kit.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Ticks.h"
+#include "services/Broadcast.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
 #include "services/ProgramEvents.h"
@@ -31,6 +32,15 @@ SystemInfoWindow* Find(SystemInfoWindow* given) {
 
 }  // namespace
 
+namespace {
+
+// The fields of the first three rows take what the window's width leaves them.
+int FieldWidth(int centreColumn) {
+  return std::max(10, std::min(42, centreColumn + 8 - 2 - 22));
+}
+
+}  // namespace
+
 SystemInfoWindow::SystemInfoWindow()
     : ui::Window(0, 14, CentreColumn + 8, 12, "System Information", ui::kBorder) {
   static const char* const kLabels[] = {
@@ -41,7 +51,7 @@ SystemInfoWindow::SystemInfoWindow()
   for (int row = 0; row < 10; ++row) Add<ui::StaticText>(1, row, 21, kLabels[row]);
   Add<ui::StaticText>(26, 8, 4, "mins");
   Add<ui::StaticText>(34, 8, 4, "secs");
-  const int wide = std::max(10, std::min(42, CentreColumn + 8 - 2 - 22));
+  const int wide = FieldWidth(CentreColumn);
   Field(this, 22, 0, wide, 25, HostSession.bbsName);
   Field(this, 22, 1, wide, 25, HostSession.firstName);
   Field(this, 22, 2, wide, 25, HostSession.lastName);
@@ -56,8 +66,26 @@ SystemInfoWindow::SystemInfoWindow()
   const int room = Width() - 2 - 36;
   online_ = Add<ui::StaticText>(36, 9, std::max(room, 1), "");
   ShowClocks();
+  SubscribeWhileOpen<HostStatusStale>(this, [this](const HostStatusStale&) {
+    HostQueryStatus(this);
+    HostQueryTimeLeft(this);
+  });
+  SubscribeWhileOpen<ChatStatusChanged>(
+      this, [this](const ChatStatusChanged& note) { SetChatStatus(note.status); });
   // Below the host main menu, as at any size it opens at.
   SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 14, m.centreColumn + 8, 12}; });
+}
+
+// Its width follows the screen's: the fields are laid out again for it.
+void SystemInfoWindow::OnScreenResized(const ui::ScreenMetrics& before,
+                                       const ui::ScreenMetrics& after) {
+  ui::Window::OnScreenResized(before, after);
+  const int wide = FieldWidth(after.centreColumn);
+  for (const auto& c : Controls()) {
+    if (c->Col() == 22 && c->Row() <= 2) c->Resize(wide, 1);
+    if (c->Col() == 22 && c->Row() >= 3 && c->Row() <= 7) c->Resize(std::min(wide, 32), 1);
+  }
+  online_->Resize(std::max(Width() - 2 - 36, 1), 1);
 }
 
 bool SystemInfoWindow::HandleEvent(const ui::Event& ev) {
@@ -138,6 +166,8 @@ void HostQueryStatus(SystemInfoWindow* window) {
       w->SetStatus("Unknown", "Unknown", "Unknown", "Unknown", "Unknown");
     }
   }
+  const std::string name = valid ? record.conference : "Unknown";
+  std::snprintf(HostSession.conferenceName, sizeof HostSession.conferenceName, "%s", name.c_str());
   if (valid) {
     const int n = StatusConferenceNumber(record.number);
     if (n >= 0) HostSession.currentConference = static_cast<int16_t>(n);

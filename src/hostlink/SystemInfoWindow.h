@@ -18,6 +18,7 @@ class SystemInfoWindow : public ui::Window {
   // menu beside it once both are open).
   void OnActivated(bool first) override;
   bool HandleEvent(const ui::Event& ev) override;
+  void OnScreenResized(const ui::ScreenMetrics& before, const ui::ScreenMetrics& after) override;
   // The time left counted down from the host's last word, and the time online.
   void ShowClocks();
 

@@ -11,6 +11,7 @@
 #include "services/Globals.h"
 #include "services/HostNotice.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 #include "session/HostWait.h"
@@ -61,11 +62,8 @@ class EnterNameWindow : public EntryDialog {
   void OnPrompt(int number) override {
     switch (number) {
       case kMorePrompt:
-        HostSendCommand("N");
-        HostSendCr();
-        break;
       case kEnterPrompt:
-        HostSendCr();
+        DialogueAnswer(DialogueDefaultStep(number));
         break;
       case kRecipientPrompt:
         PollDone();

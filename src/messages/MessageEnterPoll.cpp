@@ -2,17 +2,47 @@
 
 #include "messages/MessageEnterInternal.h"
 #include "platform/ui/StaticText.h"
-#include "serial/Serial.h"
-#include "serial/Timers.h"
-#include "services/HostNotice.h"
-#include "services/Openers.h"
 #include "services/ProgramEvents.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
 
+namespace {
+
+// The entry windows answer the host's questions themselves; a refusal ends the entry.
+DialogueSpec EntryDialogueSpec(std::function<void()> giveUp) {
+  DialogueSpec spec = DialogueOwnAnswers();
+  spec.prompts.push_back({kRefusedPrompt, DialogueStep::Sorry});
+  spec.giveUp = DialogueGiveUp::Note;
+  spec.onGiveUp = std::move(giveUp);
+  spec.pollEvent = kEntryPollEvent;
+  spec.silentEvent = kEntrySilentEvent;
+  spec.wholeBlocks = true;
+  return spec;
+}
+
+}  // namespace
+
+bool EntryDialog::Frames::Feed(uint8_t b, int* number, std::string* text) {
+  switch (reader_.Feed(b)) {
+    case EntryLineReader::Result::TextAnnounced:
+      owner_->OnTextAnnounced();
+      return false;
+    case EntryLineReader::Result::Prompt:
+      *number = reader_.Prompt();
+      text->clear();
+      return true;
+    case EntryLineReader::Result::None:
+      break;
+  }
+  return false;
+}
+
 EntryDialog::EntryDialog(int col, int row, int width, int height, std::string title)
-    : ui::Window(col, row, width, height, std::move(title), ui::kBorder) {
+    : ui::Window(col, row, width, height, std::move(title), ui::kBorder),
+      frames_(this),
+      dialogue_(this, EntryDialogueSpec([this] { GiveUp(); })) {
   note_ = Add<ui::StaticText>(0, height - 3, width - 2, "", ui::Align::Centre);
+  dialogue_.UseFrames(&frames_);
 }
 
 bool EntryDialog::HandleEvent(const ui::Event& ev) {
@@ -21,12 +51,12 @@ bool EntryDialog::HandleEvent(const ui::Event& ev) {
     PollDone();
     if (poll) return true;
   }
-  if (ev.IsCommand(kEntryPollEvent)) {
-    Poll();
-    return true;
-  }
-  if (ev.IsCommand(kEntrySilentEvent)) {
-    Silent();
+  if (dialogue_.HandleEvent(
+          ev, [] {},
+          [this](int number, const std::string&) {
+            OnPrompt(number);
+            return PollNext::Go;
+          })) {
     return true;
   }
   if (ev.IsCommand(kSorryClosedEvent)) {
@@ -41,15 +71,11 @@ void EntryDialog::OnDestroyed() {
 }
 
 void EntryDialog::PollResume(bool enterFirst) {
-  if (!polling_) SetBusyPointer(true);
-  polling_ = true;
-  enterFirst_ = enterFirst;
-  silentRequests_ = 0;
-  reader_.Clear();
+  dialogue_.crOwed = enterFirst;
+  frames_.Clear();
   note_->SetText("");
   SetFlags(Flags() & ~ui::kEscCloses);
-  TimerStart(kPollTimer, kFiveSecondsTicks);
-  Post(kEntryPollEvent);
+  dialogue_.Begin();
 }
 
 bool EntryDialog::Answer(const std::string& text, std::string* typed) {
@@ -63,67 +89,10 @@ bool EntryDialog::Answer(const std::string& text, std::string* typed) {
 }
 
 void EntryDialog::PollDone() {
-  if (!polling_) return;
-  polling_ = false;
-  SetBusyPointer(false);
-}
-
-void EntryDialog::Poll() {
-  if (!polling_) return;
-  if (enterFirst_) {
-    enterFirst_ = false;
-    HostSendCr();
-    HostDropLine();
-  }
-  if (TimerLeft(kPollTimer) <= 0) {
-    Post(kEntrySilentEvent);
-    return;
-  }
-  uint8_t block[127];
-  const uint16_t n = SerialRead(block, sizeof block);
-  if (n > 0) {
-    TimerStart(kPollTimer, kFiveSecondsTicks);
-    silentRequests_ = 0;
-  }
-  for (uint16_t i = 0; i < n && polling_; ++i) {
-    switch (reader_.Feed(block[i])) {
-      case EntryLineReader::Result::TextAnnounced:
-        OnTextAnnounced();
-        break;
-      case EntryLineReader::Result::Prompt:
-        if (reader_.Prompt() == kRefusedPrompt) {
-          Refused();
-        } else {
-          OnPrompt(reader_.Prompt());
-        }
-        break;
-      case EntryLineReader::Result::None:
-        break;
-    }
-  }
-  if (polling_) HostPostPoll(this, kEntryPollEvent);
-}
-
-// The host refuses the function; the notice's close ends the entry.
-void EntryDialog::Refused() {
-  PollDone();
-  if (Openers.sorryNoticeOpen) Openers.sorryNoticeOpen(this);
-}
-
-void EntryDialog::Silent() {
-  if (!polling_) return;
-  if (++silentRequests_ > kSilentRequests) {
-    GiveUp();
-    return;
-  }
-  reader_.Clear();
-  HostSendRaw(kRequestPrompt);
-  TimerStart(kPollTimer, kFiveSecondsTicks);
-  Post(kEntryPollEvent);
+  dialogue_.Stop();
 }
 
 void EntryDialog::GiveUp() {
-  PollDone();
   note_->SetText("The host does not answer.");
   SetFlags(Flags() | ui::kEscCloses);
 }

@@ -2,16 +2,17 @@
 // Security, Message Echo): each polls the line for the host's next prompt with the busy
 // pointer on, acts on it, and either goes on polling or waits for the user.
 //
-// Bounds: a host that stays silent is asked to repeat its prompt every 5 s; after the
-// fourth request goes unanswered the window stops waiting, turns the busy pointer off,
-// says so on its last row and may be closed with Esc. The carrier lost ends the poll
-// (and opens the carrier-lost notice once).
+// Bounds: the host is awaited as every host dialogue awaits it (HostDialogue); when it
+// gives up on a silent host, the window turns the busy pointer off, says so on its last
+// row and may be closed with Esc. The carrier lost ends the poll (and opens the
+// carrier-lost notice once).
 #pragma once
 
 #include <string>
 
 #include "messages/MessageEnterText.h"
 #include "platform/ui/Window.h"
+#include "session/HostDialogue.h"
 
 namespace ui {
 class StaticText;
@@ -22,10 +23,7 @@ class EntryDialog : public ui::Window {
   EntryDialog(int col, int row, int width, int height, std::string title);
   bool HandleEvent(const ui::Event& ev) override;
   void OnDestroyed() override;
-  bool Polling() const { return polling_; }
-
-  // Requests to the host that go unanswered before the window stops waiting.
-  static constexpr int kSilentRequests = 4;
+  bool Polling() const { return dialogue_.Running(); }
 
  protected:
   // Starts (or resumes) the poll; with enterFirst its first step sends a carriage
@@ -37,7 +35,7 @@ class EntryDialog : public ui::Window {
   // asks next; false, with nothing typed, when the answer is empty.
   bool Answer(const std::string& text, std::string* typed = nullptr);
   // A later step of the poll sends the carriage return first (the 610 answer).
-  void SetEnterFirst() { enterFirst_ = true; }
+  void SetEnterFirst() { dialogue_.crOwed = true; }
   // A prompt frame arrived while polling (a refusal, 413, is handled here: the
   // "Sorry!" notice, whose close ends the entry).
   virtual void OnPrompt(int number) = 0;
@@ -45,14 +43,21 @@ class EntryDialog : public ui::Window {
   virtual bool OnTextAnnounced() { return false; }
 
  private:
-  void Poll();
-  void Refused();
-  void Silent();
+  // The entry's lines, which also tell of "Enter your text.".
+  class Frames : public DialogueFrames {
+   public:
+    explicit Frames(EntryDialog* owner) : owner_(owner) {}
+    bool Feed(uint8_t b, int* number, std::string* text) override;
+    void Clear() override { reader_.Clear(); }
+
+   private:
+    EntryDialog* owner_;
+    EntryLineReader reader_;
+  };
+
   void GiveUp();
 
-  EntryLineReader reader_;
   ui::StaticText* note_;
-  bool polling_ = false;
-  bool enterFirst_ = false;
-  int silentRequests_ = 0;
+  Frames frames_;
+  HostDialogue dialogue_;
 };

@@ -14,6 +14,7 @@
 #include "platform/ui/StaticText.h"
 #include "platform/ui/TextEditor.h"
 #include "serial/Serial.h"
+#include "services/Broadcast.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "services/Globals.h"
@@ -73,7 +74,7 @@ class EnterMessageWindow : public ui::Window {
       buttons_.push_back(
           Add<ui::Button>(44, row, 18, "~Include Original", [this] { IncludeOriginal(); }));
     }
-    SetPlacement([](const ui::ScreenMetrics& m) { return ui::Rect{0, 0, m.columns, m.rows}; });
+    SetPlacement(ui::PlaceFullScreen);
     SetDefaultControl(editor_);
   }
 
@@ -131,8 +132,8 @@ class EnterMessageWindow : public ui::Window {
     if (!HostLineUp()) return;
     if (mode_ == kEnterReply) {
       if (ui::Window* reader = WindowRegistry[kMessageInfoSlot]) reader->Post(kReplyEndedEvent);
-    } else if (Openers.systemInfoRefresh) {
-      Openers.systemInfoRefresh();
+    } else {
+      Publish(HostStatusStale{});
     }
   }
 

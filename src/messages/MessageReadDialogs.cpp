@@ -79,8 +79,7 @@ ReadDialog* OpenDialog(const DialogLayout& l, std::string* value, std::function<
 // answered later by declining it.
 std::string HostRange() {
   HostSendCommand("R");
-  HostAwaitPrompt(kMessageNumberPrompt);
-  return PromptScratch;
+  return HostAwaitPrompt(kMessageNumberPrompt);
 }
 
 }  // namespace

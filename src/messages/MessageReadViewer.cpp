@@ -11,6 +11,7 @@
 #include "platform/ui/ScrollBar.h"
 #include "platform/ui/StaticText.h"
 #include "serial/Ticks.h"
+#include "services/Broadcast.h"
 #include "services/BusyPointer.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
@@ -51,12 +52,10 @@ class MessageInfoWindow : public ui::Window {
     subject_ = Field(3, 1, "Subj:  ", 8, kMessageNameWidth);
     status_ = Field(3, 37, "Status:  ", 46, kMessageNameWidth);
     conference_ = Field(4, 1, "Conference:  ", 14, kMessageConferenceWidth);
-    if (Openers.conferenceShown) {
-      conference_->SetText(Cut(Openers.conferenceShown(), kMessageConferenceWidth));
-    }
+    conference_->SetText(Cut(HostSession.conferenceName, kMessageConferenceWidth));
     const int textHeight = ScreenRows - 13;
     text_ = Add<ListingView>(0, 6, ScreenColumns - 4, textHeight);
-    Add<ui::ScrollBar>(ScreenColumns - 4, 6, textHeight, text_);
+    auto* bar = Add<ui::ScrollBar>(ScreenColumns - 4, 6, textHeight, text_);
     text_->onPick = [this] { Pick(); };
     const int row1 = ScreenRows - 6, row2 = ScreenRows - 4;
     auto* next = Add<ui::Button>(1, row1, 10, "~Continue", [this] { Move(""); });
@@ -67,6 +66,11 @@ class MessageInfoWindow : public ui::Window {
     Add<ui::Button>(1, row2, 6, "~Quit", [this] { Quit(); });
     Add<ui::Button>(9, row2, 7, "~Again", [this] { Move("/"); });
     note_ = Add<ui::StaticText>(18, row2, ScreenColumns - 22, "");
+    // The whole screen at any size: the text takes the rows, the buttons stay below it.
+    AnchorRowsFrom(row1, ui::kFollowBottom);
+    text_->SetAnchor(ui::kGrowWidth | ui::kGrowHeight);
+    bar->SetAnchor(ui::kFollowRight | ui::kGrowHeight);
+    note_->SetAnchor(ui::kFollowBottom | ui::kGrowWidth);
     SetDefaultControl(next);
   }
 
@@ -222,8 +226,6 @@ void NoMoreMessagesOpen() {
     SetBusyPointer(false);
     WindowRegistryClose(kMessageInfoSlot);
     n->Close();
-    if (HostLineUp() && !HostSession.carrierLostSeen && Openers.systemInfoRefresh) {
-      Openers.systemInfoRefresh();
-    }
+    if (HostLineUp() && !HostSession.carrierLostSeen) Publish(HostStatusStale{});
   };
 }

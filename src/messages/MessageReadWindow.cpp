@@ -7,6 +7,7 @@
 #include "messages/MessageReadWindows.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Kit.h"
+#include "services/Broadcast.h"
 #include "services/Dialogs.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
@@ -43,9 +44,8 @@ class ReadMessagesWindow : public ui::Window {
       WindowRegistryClose(slot);
     }
     // Not while the reader still talks to the host about a message.
-    if (HostLineUp() && !HostSession.carrierLostSeen && !WindowRegistry[kMessageInfoSlot] &&
-        Openers.systemInfoRefresh) {
-      Openers.systemInfoRefresh();
+    if (HostLineUp() && !HostSession.carrierLostSeen && !WindowRegistry[kMessageInfoSlot]) {
+      Publish(HostStatusStale{});
     }
   }
 

@@ -54,6 +54,7 @@ EntryEditorWindow::EntryEditorWindow(PhoneBookWindow& book, int slot)
   number_ = Add<ui::InputLine>(12, 2, 18, kEntryNumberMax, ui::kUpperCase);
   // After "scheme://" the user and host keep their case (an SSH user name is lower case).
   number_->onChange = [this] { KeepNumberCase(); };
+  // Their case follows the number's link (NumberKeepsLoginCase).
   userName_ = Add<ui::InputLine>(12, 3, 26, 25, ui::kUpperCase);
   password_ = Add<ui::InputLine>(12, 4, 14, 12, ui::kUpperCase | ui::kPassword);
   lastOn_ = Add<ui::DateField>(12, 5, 10, ui::kReadOnly);
@@ -98,8 +99,12 @@ std::string EntryEditorWindow::IconTitleText() const {
 }
 
 void EntryEditorWindow::KeepNumberCase() {
-  bool address = number_->Text().find("://") != std::string::npos;
+  const std::string& number = number_->Text();
+  bool address = number.find("://") != std::string::npos;
   number_->SetFlags(address ? 0u : static_cast<unsigned>(ui::kUpperCase));
+  const unsigned login = NumberKeepsLoginCase(number) ? 0u : static_cast<unsigned>(ui::kUpperCase);
+  userName_->SetFlags(login);
+  password_->SetFlags(login | ui::kPassword);
 }
 
 void EntryEditorWindow::ShowRecord(const PhoneBookEntry& e) {
@@ -235,8 +240,15 @@ bool EntryEditorWindow::HandleEvent(const ui::Event& ev) {
 void EntryEditorWindow::StoreFields(PhoneBookEntry& e) const {
   CopyField(e.bbsName, sizeof e.bbsName, bbsName_->Text().c_str());
   PhoneBookEntrySetNumber(e, number_->Text().c_str());
-  CopyField(e.userName, sizeof e.userName, userName_->Text().c_str());
-  CopyField(e.password, sizeof e.password, password_->Text().c_str());
+  // Typed while the number kept the case, then the number changed: stored upper case.
+  const bool keepCase = NumberKeepsLoginCase(number_->Text());
+  auto login = [keepCase](std::string text) {
+    if (!keepCase)
+      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  CopyField(e.userName, sizeof e.userName, login(userName_->Text()).c_str());
+  CopyField(e.password, sizeof e.password, login(password_->Text()).c_str());
   CopyField(e.lastOnDate, sizeof e.lastOnDate, lastOn_->Digits().c_str());
   CopyField(e.lastOnTime, sizeof e.lastOnTime, lastTime_->Digits().c_str());
   e.timesOn = static_cast<int16_t>(std::atoi(timesOn_->Text().c_str()));

@@ -1,6 +1,7 @@
 #include "phonebook/PhoneBook.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -86,6 +87,14 @@ void PhoneBookEntrySetNumber(PhoneBookEntry& entry, const char* text) {
 
 bool NumberIsNetworkAddress(const char* number) {
   return number[0] == '[' || std::strpbrk(number, ".:") != nullptr;
+}
+
+bool NumberKeepsLoginCase(const std::string& number) {
+  size_t end = number.find("://");
+  if (end == std::string::npos) return false;
+  std::string scheme = number.substr(0, end);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "ssh" || scheme == "rlogin" || scheme == "raw";
 }
 
 bool EntryIsUsed(const PhoneBookEntry& entry) {

@@ -83,6 +83,11 @@ void PhoneBookEntrySetNumber(PhoneBookEntry& entry, const char* text);
 // A host name or address (it holds '.' or ':', or starts with '['): prefix codes do not
 // apply to it.
 bool NumberIsNetworkAddress(const char* number);
+// An ssh://, rlogin:// or raw:// address (any case): the SSH and rlogin links log in with
+// the entry's name and password, and a raw host is not known to be an Orvalis front end,
+// so both keep their case. Modem numbers and telnet hosts reach the Orvalis login, which
+// takes either case, and keep them upper case as they always were.
+bool NumberKeepsLoginCase(const std::string& number);
 // Copies text into a fixed field of `width` bytes, cut to width - 1 characters.
 void CopyField(char* field, size_t width, const char* text);
 

@@ -9,7 +9,6 @@ bool ForceTextMode = false;
 const char* DialArgument = nullptr;
 bool ExitRequested = false;
 bool TerminalModeActive = false;
-char PromptScratch[80];
 
 int ScreenColumns = 80;
 int ScreenRows = 25;

@@ -1,5 +1,5 @@
-// Program-wide flags, screen metrics and the prompt scratch buffer. All are set during
-// start-up; other subsystems read them directly.
+// Program-wide flags and screen metrics. All are set during start-up; other subsystems
+// read them directly.
 #pragma once
 
 // No modem: set by "/LOCAL" or the main menu's local login.
@@ -13,8 +13,6 @@ extern const char* DialArgument;
 extern bool TerminalModeActive;
 // Set by the host link to end the main loop after the current event.
 extern bool ExitRequested;
-// The text of the last prompt frame read; lent to the host link.
-extern char PromptScratch[80];
 
 // The display's size in character cells and its centre (integer halves). Every window
 // is placed relative to the centre.

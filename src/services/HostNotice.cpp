@@ -17,11 +17,11 @@ HostNotice::HostNotice(int slot, int col, int row, int width, int height, std::s
     : ui::Window(col, row, width, height, std::move(title), ui::kBorder), slot_(slot) {
   const int inner = width - 2;
   for (const NoticeLine& l : lines) {
-    if (l.col < 0) {
-      Add<ui::StaticText>(0, l.row, inner, l.text, ui::Align::Centre);
-    } else {
-      Add<ui::StaticText>(l.col, l.row, inner - l.col, l.text);
-    }
+    ui::StaticText* text = l.col < 0
+                               ? Add<ui::StaticText>(0, l.row, inner, l.text, ui::Align::Centre)
+                               : Add<ui::StaticText>(l.col, l.row, inner - l.col, l.text);
+    // A notice across the screen keeps its lines across it at any width.
+    text->SetAnchor(ui::kGrowWidth);
   }
   const int okWidth = static_cast<int>(okText.size()) + 1;
   auto* ok = Add<ui::Button>(okCol, okRow, okWidth, okText, [this] {

@@ -215,13 +215,19 @@ ListingViewerWindow::ListingViewerWindow(ListingViewerSpec spec)
   const int w = Width() - 2, h = Height() - 2;
   view_ = Add<ListingView>(0, 0, w - 1, h - 1);
   auto* bar = Add<ui::ScrollBar>(w - 1, 0, h - 1, view_);
-  (void)bar;
-  Add<ui::Label>(0, h - 1, "~Find:");
+  Add<ui::Label>(0, h - 1, "~Find:")->SetAnchor(ui::kFollowBottom);
   find_ = Add<ui::InputLine>(7, h - 1, 24, 60);
   find_->onChange = [this] { freshSearch_ = true; };
   auto* next = Add<ui::Button>(32, h - 1, 8, "~Next", [this] { Search(false); });
   next->SetSkipsLeaveCheck(true);
   status_ = Add<ui::StaticText>(41, h - 1, std::max(w - 41, 1), "");
+  // The listing takes what a resize gives; the find row stays at the bottom.
+  view_->SetAnchor(ui::kGrowWidth | ui::kGrowHeight);
+  bar->SetAnchor(ui::kFollowRight | ui::kGrowHeight);
+  find_->SetAnchor(ui::kFollowBottom);
+  next->SetAnchor(ui::kFollowBottom);
+  status_->SetAnchor(ui::kFollowBottom | ui::kGrowWidth);
+  if (spec_.placement) SetPlacement(spec_.placement);
   std::string text = std::move(spec_.text);
   if (spec_.cut) text += kListingCutNote;
   view_->SetLines(spec_.plain ? ListingParsePlain(text) : ListingParse(text));

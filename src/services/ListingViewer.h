@@ -69,6 +69,8 @@ struct ListingViewerSpec {
   int slot = -1;
   std::string title;
   ui::Rect place;  // empty: the whole screen
+  // A place that follows from the screen's size: where a resize puts the viewer.
+  std::function<ui::Rect(const ui::ScreenMetrics&)> placement;
   std::string text;
   // The text was cut to what the viewer holds: a note says so at its end.
   bool cut = false;

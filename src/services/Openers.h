@@ -2,7 +2,8 @@
 // login after a connect, the terminal after a door), and those one subsystem's window
 // opens of a peer's (the terminal's transfers), reached through one table that the
 // application fills at start-up, so that no layer includes one above it. Tests may
-// replace entries to see which window was asked for.
+// replace entries to see which window was asked for. The table opens windows only: news
+// that windows care about goes out through services/Broadcast.h.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@ namespace ui {
 class Window;
 }
 struct CaptureSpec;
+struct PolledNotice;
 
 struct OpenerTable {
   void (*mainMenuOpen)();                           // the program's main menu
@@ -22,9 +24,8 @@ struct OpenerTable {
   void (*resyncOpen)();                             // resynchronise with a connected host
   void (*terminalOpen)(TerminalMode mode);          // the terminal window in a mode
   void (*carrierLostOpen)();                        // the "Carrier has been lost!!" notice
-  void (*systemInfoRefresh)();                      // refresh the system information
   void (*sorryNoticeOpen)(ui::Window* asker);       // "Sorry!": a refused command
-  void (*hostNoticeOpen)(int pollResult);           // what the idle poll found (a warning...)
+  void (*hostNoticeOpen)(const PolledNotice&);      // what the idle poll found (a warning...)
   // A DOS file name picked in a host text: "Download file?" asks whether it goes on the
   // download list, Yes first when asked. Returns what the viewer tells the user ("").
   const char* (*fileMark)(const char* name, bool yesByDefault);
@@ -42,11 +43,9 @@ struct OpenerTable {
   // A Zmodem start in the terminal's input: a download (or, `upload`, the offer of one)
   // that reads `fromStart` (the start sequence and what followed) first.
   void (*zmodemAutoStart)(bool upload, const std::string& fromStart);
-  // The host's bytes that followed a transfer, back to the terminal's screen.
-  void (*terminalShowReceived)(const std::string& bytes);
-  void (*uploadListOpen)();               // "Files to upload", or brought forward
-  void (*uploadFilesOpen)();              // " ~Upload files ": batch or single
-  void (*selectProtocolOpen)();           // "Select Protocol"
+  void (*uploadListOpen)();      // "Files to upload", or brought forward
+  void (*uploadFilesOpen)();     // " ~Upload files ": batch or single
+  void (*selectProtocolOpen)();  // "Select Protocol"
   // The messages: "Read Messages", and "Enter message" in a mode (a reply knows the
   // From and Subj it answers).
   void (*messageReadOpen)();
@@ -54,7 +53,6 @@ struct OpenerTable {
   // The host's menu of a kind (kConferenceMenu...) for an entry dialog's "~Menu"; a word
   // picked in it goes to `pick`, which returns what the viewer's status line says.
   void (*hostMenuOpen)(int type, std::function<std::string(const std::string& word)> pick);
-  void (*hostMenusDropConferenceOnes)();  // a conference change: fetch those menus again
   // The users' windows: "Find User(s)", "Write User Setting(s)", "Script Selection".
   void (*usersListOpen)();
   void (*userSettingsOpen)();
@@ -67,15 +65,12 @@ struct OpenerTable {
   // The password of a stored phone book entry, replaced in the file.
   bool (*phoneBookUpdatePassword)(int slot, const char* password);
   // Doors, the sysop page, node chat, who's online and the statistics.
-  void (*doorOpen)();                          // "Open a Door"
-  void (*pageSysopOpen)();                     // "Page Sysop"
-  void (*chatMenuOpen)();                      // the internode chat menu
-  void (*whoOnlineOpen)();                     // "Active Users"
-  void (*statisticsOpen)();                    // "User Statistics"
-  void (*chatStatusShow)(const char* status);  // the system information's "Chat Status"
-  void (*hostWindowQuit)();          // a host window's "~Quit": "QUIT" to the host's main prompt
-  std::string (*conferenceShown)();  // the conference the system information shows
-  void (*terminalFlagsClear)();      // the host main menu opens: the terminal's door flag off
+  void (*doorOpen)();        // "Open a Door"
+  void (*pageSysopOpen)();   // "Page Sysop"
+  void (*chatMenuOpen)();    // the internode chat menu
+  void (*whoOnlineOpen)();   // "Active Users"
+  void (*statisticsOpen)();  // "User Statistics"
+  void (*hostWindowQuit)();  // a host window's "~Quit": "QUIT" to the host's main prompt
 };
 
 // The kinds of the host's menus, each kept as a work file for the session.

@@ -8,8 +8,8 @@
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "services/Configuration.h"
-#include "services/Globals.h"
 #include "session/HostFrames.h"
+#include "session/HostNoticeReader.h"
 #include "session/HostPrompts.h"
 #include "session/HostSession.h"
 #include "session/HostWait.h"
@@ -74,12 +74,9 @@ void HostDropLine() {
   HostReadLine(line, nullptr, 79);
 }
 
-void HostSetScratch(std::string_view text) {
-  std::memset(PromptScratch, 0, sizeof PromptScratch);
-  std::memcpy(PromptScratch, text.data(), std::min(text.size(), sizeof PromptScratch - 1));
-}
-
 void HostDiscardInput() {
+  // What the notice poll held of a frame goes with the rest of it.
+  HostLinkNotices().Drop();
   uint8_t block[79];
   size_t total = 0;
   uint16_t n;
@@ -116,6 +113,10 @@ void HostSendCommand(const char* command) {
 }
 
 uint16_t HostReadPrompt(uint16_t defaultPrompt) {
+  return HostReadPromptFrame(defaultPrompt).number;
+}
+
+PromptFrame HostReadPromptFrame(uint16_t defaultPrompt) {
   PromptFrameReader reader;
   int count = 0;
   TimerStart(kPromptTimer, kFiveSecondsTicks);
@@ -153,7 +154,6 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
       reader.Reset();
       continue;
     }
-    if (reader.HasText()) HostSetScratch(reader.Text());
     const uint16_t number = reader.Number();
     if (number == kMorePrompt) {
       HostSendCommand("NS");
@@ -161,17 +161,19 @@ uint16_t HostReadPrompt(uint16_t defaultPrompt) {
     } else if (number == kEnterPrompt) {
       HostSendCr();
     } else {
-      return number;
+      // The text as the windows show it: up to a NUL the host may have sent.
+      return {number, reader.HasText() ? std::string(reader.Text().c_str()) : std::string()};
     }
     TimerStart(kPromptTimer, kFiveSecondsTicks);
   }
-  HostSetScratch("<UNKNOWN>");
-  return defaultPrompt;
+  return {defaultPrompt, "<UNKNOWN>"};
 }
 
-void HostAwaitPrompt(uint16_t n) {
+std::string HostAwaitPrompt(uint16_t n) {
   HostSendCr();
-  while (HostReadPrompt(n) != n) {
+  for (;;) {
+    PromptFrame frame = HostReadPromptFrame(n);
+    if (frame.number == n) return std::move(frame.text);
   }
 }
 
@@ -194,16 +196,11 @@ char* HostReadLine(char* buffer, const char* stop, uint16_t max) {
 }
 
 uint16_t HostParsePrompt(const char* text) {
-  std::string frameText;
-  bool hadText = false;
-  const uint16_t n = ParsePromptFrame(std::string_view(text), &frameText, &hadText);
-  if (hadText) HostSetScratch(frameText);
-  return n;
+  return ParsePromptFrame(std::string_view(text), nullptr, nullptr);
 }
 
-const char* HostMakeFrame(uint16_t n, uint8_t end) {
-  HostSetScratch(PromptFrameText(n, end));
-  return PromptScratch;
+std::string HostMakeFrame(uint16_t n, uint8_t end) {
+  return PromptFrameText(n, end);
 }
 
 void HostPauseOutput() {

@@ -11,6 +11,7 @@
 
 #include "serial/Ticks.h"
 #include "services/BusyPointer.h"
+#include "services/PolledNotice.h"
 
 // Bytes with a meaning on the line.
 constexpr uint8_t kSoh = 0x01;
@@ -60,20 +61,26 @@ void HostHangUpLine(uint16_t lowTicks = kTwoSecondsTicks);
 int HostNextByte(int timer);
 // Reads and drops one line of host text (the echo of a command just typed).
 void HostDropLine();
-// Stores `text` in PromptScratch, cleared first and cut to 79 characters.
-void HostSetScratch(std::string_view text);
 
 // Types `command` (at most 127 characters) so that the host has received it: discards
 // input, 256 BS, then up to five tries of 5 s for the echo, 128 BS after each miss.
 // After five misses the line is hung up (DTR off 2 s). Never sends the CR.
 void HostSendCommand(const char* command);
 
-// The number of the next prompt frame; kMorePrompt and kEnterPrompt are answered and
-// skipped; a silent host is asked four times to repeat its prompt. Gives up (or on carrier loss)
-// with `defaultPrompt` and "<UNKNOWN>" in PromptScratch. The frame's text is in PromptScratch.
+// A prompt frame as read: its number and its text (empty when it had none).
+struct PromptFrame {
+  uint16_t number = 0;
+  std::string text;  // at most 79 characters
+};
+
+// The next prompt frame; kMorePrompt and kEnterPrompt are answered and skipped; a silent
+// host is asked four times to repeat its prompt. Gives up (or on carrier loss) with
+// `defaultPrompt` and the text "<UNKNOWN>".
+PromptFrame HostReadPromptFrame(uint16_t defaultPrompt);
+// The number of HostReadPromptFrame.
 uint16_t HostReadPrompt(uint16_t defaultPrompt);
-// CR, then HostReadPrompt(n) until it returns n.
-void HostAwaitPrompt(uint16_t n);
+// CR, then HostReadPromptFrame(n) until it gives n; returns that frame's text.
+std::string HostAwaitPrompt(uint16_t n);
 
 // One line of host text into `buffer` (max + 1 bytes), zero-terminated and returned.
 // Ends at CR or FF (not kept), at 10 s of silence, or on carrier loss; with a stop text,
@@ -83,10 +90,10 @@ char* HostReadLine(char* buffer, const char* stop, uint16_t max);
 
 // The number of the frame at `text` (which begins with the marker); 0 when no digits
 // follow or the digits end in anything but STX or ETX. After ETX the frame's text (up
-// to STX, at most 79) goes to PromptScratch.
+// to STX) is not kept.
 uint16_t HostParsePrompt(const char* text);
-// Builds marker + decimal n + end byte in PromptScratch and returns it.
-const char* HostMakeFrame(uint16_t n, uint8_t end);
+// Marker + decimal n + end byte: the frame as the host sends it.
+std::string HostMakeFrame(uint16_t n, uint8_t end);
 
 // Holds the host's output around slow local work (RTS or XOFF by useCtsRts).
 void HostPauseOutput();
@@ -100,15 +107,20 @@ bool HostCheckCarrier(bool* noticeOpened = nullptr);
 // Sends the front-end request and waits up to 10 s for a reply ending in STX.
 bool HostProbeFrontEnd();
 
-// The idle poll for the host's unsolicited notices: 0 nothing, else the notice's prompt:
-// kTimeWarningPrompt, kSysopChatPrompt (the host left the front-end dialogue; what came
-// with its frame is in PromptScratch),
-// kChatCallerPrompt (a chat request) or kNewMailPrompt.
-// viewer: the poll of a host text viewer, which also takes 333 as the sysop's break-in.
-int HostPollNotices(bool viewer = false);
+// The idle poll for the host's unsolicited notices: what waits on the line, taken at
+// once (no wait); a notice not yet whole is held in HostLinkNotices() and completed by
+// later polls. Stray text is wiped from the host's input with backspaces; with nothing
+// waiting the host gets its keep-alive byte (not while a listing is captured or a notice
+// is held). viewer: the poll of a host text viewer, which also takes 333 as the sysop's
+// break-in.
+PolledNotice HostPollNotices(bool viewer = false);
+// The poll's state between polls: the held part of a notice and the last chat caller.
+class HostNoticeReader;
+HostNoticeReader& HostLinkNotices();
 
 // Deletes the session's work files (and "INFO.$$$" from the current directory).
 void DeleteWorkFiles();
 
-// Reads and drops whatever waits on the line (bounded, so a flood cannot hold it).
+// Reads and drops whatever waits on the line (bounded, so a flood cannot hold it), and
+// the part of a notice the idle poll holds.
 void HostDiscardInput();

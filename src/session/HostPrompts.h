@@ -136,6 +136,21 @@ constexpr uint16_t kChatAvailablePrompt = 227;    // now available for chat (CR)
 constexpr uint16_t kChatUnavailablePrompt = 228;  // now unavailable for chat (CR)
 constexpr uint16_t kNodeRefusesPrompt = 229;      // the user on that node refuses
 constexpr uint16_t kChatBeginsPrompt = 248;       // the other user has answered
+// The user statistics: one field each, the frame before the host's value.
+constexpr uint16_t kStatsCallerNumberPrompt = 369;
+constexpr uint16_t kStatsLastDateOnPrompt = 371;
+constexpr uint16_t kStatsExpireDatePrompt = 372;
+constexpr uint16_t kStatsTimesOnPrompt = 373;
+constexpr uint16_t kStatsPageLengthPrompt = 374;
+constexpr uint16_t kStatsExpertModePrompt = 375;
+constexpr uint16_t kStatsSecurityLevelPrompt = 377;
+constexpr uint16_t kStatsDownloadsPrompt = 378;
+constexpr uint16_t kStatsUploadsPrompt = 379;
+constexpr uint16_t kStatsBytesAvailablePrompt = 380;
+constexpr uint16_t kStatsLastMessageReadPrompt = 381;
+constexpr uint16_t kStatsHighestMessagePrompt = 382;
+constexpr uint16_t kStatsActiveMessagesPrompt = 383;
+constexpr uint16_t kStatsProtocolPrompt = 384;
 // Downloads: the host's download command, its list of flagged files and file passwords.
 constexpr uint16_t kDownloadNamePrompt = 61;        // which file? answered with a bare CR
 constexpr uint16_t kNotEnoughTimePrompt = 138;      // refused: the file takes longer than is left
@@ -255,6 +270,20 @@ constexpr int kAll[] = {kMorePrompt,
                         kChatUnavailablePrompt,
                         kNodeRefusesPrompt,
                         kChatBeginsPrompt,
+                        kStatsCallerNumberPrompt,
+                        kStatsLastDateOnPrompt,
+                        kStatsExpireDatePrompt,
+                        kStatsTimesOnPrompt,
+                        kStatsPageLengthPrompt,
+                        kStatsExpertModePrompt,
+                        kStatsSecurityLevelPrompt,
+                        kStatsDownloadsPrompt,
+                        kStatsUploadsPrompt,
+                        kStatsBytesAvailablePrompt,
+                        kStatsLastMessageReadPrompt,
+                        kStatsHighestMessagePrompt,
+                        kStatsActiveMessagesPrompt,
+                        kStatsProtocolPrompt,
                         kDownloadNamePrompt,
                         kNotEnoughTimePrompt,
                         kFileNotFoundPrompt,

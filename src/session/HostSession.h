@@ -31,9 +31,8 @@ struct HostSessionState {
   bool mainMenuSaw594;        // the host main menu's start-up met prompt 594
   bool chatDenied;            // the host refused internode functions
   bool chatUnavailable;       // the user has marked themselves unavailable for chat
-  char chatCaller[30];        // caller of the last chat request (cut to 29)
-  int16_t chatNode;           // node of the last chat request
   int16_t currentConference;  // from the last status record
+  char conferenceName[31];    // the same record's name; "Unknown" when it did not come
 };
 #pragma pack(pop)
 

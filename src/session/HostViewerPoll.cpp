@@ -6,9 +6,9 @@
 
 void HostViewerPoll() {
   if (!HostSession.carrierLostSeen) {
-    const int result = HostPollNotices(true);
-    if (result != 0 && !HostSession.carrierLostSeen && Openers.hostNoticeOpen) {
-      Openers.hostNoticeOpen(result);
+    const PolledNotice notice = HostPollNotices(true);
+    if (notice && !HostSession.carrierLostSeen && Openers.hostNoticeOpen) {
+      Openers.hostNoticeOpen(notice);
     }
   }
   if (HostSession.carrierLostSeen && !HostSession.carrierNoticeOpen && Openers.carrierLostOpen) {

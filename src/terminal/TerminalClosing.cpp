@@ -4,6 +4,7 @@
 
 #include "serial/Serial.h"
 #include "serial/Timers.h"
+#include "services/Broadcast.h"
 #include "services/Openers.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -65,6 +66,6 @@ void TerminalCloseToHost(TerminalMode mode) {
   HostSendCr();
   while (HostLineUp() && HostReadPrompt(kMainPrompt) != kMainPrompt) {
   }
-  Openers.systemInfoRefresh();
+  Publish(HostStatusStale{});
   SetBusyPointer(false);
 }

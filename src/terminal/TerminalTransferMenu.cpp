@@ -75,6 +75,12 @@ TerminalTransferMenu::TerminalTransferMenu(bool withClose)
     if (TerminalWindow* t = FrontTerminal()) t->ScrollView(kTerminalRows - 1);
   });
   SetDefaultControl(upload);
+  // A resize places it again below the terminal, its buttons on its last row.
+  AnchorRowsFrom(0, ui::kFollowBottom);
+  SetPlacement([withClose](const ui::ScreenMetrics& m) {
+    return ui::Rect{m.centreColumn - (withClose ? 32 : 30), MenuTop(), withClose ? 65 : 60,
+                    MenuHeight()};
+  });
 }
 
 void TerminalReturnAfterTransfer() {

@@ -4,6 +4,7 @@
 
 #include "platform/line/LineDialAgent.h"
 #include "serial/Serial.h"
+#include "services/Broadcast.h"
 #include "services/Globals.h"
 #include "services/HostNotice.h"
 #include "services/Openers.h"
@@ -83,6 +84,12 @@ TerminalWindow::TerminalWindow(TerminalMode mode, const TerminalLayout& layout)
   // The host's report requests are answered on every kind of line.
   TheScreenWriter().SetAnswerHook(
       [](const uint8_t* bytes, size_t n) { SerialWrite(bytes, static_cast<uint16_t>(n)); });
+  // A transfer's session gives the host's text back to the screen.
+  SubscribeWhileOpen<HostTextAfterTransfer>(
+      this, [this](const HostTextAfterTransfer& note) { ShowReceived(note.bytes); });
+  // The host is in its front-end dialogue again: no door runs any more.
+  SubscribeWhileOpen<HostMainMenuOpened>(
+      this, [](const HostMainMenuOpened&) { TheScreenWriter().SetDoorwayActive(false); });
 }
 
 void TerminalWindow::ApplyLayout(const ui::ScreenMetrics& m) {
@@ -120,7 +127,7 @@ void TerminalAnnounceRows() {
                         TerminalLayoutFor(ui::Metrics(), TerminalStatusWanted()).hostRows);
 }
 
-void TerminalWindowOpen(TerminalMode mode) {
+void TerminalWindowOpen(TerminalMode mode, const std::string& chatStart) {
   if (!WindowRegistryMakeRoom(kTerminalSlot, SlotTaken::BringForward)) return;
   const TerminalLayout layout = TerminalLayoutFor(ui::Metrics(), TerminalStatusWanted());
   // The transfer menu goes behind the terminal, which takes the keys.
@@ -138,10 +145,7 @@ void TerminalWindowOpen(TerminalMode mode) {
   TheScreenWriter().ResetModes();
   ScreenWriterSetCursor(0, 0);
   // A chat has begun already: what the host sent with its frame is the chat's first text.
-  if (mode == TerminalMode::ChatMode) {
-    WriteText(PromptScratch);
-    HostSetScratch("");
-  }
+  if (mode == TerminalMode::ChatMode) WriteText(chatStart.c_str());
   auto* w = static_cast<TerminalWindow*>(
       WindowRegistryAdd(kTerminalSlot, std::make_unique<TerminalWindow>(mode, layout)));
   w->SetTransferMenu(menu);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/Ui.h"
 #include "services/Kinds.h"
@@ -29,10 +30,9 @@ constexpr const char kEndOfChatMarker[] = "\x01TXT219";
 void TerminalAnnounceRows();
 
 // Creates the window in slot 52 (with its transfer menu beside it, except in chat mode)
-// and shows it. Its first activation starts the polling.
-void TerminalWindowOpen(TerminalMode mode);
-// The host's bytes a transfer read past its end, to the open terminal's screen.
-void TerminalShowReceived(const std::string& bytes);
+// and shows it. Its first activation starts the polling. A sysop chat's screen starts
+// with `chatStart`, what the host said with its frame.
+void TerminalWindowOpen(TerminalMode mode, const std::string& chatStart = {});
 
 // Counts of drawing work, for tests and benchmarks.
 struct TerminalDrawStats {
@@ -69,7 +69,7 @@ class TerminalWindow : public ui::Window {
   // The same for what the host sent: at most once a clock tick.
   void RefreshReceived();
   // Bytes the host sent that a transfer read past its end: shown as if just received.
-  void ShowReceived(const std::string& bytes);
+  void ShowReceived(std::string_view bytes);
 
   // Looking back: `lines` further into the scrollback (negative: towards the live screen,
   // which 0 lines back is). New output and any other key return to the live screen.

@@ -2,7 +2,6 @@
 // transfer, and what the host sends after the transfer comes back to the screen.
 #include "services/Configuration.h"
 #include "services/Openers.h"
-#include "services/WindowRegistry.h"
 #include "terminal/ScreenWriter.h"
 #include "terminal/TerminalWindow.h"
 
@@ -31,14 +30,8 @@ void TerminalWindow::ShowFiltered(const std::string& bytes) {
   WriteBlockUntilDoorEnds(reinterpret_cast<const uint8_t*>(shown.data()), shown.size());
 }
 
-void TerminalWindow::ShowReceived(const std::string& bytes) {
+void TerminalWindow::ShowReceived(std::string_view bytes) {
   LeaveScrollback();
   WriteReceived(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   RefreshReceived();
-}
-
-void TerminalShowReceived(const std::string& bytes) {
-  ui::Window* w = WindowRegistry[kTerminalSlot];
-  if (bytes.empty() || !w || !ui::Windows().Contains(w)) return;
-  static_cast<TerminalWindow*>(w)->ShowReceived(bytes);
 }

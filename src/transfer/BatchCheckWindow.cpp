@@ -54,7 +54,7 @@ class BatchCheckWindow : public DownloadDialog {
         failed_ = true;
         SetBusyPointer(true);
         HostSendCr();
-        reader_.Start(this);
+        reader_.Start();
         return true;
       case kDownloadReceiveEvent:
         AskForBatch();
@@ -90,7 +90,7 @@ class BatchCheckWindow : public DownloadDialog {
       HostSendCr();
       status_->SetText("Checking file.");
     }
-    reader_.Start(this);
+    reader_.Start();
   }
 
   void Poll() {
@@ -191,7 +191,7 @@ class BatchCheckWindow : public DownloadDialog {
     HostSendCommand(DownloadCommand().c_str());
     DownloadEndCommand();
     startReceive_ = true;
-    reader_.Start(this);
+    reader_.Start();
   }
 
   ui::InputLine* name_ = nullptr;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kSilentRequests = 4;
 constexpr uint16_t kSettleBeforeReceive = 200;  // 2 s in 10 ms units
 // What of the host's text fits in a title: the rest of the title is ours.
 constexpr size_t kTitleTextMax = 20;
@@ -69,7 +68,7 @@ class FilePasswordWindow : public DownloadDialog {
     SerialWrite(reinterpret_cast<const uint8_t*>(typed.data()),
                 static_cast<uint16_t>(typed.size()));
     SerialMarkSecret(false);
-    reader_.Start(this, true);
+    reader_.Start(true);
   }
 
   void Poll() {
@@ -146,53 +145,57 @@ bool DownloadInfoPrompt(int prompt) {
   return std::find(std::begin(kInfo), std::end(kInfo), prompt) != std::end(kInfo);
 }
 
-void DownloadPromptReader::Start(ui::Window* window, bool endCommand) {
-  endCommand_ = endCommand;
-  lines_.Clear();
-  requests_ = 0;
-  polling_ = true;
-  TimerStart(kPollTimer, kFiveSecondsTicks);
-  window->Post(kHostPollEvent);
+namespace {
+
+// Every frame is the window's; the silent host ends in the window's notice.
+DialogueSpec DownloadDialogueSpec(std::function<void()> giveUp) {
+  DialogueSpec spec = DialogueOwnAnswers();
+  spec.giveUp = DialogueGiveUp::Note;
+  spec.onGiveUp = std::move(giveUp);
+  spec.wholeBlocks = true;
+  return spec;
+}
+
+}  // namespace
+
+DownloadPromptReader::DownloadPromptReader(ui::Window* window)
+    : window_(window), dialogue_(window, DownloadDialogueSpec([this] {
+                                   gaveUp_ = true;
+                                   window_->Post(kHostPollEvent);
+                                 })) {}
+
+void DownloadPromptReader::Start(bool endCommand) {
+  gaveUp_ = false;
+  dialogue_.crOwed = endCommand;
+  dialogue_.Begin();
 }
 
 void DownloadPromptReader::Stop() {
-  if (!polling_) return;
-  polling_ = false;
-  SetBusyPointer(false);
+  dialogue_.Stop();
 }
 
 DownloadPromptReader::Result DownloadPromptReader::Poll(
     const std::function<bool(int prompt, const std::string& text)>& act) {
-  if (!polling_) return Result::Stopped;
-  if (endCommand_) {
-    endCommand_ = false;
-    SetBusyPointer(true);
-    DownloadEndCommand();
+  if (gaveUp_) {
+    gaveUp_ = false;
+    return Result::GaveUp;
   }
-  uint8_t block[127];
-  const uint16_t n = SerialRead(block, sizeof block);
-  if (n > 0) {
-    TimerStart(kPollTimer, kFiveSecondsTicks);
-    requests_ = 0;
-  }
-  for (uint16_t i = 0; i < n; ++i) {
-    if (lines_.Feed(block[i]) == CaptureLineBuilder::Kind::None) continue;
-    std::string text;
-    const int prompt = CaptureLinePrompt(lines_.Line(), &text);
-    lines_.Clear();
-    // A line without a frame is the host's talk: dropped.
-    if (prompt >= 0 && !act(prompt, text)) return Result::Stopped;
-  }
-  if (n == 0 && TimerLeft(kPollTimer) <= 0) {
-    if (requests_ == kSilentRequests) {
-      Stop();
-      return Result::GaveUp;
-    }
-    ++requests_;
-    HostSendRaw(kRequestPrompt);
-    TimerStart(kPollTimer, kFiveSecondsTicks);
-  }
-  return Result::Going;
+  if (!dialogue_.Running()) return Result::Stopped;
+  bool decided = false;
+  const bool more = dialogue_.Step([] {},
+                                   [&](int prompt, const std::string& text) {
+                                     if (act(prompt, text)) return PollNext::Go;
+                                     decided = true;
+                                     return dialogue_.Running() ? PollNext::Hold : PollNext::Stop;
+                                   });
+  if (decided || !dialogue_.Running()) return Result::Stopped;
+  return more ? Result::Going : Result::Silent;
+}
+
+bool DownloadPromptReader::HandleEvent(const ui::Event& ev) {
+  if (!ev.IsCommand(kHostSilentEvent)) return false;
+  dialogue_.Silent();
+  return true;
 }
 
 bool DownloadDialog::HandleEvent(const ui::Event& ev) {
@@ -203,6 +206,7 @@ bool DownloadDialog::HandleEvent(const ui::Event& ev) {
     reader_.Stop();
     return true;
   }
+  if (reader_.HandleEvent(ev)) return true;
   return OnHostEvent(ev.code) || ui::Window::HandleEvent(ev);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "services/ProgramEvents.h"
-#include "session/HostFrames.h"
+#include "session/HostDialogue.h"
 #include "session/HostPrompts.h"
 
 #include "platform/ui/Window.h"
@@ -15,30 +15,36 @@
 // Frames of the host's download dialogue that tell only what the host is doing.
 bool DownloadInfoPrompt(int prompt);
 
-// The reading of one polling dialog: up to 127 bytes per poll, lines of at most 79
-// characters, each prompt frame handed on with its number and text. A host silent for
-// 5 s (timer 5) is asked to repeat its prompt; after four requests it is given up.
+// The reading of one polling dialog on the host dialogue engine: up to 127 bytes per
+// poll, lines of at most 79 characters, each prompt frame handed on with its number and
+// text (the "more?" question and the bare-CR prompt included). A host silent for a
+// minute is given up (the engine's silence bound).
 class DownloadPromptReader {
  public:
-  enum class Result { Going, Stopped, GaveUp };
-  DownloadPromptReader() : lines_(79) {}
-  // A new step: the line buffer cleared, the silence counted afresh, the poll event
-  // queued to `window`. With endCommand the first poll ends the command just typed
-  // (DownloadEndCommand) under the busy pointer.
-  void Start(ui::Window* window, bool endCommand = false);
+  enum class Result {
+    Going,    // the window posts the next poll
+    Stopped,  // a decision was reached, or the reader is not polling
+    Silent,   // the host is being asked again: the reader polls on by itself
+    GaveUp,   // the host never answered: polling has ended
+  };
+  explicit DownloadPromptReader(ui::Window* window);
+  // A new step: the silence counted afresh, the poll event queued to the window. With
+  // endCommand the first poll ends the command just typed (DownloadEndCommand) under the
+  // busy pointer.
+  void Start(bool endCommand = false);
   // Ends the polling and turns the busy pointer off (nothing when not polling).
   void Stop();
-  bool Polling() const { return polling_; }
+  bool Polling() const { return dialogue_.Running(); }
   // Reads what came and calls act(prompt, text) for each frame until it returns false
-  // (the step reached a decision): then Stopped. GaveUp (polling ended) after the last
-  // request; a reader not polling is Stopped at once.
+  // (the step reached a decision; still polling unless act stopped it): then Stopped.
   Result Poll(const std::function<bool(int prompt, const std::string& text)>& act);
+  // The engine's silent event; false for any other event.
+  bool HandleEvent(const ui::Event& ev);
 
  private:
-  CaptureLineBuilder lines_;
-  int requests_ = 0;
-  bool polling_ = false;
-  bool endCommand_ = false;
+  ui::Window* window_;
+  HostDialogue dialogue_;
+  bool gaveUp_ = false;
 };
 
 // A dialog that polls the host: its own events (program events) go to OnHostEvent while
@@ -51,7 +57,7 @@ class DownloadDialog : public ui::Window {
  protected:
   // False for an event the dialog does not know (the window's own handling follows).
   virtual bool OnHostEvent(int code) = 0;
-  DownloadPromptReader reader_;
+  DownloadPromptReader reader_{this};
 };
 
 // The host's download command with the protocol letter of the setting: "D Y" or "D G"

@@ -36,7 +36,7 @@ class PathAllocationWindow : public DownloadDialog {
       case kDownloadRetypeEvent:
         HostSendCommand(DownloadCommand(requested_).c_str());
         HostSendCr();
-        reader_.Start(this);
+        reader_.Start();
         return true;
       case kPasswordRefusedEvent:
         Close();
@@ -69,7 +69,7 @@ class PathAllocationWindow : public DownloadDialog {
     SetBusyPointer(true);
     HostSendCommand(DownloadCommand().c_str());
     retyped_ = false;
-    reader_.Start(this, true);
+    reader_.Start(true);
   }
 
   void Poll() {

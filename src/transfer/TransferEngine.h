@@ -96,9 +96,9 @@ class TransferView {
   virtual bool TransferNextUpload(std::string* entry) = 0;
   // A file of the download list arrived: its name leaves the list.
   virtual void TransferDownloadDone(const std::string& name) = 0;
-  // The host asks for the upload's description (prompt 161); nextField: send the kit's
-  // next-field event to the description window.
-  virtual void TransferOpenDescription(bool nextField) = 0;
+  // The host asks for the upload's description (prompt 161, whose text is `hostText`);
+  // nextField: send the kit's next-field event to the description window.
+  virtual void TransferOpenDescription(bool nextField, const std::string& hostText) = 0;
   // The number of files a send has in all (the upload list's entries), -1 when unknown.
   virtual int TransferUploadCount() { return -1; }
   // The same for a batch receive (the download list's names), -1 when unknown.

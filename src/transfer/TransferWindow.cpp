@@ -182,8 +182,8 @@ void TransferWindow::TransferDownloadDone(const std::string& name) {
   DownloadListRemove(name);
 }
 
-void TransferWindow::TransferOpenDescription(bool nextField) {
-  UploadDescriptionOpen(nextField);
+void TransferWindow::TransferOpenDescription(bool nextField, const std::string& hostText) {
+  UploadDescriptionOpen(nextField, hostText);
 }
 
 int TransferWindow::TransferUploadCount() {

@@ -38,7 +38,7 @@ class TransferWindow : public ui::Window, public TransferView {
   bool TransferFirstUpload(std::string* entry) override;
   bool TransferNextUpload(std::string* entry) override;
   void TransferDownloadDone(const std::string& name) override;
-  void TransferOpenDescription(bool nextField) override;
+  void TransferOpenDescription(bool nextField, const std::string& hostText) override;
   int TransferUploadCount() override;
   int TransferDownloadCount() override;
   void TransferHostBeforeUpload(int kind) override;

@@ -5,19 +5,20 @@
 #include "services/Configuration.h"
 #include "services/Kinds.h"
 #include "session/HostLink.h"
+#include "session/HostPrompts.h"
 #include "transfer/TransferTiming.h"
 #include "transfer/TransferWindow.h"
 
 namespace {
 
 // Each read gives up with its default, so this ends once the host is silent or gone.
-uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
-  uint16_t n = 0;
+PromptFrame ReadPromptsUntil(uint16_t a, uint16_t b = kNoPrompt) {
+  PromptFrame frame;
   for (int reads = 0; reads < 64; ++reads) {
-    n = HostReadPrompt(a);
-    if (n == a || (b != 0 && n == b) || !SerialCarrier()) break;
+    frame = HostReadPromptFrame(a);
+    if (frame.number == a || (b != kNoPrompt && frame.number == b) || !SerialCarrier()) break;
   }
-  return n;
+  return frame;
 }
 
 }  // namespace
@@ -25,7 +26,7 @@ uint16_t ReadPromptsUntil(uint16_t a, uint16_t b = 0) {
 void TransferWindow::TransferHostBeforeUpload(int kind) {
   HostSendCommand(kind == kTransferYmodemG ? "U DUMMY.FIL G" : "U DUMMY.FIL Y");
   HostSendCr();
-  ReadPromptsUntil(161);
+  ReadPromptsUntil(kUploadLinePrompt);
   HostSendCommand("/Vantrel interface upload");
   SerialDrain();
   HostSendCr();
@@ -37,23 +38,24 @@ void TransferWindow::TransferHostAfter(TransferEnd end) {
   switch (end) {
     case TransferEnd::Downloaded:
     case TransferEnd::HeaderFailed:
-      ReadPromptsUntil(396);
+      ReadPromptsUntil(kMainPrompt);
       break;
     case TransferEnd::DownloadAborted:
-      ReadPromptsUntil(396);
+      ReadPromptsUntil(kMainPrompt);
       HostCheckCarrier();
       break;
     case TransferEnd::Uploaded:
-      ReadPromptsUntil(161);
-      TransferOpenDescription(true);
+      TransferOpenDescription(true, ReadPromptsUntil(kUploadLinePrompt).text);
       break;
     case TransferEnd::UploadAborted: {
-      uint16_t n = 0;
-      for (int reads = 0; reads < 64 && n != 396 && n != 161 && SerialCarrier(); ++reads) {
-        n = HostReadPrompt(0);
+      PromptFrame frame;
+      for (int reads = 0; reads < 64 && frame.number != kMainPrompt &&
+                          frame.number != kUploadLinePrompt && SerialCarrier();
+           ++reads) {
+        frame = HostReadPromptFrame(kNoPrompt);
       }
-      if (n == 161) {
-        TransferOpenDescription(false);
+      if (frame.number == kUploadLinePrompt) {
+        TransferOpenDescription(false, frame.text);
       } else {
         TransferCloseWindow(false);
         TransferCloseWindowBelow(false);

@@ -12,6 +12,7 @@
 #include "services/HostNotice.h"
 #include "services/ProgramEvents.h"
 #include "services/WindowRegistry.h"
+#include "session/HostDialogue.h"
 #include "session/HostFrames.h"
 #include "session/HostLink.h"
 #include "session/HostPrompts.h"
@@ -149,10 +150,10 @@ class UploadDescriptionWindow : public ui::Window {
         if (result == PromptFrameReader::Result::Pending) continue;
         const bool frame = result == PromptFrameReader::Result::Frame;
         const uint16_t number = frames_.Number();
-        if (frame && frames_.HasText()) HostSetScratch(frames_.Text());
+        const std::string text = frames_.HasText() ? frames_.Text() : std::string();
         frames_.Reset();
         // Nothing follows 161 or 396 before the program answers: the wait ends there.
-        if (frame && !Prompt(number)) return;
+        if (frame && !Prompt(number, text)) return;
       }
     }
     if (vt::ClockMonoTicks() - lastHeard_ >= kUploadAnswerTicks) {
@@ -164,8 +165,9 @@ class UploadDescriptionWindow : public ui::Window {
     HostPostPoll(this, kUploadDescriptionPollEvent, kRecheckTicks);
   }
 
-  // Acts on one prompt of the host's check; false when the wait is over.
-  bool Prompt(uint16_t n) {
+  // Acts on one prompt of the host's check (`text`: the frame's); false when the wait
+  // is over.
+  bool Prompt(uint16_t n, const std::string& text) {
     switch (n) {
       case kUploadCheckPrompt:
         if (!box_) box_ = ui::Windows().Open<VerifyBox>([this] { Finish(); });
@@ -178,15 +180,14 @@ class UploadDescriptionWindow : public ui::Window {
         Delay(kShowResultDelay);
         return true;
       case kMorePrompt:
-        HostSendCommand("NS");
-        HostSendCr();
+        DialogueAnswer(DialogueStep::AnswerMoreNonStop);
         return true;
       case kEnterPrompt:
         HostSendCr();
         return true;
       case kUploadLinePrompt:
         CloseBox();
-        NextFile(FileFromHost(PromptScratch), true);
+        NextFile(FileFromHost(text.c_str()), true);
         return false;
       case kMainPrompt:
         Finish();
@@ -211,7 +212,7 @@ class UploadDescriptionWindow : public ui::Window {
     box_ = nullptr;
   }
 
-  std::string file_;                         // the file being described
+  std::string file_;                            // the file being described
   std::map<std::string, std::string> written_;  // by file, in this dialogue
   UploadDescribed described_;
   ui::TextArea* text_;
@@ -250,8 +251,8 @@ std::string UploadDescriptionTitle(const char* hostText) {
   return kTitleLead + file.substr(0, kTitleMax - (sizeof kTitleLead - 1));
 }
 
-void UploadDescriptionOpen(bool nextField, UploadDescribed described) {
-  const std::string file = FileFromHost(PromptScratch);
+void UploadDescriptionOpen(bool nextField, const std::string& hostText, UploadDescribed described) {
+  const std::string file = FileFromHost(hostText.c_str());
   if (auto* open = dynamic_cast<UploadDescriptionWindow*>(WindowRegistry[kUploadDescriptionSlot])) {
     open->NextFile(file, nextField);
     ui::Windows().BringToFront(open);

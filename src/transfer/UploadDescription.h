@@ -27,6 +27,7 @@ constexpr uint32_t kUploadAnswerTicks = 2184;
 std::string UploadDescriptionTitle(const char* hostText);
 
 // Opens the window (or, open already, turns it to the next file) for the file named by
-// the text of the host's last prompt. nextField: the focus goes to the text. `described`
-// (may be empty) is told of each description sent.
-void UploadDescriptionOpen(bool nextField, UploadDescribed described = {});
+// `hostText`, the text of the host's question (161). nextField: the focus goes to the
+// text. `described` (may be empty) is told of each description sent.
+void UploadDescriptionOpen(bool nextField, const std::string& hostText,
+                           UploadDescribed described = {});

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/StaticText.h"
 #include "platform/ui/Ui.h"
+#include "services/Broadcast.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
 #include "services/Openers.h"
@@ -130,7 +131,7 @@ void ZmodemTransfer::End() {
   view_.TransferCloseWindowBelow(false);
   // What the host sent after the session is its text again.
   const std::string trailing = engine_.TakeTrailing();
-  if (!trailing.empty() && Openers.terminalShowReceived) Openers.terminalShowReceived(trailing);
+  if (!trailing.empty()) Publish(HostTextAfterTransfer{trailing});
   // The window closes with the session: what stayed on the list is told after it.
   if (leftOnList_ > 0) {
     const std::string count = std::to_string(leftOnList_) +

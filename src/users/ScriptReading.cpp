@@ -22,7 +22,10 @@ ScriptReadingWindow::ScriptReadingWindow(int col, int row, int width, int height
                                          int textHeight)
     : ui::Window(col, row, width, height, title, ui::kBorder) {
   text_ = Add<ui::TextArea>(1, 1, ScreenColumns - 6, textHeight, kScriptBufferMax, true);
-  Add<ui::ScrollBar>(ScreenColumns - 5, 1, textHeight, text_);
+  Add<ui::ScrollBar>(ScreenColumns - 5, 1, textHeight, text_)
+      ->SetAnchor(ui::kFollowRight | ui::kGrowHeight);
+  // The text takes the screen's width (and, in a window of its height, the rows).
+  text_->SetAnchor(ui::kGrowWidth | ui::kGrowHeight);
 }
 
 bool ScriptReadingWindow::HandleEvent(const ui::Event& ev) {

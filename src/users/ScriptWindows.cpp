@@ -46,6 +46,7 @@ class ScriptSelectionWindow : public ScriptReadingWindow {
     number_ = Add<ui::InputLine>(20, ScreenRows - 5, 6, 5, ui::kDigitsOnly);
     Add<ui::Button>(40, ScreenRows - 4, 8, "~Ok", [this] { Post(kUsersOkEvent); });
     Add<ui::Button>(60, ScreenRows - 4, 8, "~Cancel", [this] { Post(kUsersCancelEvent); });
+    AnchorRowsFrom(ScreenRows - 5, ui::kFollowBottom);
     Text()->onPick = [this](size_t offset) {
       const std::string word = DigitsWordAt(Text()->Text(), offset);
       if (!word.empty()) number_->SetText(word.substr(0, 5));

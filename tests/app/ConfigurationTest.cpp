@@ -8,6 +8,7 @@
 
 #include "platform/dos/Dos.h"
 #include "services/File.h"
+#include "services/Kinds.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(ConfigFile, SaveWritesExactlyTheRecordAndLoadReadsItBack) {
   ConfigDefaults();
   Config.spareBlock2[5] = 7;
   strcpy(Config.hangupString, "ATH0");
-  Config.transferType = 7;
+  Config.transferType = kTransferYmodemG;
   ASSERT_TRUE(ConfigSave());
   std::string file = TempDir::Read("VANTREL.CFG");
   ASSERT_EQ(file.size(), 902u);

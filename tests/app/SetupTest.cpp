@@ -4,10 +4,12 @@
 
 #include "ShellFixture.h"
 #include "app/ConfigureWindow.h"
+#include "app/MainMenuWindow.h"
 #include "app/SetupWindows.h"
 #include "platform/ui/HotKeyClash.h"
 #include "platform/ui/InputLine.h"
 #include "platform/ui/Keys.h"
+#include "support/LayoutCheck.h"
 
 namespace {
 
@@ -234,4 +236,29 @@ TEST_F(SetupTest, DirectoriesGainTheirSlashAndMustExist) {
   ts_.Run();
   EXPECT_EQ(std::string(Config.downloadDir), typed + "/");
   EXPECT_EQ(std::string(Config.uploadDir), typed + "/");
+}
+
+// The shell's windows, opened on a large screen and left open, on a screen that shrinks
+// to the smallest size, to one too small to draw on, and grows again: each stays whole.
+TEST_F(SetupTest, EveryWindowFollowsAResizedScreen) {
+  ts_.Windows().SetResizeHook([](const ui::ScreenMetrics&) { ScreenMetricsCompute(); });
+  const struct {
+    const char* title;
+    std::function<void()> open;
+  } cases[] = {
+      {"Vantrel(tm) Main Menu", [] { MainMenuWindowOpen(); }},
+      {"Configure System", [&] { OpenConfigure(); }},
+      {"Serial Port Info", [] { PortWindowOpen(); }},
+      {"Vantrel(tm) Modem Configuration", [] { ModemWindowOpen(); }},
+      {"Vantrel(tm) Directory Specs", [] { DirectoryWindowOpen(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    ts_.Display().Resize(132, 43);
+    ts_.Run();
+    c.open();
+    ts_.Run();
+    ASSERT_EQ(ts_.Windows().Front()->Title(), c.title);
+    EXPECT_EQ(ResizeFaults(ts_), "") << ts_.Text();
+  }
 }

@@ -14,20 +14,18 @@ TEST(ChatReactions, TheWhoCheckAndTheChatRequest) {
   const struct {
     uint16_t prompt;
     WhoCheckAction action;
-  } who[] = {{121, WhoCheckAction::Denied},   {413, WhoCheckAction::Denied},
-             {196, WhoCheckAction::AnswerNs}, {279, WhoCheckAction::Header},
-             {286, WhoCheckAction::Header},   {396, WhoCheckAction::Done},
-             {418, WhoCheckAction::AnswerCr}, {248, WhoCheckAction::Unexpected}};
+  } who[] = {{121, WhoCheckAction::Denied}, {413, WhoCheckAction::Denied},
+             {279, WhoCheckAction::Header}, {286, WhoCheckAction::Header},
+             {396, WhoCheckAction::Done},   {248, WhoCheckAction::Unexpected}};
   for (const auto& c : who) EXPECT_EQ(WhoCheckReact(c.prompt), c.action) << c.prompt;
 
   const struct {
     uint16_t prompt;
     ChatAction action;
     bool done;
-  } chat[] = {{196, ChatAction::AnswerMore, false}, {227, ChatAction::OweCr, false},
-              {279, ChatAction::Drop, false},       {286, ChatAction::Drop, false},
-              {248, ChatAction::Begins, true},      {396, ChatAction::End, true},
-              {413, ChatAction::Sorry, true},       {418, ChatAction::AnswerEnter, false},
+  } chat[] = {{227, ChatAction::OweCr, false},     {279, ChatAction::Drop, false},
+              {286, ChatAction::Drop, false},      {248, ChatAction::Begins, true},
+              {396, ChatAction::End, true},        {413, ChatAction::Sorry, true},
               {121, ChatAction::Unexpected, false}};
   for (const auto& c : chat) {
     ChatFlags flags;

@@ -28,8 +28,6 @@ TEST(DoorReactions, EachPromptByTheWindowsFlags) {
       {282, pending, DoorAction::Refused, false, refused},
       {326, none, DoorAction::Refused, false, refused},
       {419, pending, DoorAction::Refused, false, refused},
-      {196, none, DoorAction::AnswerMore, false, none},
-      {418, none, DoorAction::AnswerEnter, false, none},
       {276, pending, DoorAction::NoDoors, true, pending},
       // The main prompt: the name goes once; closing wins over the refusal notice.
       {396, pending, DoorAction::SendName, false, none},
@@ -61,9 +59,8 @@ TEST(DoorReactions, ThePagesEndDependsOnWhetherTheSysopWasAway) {
     bool done;
   };
   const Case cases[] = {
-      {97, PageAction::Started, false},      {175, PageAction::Answered, true},
-      {196, PageAction::AnswerMore, false},  {413, PageAction::Sorry, true},
-      {418, PageAction::AnswerEnter, false}, {571, PageAction::NoComment, false},
+      {97, PageAction::Started, false}, {175, PageAction::Answered, true},
+      {413, PageAction::Sorry, true},   {571, PageAction::NoComment, false},
       {42, PageAction::Ignore, false},
   };
   for (const Case& c : cases) {

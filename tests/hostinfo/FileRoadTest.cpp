@@ -8,6 +8,7 @@
 #include "hostinfo/HostInfo.h"
 #include "hostlink/RoadFixture.h"
 #include "platform/ui/Keys.h"
+#include "services/Broadcast.h"
 #include "services/BusyPointer.h"
 #include "services/ListingViewer.h"
 #include "session/HostQueries.h"
@@ -167,16 +168,15 @@ TEST_F(HostInfoRoad, AnUnexpectedPromptWhileTheCountIsLearntIsShown) {
   EXPECT_THAT(Shown(Slot(kFileDirectoriesSlot)), HasSubstr("(1-2): "));
 }
 
-TEST_F(HostInfoRoad, ASilentHostIsAskedFourTimesThenTheCountGoesUnchecked) {
+// The silence bound itself is the dialogue engine's (HostDialogueTest).
+TEST_F(HostInfoRoad, ASilentHostLeavesTheCountUncheckedAndIsOfferedToHangUp) {
   Start("silentAt=command");
   Choose('F', 'F');
-  ASSERT_TRUE(RunUntil([&] { return Slot(kFileDirectoriesSlot) && !ui::Windows().Busy(); }, 6000));
-  int requests = 0;
-  for (const std::string& r : host->Requests()) requests += r == "2t";
-  EXPECT_EQ(requests, 4);
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNoAnswerSlot) && !ui::Windows().Busy(); }, 6000));
+  ASSERT_NE(Slot(kFileDirectoriesSlot), nullptr);
   EXPECT_THAT(Shown(Slot(kFileDirectoriesSlot)), Not(HasSubstr("(1-")));
   // While the count is awaited, eight Ctrl-K a second cut a listing short.
-  EXPECT_EQ(line->CtrlKBursts(), Bursts(25, 8, 18));
+  EXPECT_EQ(line->CtrlKBursts(), Bursts(61, 8, 18));
 }
 
 TEST_F(HostInfoRoad, ReadABulletinInItsColours) {
@@ -319,8 +319,8 @@ TEST_F(HostInfoRoad, TheDirectoryMenuIsFetchedOnceAndItsPickGoesToTheField) {
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] { return Viewer(kFileViewerSlot) != nullptr; }));
   EXPECT_THAT(host->Lines(), testing::Contains("F 2 NS"));
-  // A conference change drops the directory menu.
-  HostMenusDropConferenceOnes();
+  // The news of a conference change drops the directory menu.
+  Publish(ConferenceChanged{});
   EXPECT_FALSE(TempDir::Exists("work/FMENU.$$$"));
 }
 

@@ -99,6 +99,9 @@ TEST_F(ConferenceRoad, JoinByAPickInTheConferenceMenuAndTheMainMenuShowsIt) {
   EXPECT_EQ(Count("J 1 Q"), 1);
   EXPECT_EQ(Conference(), "Support");
   EXPECT_EQ(static_cast<int>(HostSession.currentConference), 1);
+  // The session keeps the name as shown, for the windows that show it too.
+  EXPECT_EQ(dynamic_cast<SystemInfoWindow*>(Slot(kSystemInfoSlot))->Conference(),
+            HostSession.conferenceName);
   EXPECT_THAT(Shown(Slot(kSystemInfoSlot)), HasSubstr("Current Conference:  Support"));
   EXPECT_EQ(Front(), Slot(kHostMainMenuSlot));
   // The menus of the old conference are dropped; the conference menu stays.
@@ -223,8 +226,8 @@ TEST_F(ConferenceRoad, WhileTheCountIsLearntASilentHostGetsEightCtrlKASecond) {
   Start("silentAt=command");
   std::filesystem::remove("work/SYSINFO.$$$");
   Choose('M', 'J');
-  ASSERT_TRUE(RunUntil([&] { return Requests("2t") >= 4 && !ui::Windows().Busy(); }, 8000));
-  EXPECT_EQ(line->CtrlKBursts(), Bursts(25, 8, 18));
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNoAnswerSlot) && !ui::Windows().Busy(); }, 8000));
+  EXPECT_EQ(line->CtrlKBursts(), Bursts(61, 8, 18));
 }
 
 // Prompt 296 while the count is learnt is answered "N", its CR sent on the next poll.
@@ -243,8 +246,7 @@ TEST_F(ConferenceRoad, Prompt296IsAnsweredNoWithTheCrOwed) {
   };
   // The last CR may still be on its way when the window is idle.
   ASSERT_TRUE(RunUntil([&] {
-    return Slot(kConferenceJoinSlot) && !ui::Windows().Busy() &&
-           sent().size() >= expected.size();
+    return Slot(kConferenceJoinSlot) && !ui::Windows().Busy() && sent().size() >= expected.size();
   }));
   EXPECT_EQ(sent(), expected);
   EXPECT_THAT(Shown(Slot(kConferenceJoinSlot)), HasSubstr("(0-4): "));
@@ -283,16 +285,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CountPrompt{"unexpectedPrompt=413,unexpectedAt=command",
                                   "This BBS will not allow you to perform", false}));
 
-TEST_F(ConferenceRoad, ASilentHostIsAskedFourTimesThenTheJoinStopsWaiting) {
+// After Ok nothing is cut short; the silence bound itself is the dialogue engine's
+// (HostDialogueTest).
+TEST_F(ConferenceRoad, AfterOkASilentHostGetsNoCtrlKAndIsOfferedToHangUp) {
   Start("silentAt=command");
   OpenJoin();
   Join("1");
-  ASSERT_TRUE(RunUntil([&] { return Requests("2t") >= 4 && !ui::Windows().Busy(); }, 8000));
-  screen->RunTicks(400);
-  EXPECT_EQ(Requests("2t"), 4);
+  ASSERT_TRUE(RunUntil([&] { return Slot(kNoAnswerSlot) && !ui::Windows().Busy(); }, 8000));
   EXPECT_EQ(line->CtrlKBursts(), "");
   ASSERT_NE(Slot(kConferenceJoinSlot), nullptr);
-  EXPECT_FALSE(ui::Windows().Busy());
 }
 
 }  // namespace

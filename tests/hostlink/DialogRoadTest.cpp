@@ -2,6 +2,7 @@
 // window's Cancel (Close, Quit...) does, at once and without hanging up, or asks first
 // where work would be lost.
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/HotKeyClash.h"
 #include "platform/ui/Keys.h"
+#include "support/LayoutCheck.h"
 
 namespace {
 
@@ -25,6 +27,14 @@ struct MenuCase {
 class MenuRoad : public RoadTest {
  protected:
   bool Settled() const { return Front() == Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }
+  // A large screen, whose metrics the program's own copies follow, as in the program.
+  void GrowScreen() {
+    ui::Windows().SetResizeHook([](const ui::ScreenMetrics&) { ScreenMetricsCompute(); });
+    screen->Display().Resize(132, 43);
+    screen->Run();
+  }
+  // Through the sizes of ResizeFaults, ending at 80 x 25 as the fixture began.
+  void ResizeThroughSizes() { EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text(); }
   // Esc until the host main menu is back in front, Yes where leaving asks.
   void LeaveToMainMenu() {
     for (int i = 0; i < 6 && !Settled(); ++i) {
@@ -117,6 +127,85 @@ const MenuCase kMenuCases[] = {
     {"OtherUsersOnline", 'O', 'O', Esc::Closes},
 };
 
+// Each window the host main menu opens, and what stays open behind it, on a screen that
+// grows, shrinks to the smallest size, to one too small to draw on, and back: every
+// frame stays on the screen with its controls inside, and the window still answers Esc.
+TEST_P(DialogRoad, EveryWindowFollowsAResizedScreen) {
+  const MenuCase& c = GetParam();
+  // Opened on a large screen, so that shrinking shows a layout that does not follow.
+  GrowScreen();
+  Choose(c.menu, c.item);
+  ASSERT_TRUE(RunUntil([&] { return Front() != Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }))
+      << screen->Text();
+  screen->RunTicks(2);
+  ResizeThroughSizes();
+  ASSERT_NO_FATAL_FAILURE(LeaveToMainMenu());
+}
+
+// Before the host main menu: the login window, then the news over the host main menu and
+// the system information, and a refused password's notice across the screen.
+TEST_F(MenuRoad, TheLoginsWindowsFollowAResizedScreen) {
+  GrowScreen();
+  std::strcpy(HostSession.password, "WRONG");
+  Call();
+  StartLogin();
+  ASSERT_TRUE(RunUntilShown("Press LOGIN to log into this system."));
+  EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text();
+  GrowScreen();
+  screen->Alt('L');
+  ASSERT_TRUE(RunUntilShown("Invalid Information!")) << screen->Text();
+  EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text();
+}
+
+TEST_F(MenuRoad, TheNewsFollowsAResizedScreen) {
+  GrowScreen();
+  Call();
+  LogInToMainMenu();
+  EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text();
+}
+
+// One step further: the message reader's text and the terminal with its transfer menu.
+TEST_F(DialogRoad, DeeperWindowsFollowAResizedScreen) {
+  const struct {
+    const char* name;
+    char menu, item;
+    std::function<void()> further;
+    int slot;
+  } cases[] = {
+      {"Message Information", 'M', 'R', [&] { screen->Alt('R'); }, kMessageInfoSlot},
+      {"Terminal", 'O', 'T', [] {}, kTerminalSlot},
+      {"File listing", 'F', 'F',
+       [&] {
+         screen->Type("1");
+         screen->Key(ui::key::kEnter);
+       },
+       kFileViewerSlot},
+      {"Node Chat", 'O', 'I',
+       [&] {
+         screen->Alt('N');  // " Chat With Other ~Node"
+         RunUntil([] { return !ui::Windows().Busy(); }, 200);
+         screen->Type("2");
+         screen->Key(ui::key::kEnter);
+       },
+       kChatSlot},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GrowScreen();
+    Choose(c.menu, c.item);
+    ASSERT_TRUE(
+        RunUntil([&] { return Front() != Slot(kHostMainMenuSlot) && !ui::Windows().Busy(); }));
+    c.further();
+    ASSERT_TRUE(RunUntil([&] { return Slot(c.slot) && !ui::Windows().Busy(); }, 600))
+        << screen->Text();
+    screen->RunTicks(2);
+    ResizeThroughSizes();
+    // The terminal gives its keys to the host: it closes as its "~Close" does.
+    if (c.slot == kTerminalSlot) Slot(c.slot)->Close();
+    ASSERT_NO_FATAL_FAILURE(LeaveToMainMenu());
+  }
+}
+
 // The message reader, one step further: its buttons' letters are unique (Continue and
 // Next Conference no longer share C), and Esc is its Quit.
 TEST_F(DialogRoad, TheMessageReaderHasUniqueHotKeysAndEscQuits) {
@@ -160,10 +249,11 @@ TEST_F(EnterRoad, EnterInTheFieldPressesOk) {
     ASSERT_TRUE(RunUntil([] {
       return Front()->Focused() && Front()->Focused()->IsTextInput() && !ui::Windows().Busy();
     })) << screen->Text();
-    ui::Window* dialog = Front();
+    // By its title: the window that comes next may take the closed one's address.
+    const std::string dialog = Front()->Title();
     screen->Type(c.typed);
     screen->Key(ui::key::kEnter);
-    ASSERT_TRUE(RunUntil([&] { return Front() != dialog; }, 400)) << screen->Text();
+    ASSERT_TRUE(RunUntil([&] { return Front()->Title() != dialog; }, 400)) << screen->Text();
     // Back to the main menu for the next case.
     ASSERT_NO_FATAL_FAILURE(LeaveToMainMenu());
   }

@@ -23,13 +23,19 @@
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
+#include "session/HostCaptureWindow.h"
 #include "session/HostClock.h"
 #include "session/HostLink.h"
+#include "session/HostNoticeReader.h"
 #include "session/HostPrompts.h"
 #include "session/HostQueries.h"
 #include "session/HostSession.h"
 #include "support/PlayedHost.h"
 #include "support/ProgramReset.h"
+
+static void PrintTo(const PolledNotice& n, std::ostream* os) {
+  *os << "{kind " << static_cast<int>(n.kind) << ", \"" << n.text << "\", node " << n.node << "}";
+}
 
 namespace {
 
@@ -80,8 +86,9 @@ TEST_F(HostEngine, SilentHostIsAskedFourTimesThenUnknown) {
   PlayedHost& host = Host();
   host.Start([](const std::string&, size_t) { return std::string(); });
   const uint64_t start = vt::ClockMonoTicks();
-  EXPECT_EQ(HostReadPrompt(kMainPrompt), kMainPrompt);
-  EXPECT_STREQ(PromptScratch, "<UNKNOWN>");
+  const PromptFrame frame = HostReadPromptFrame(kMainPrompt);
+  EXPECT_EQ(frame.number, kMainPrompt);
+  EXPECT_EQ(frame.text, "<UNKNOWN>");
   host.Stop();
   EXPECT_EQ(host.Received(),
             std::string(kRequestPrompt) + kRequestPrompt + kRequestPrompt + kRequestPrompt);
@@ -112,8 +119,9 @@ TEST_F(HostEngine, ContinuationPromptsAreAnsweredAndTextKept) {
     return {};
   });
   pair_.far->Write("junk\r\n\x01TXT196\x02");
-  EXPECT_EQ(HostReadPrompt(kNoPrompt), kMinutesConnectedPrompt);
-  EXPECT_STREQ(PromptScratch, "45");
+  const PromptFrame frame = HostReadPromptFrame(kNoPrompt);
+  EXPECT_EQ(frame.number, kMinutesConnectedPrompt);
+  EXPECT_EQ(frame.text, "45");
   host.Stop();
   const std::string sent = host.Received();
   const size_t ns = sent.find("NS");
@@ -139,11 +147,11 @@ TEST_F(HostEngine, FrameSplitOverTwoReadsIsFound) {
       vt::ClockAdvance(kFiveSecondsTicks);
     }
   });
-  const uint16_t n = HostReadPrompt(kNoPrompt);
+  const PromptFrame frame = HostReadPromptFrame(kNoPrompt);
   done = true;
   rest.join();
-  EXPECT_EQ(n, kMainPrompt);
-  EXPECT_STRNE(PromptScratch, "<UNKNOWN>");
+  EXPECT_EQ(frame.number, kMainPrompt);
+  EXPECT_EQ(frame.text, "");
   SerialDrain();
   EXPECT_EQ(pair_.far->ReadAll(), "");  // the frame was found without asking again
 }
@@ -247,8 +255,28 @@ class HostWindows : public HostEngine {
     screen_.reset();
     for (auto*& w : WindowRegistry) w = nullptr;
     HostEngine::TearDown();
+    if (!workDir_.empty()) std::filesystem::remove_all(workDir_);
+  }
+  // A fresh work directory for the captures, removed after the test.
+  std::filesystem::path WorkDir(const std::string& name) {
+    if (!workDir_.empty()) std::filesystem::remove_all(workDir_);
+    workDir_ = std::filesystem::temp_directory_path() /
+               ("vantrel-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(workDir_);
+    std::strcpy(Config.workDir, (workDir_.string() + "/").c_str());
+    return workDir_;
+  }
+  // Runs the windows, the test clock a tick further each round, until `cond` holds.
+  bool RunUntil(const std::function<bool()>& cond) {
+    for (int i = 0; i < 2000 && !cond(); ++i) {
+      screen_->Run();
+      vt::ClockSleepRealMillis(1);
+      screen_->RunTicks(1);
+    }
+    return cond();
   }
   std::unique_ptr<ui::TestScreen> screen_;
+  std::filesystem::path workDir_;
 };
 
 TEST_F(HostWindows, TimeLeftShowsMinutesAndSeconds) {
@@ -321,8 +349,9 @@ TEST_F(HostWindows, TimeWarningOpensAttention) {
       "\x01TXT76\x03"
       "5\x02");
   AwaitReceived(10);
-  EXPECT_EQ(HostPollNotices(), kTimeWarningPrompt);
-  WarningWindowOpen(kTimeWarningPrompt, 0);
+  const PolledNotice notice = HostPollNotices();
+  EXPECT_EQ(notice, (PolledNotice{NoticeKind::TimeWarning, "5", 0}));
+  WarningWindowOpen(notice);
   screen_->Run();
   EXPECT_TRUE(screen_->Find("Attention!"));
   EXPECT_TRUE(screen_->Find("WARNING!  You have 5 minutes remaining!"));
@@ -333,10 +362,9 @@ TEST_F(HostWindows, ChatRequestInOneBlockNamesCallerAndNode) {
       "\x01TXT225\x03SYSOP BOB\x02\x01TXT226\x03"
       "3\x02");
   AwaitReceived(28);
-  EXPECT_EQ(HostPollNotices(), kChatCallerPrompt);
-  EXPECT_STREQ(HostSession.chatCaller, "SYSOP BOB");
-  EXPECT_EQ(static_cast<int>(HostSession.chatNode), 3);
-  WarningWindowOpen(kChatCallerPrompt, HostSession.chatNode);
+  const PolledNotice notice = HostPollNotices();
+  EXPECT_EQ(notice, (PolledNotice{NoticeKind::ChatRequest, "SYSOP BOB", 3}));
+  WarningWindowOpen(notice);
   screen_->Run();
   EXPECT_TRUE(screen_->Find("SYSOP BOB wants to chat with you!"));
   EXPECT_TRUE(screen_->Find("enter node number 3."));
@@ -345,18 +373,54 @@ TEST_F(HostWindows, ChatRequestInOneBlockNamesCallerAndNode) {
       "\x01TXT226\x03"
       "7\x02");
   AwaitReceived(10);
-  EXPECT_EQ(HostPollNotices(), kChatCallerPrompt);
-  EXPECT_STREQ(PromptScratch, "SYSOP BOB");
-  EXPECT_EQ(static_cast<int>(HostSession.chatNode), 7);
+  EXPECT_EQ(HostPollNotices(), (PolledNotice{NoticeKind::ChatRequest, "SYSOP BOB", 7}));
+}
+
+// The poll never waits for the rest of a frame (a wait would move the clock to its
+// deadline): half a frame is held, the poll that finds the rest gives the notice and
+// leaves what follows on the line, and a part still unfinished after 5 seconds is wiped
+// as stray text.
+TEST_F(HostWindows, HalfAFrameIsHeldWithoutWaiting) {
+  const uint64_t start = vt::ClockMonoTicks();
+  pair_.far->Write("\x01TXT76\x03");
+  AwaitReceived(7);
+  EXPECT_FALSE(HostPollNotices());
+  EXPECT_FALSE(HostPollNotices());  // nothing new: still held, no keep-alive
+  EXPECT_EQ(vt::ClockMonoTicks(), start);
+  pair_.far->Write(
+      "5\x02"
+      "after");
+  AwaitReceived(7);
+  EXPECT_EQ(HostPollNotices(), (PolledNotice{NoticeKind::TimeWarning, "5", 0}));
+  EXPECT_EQ(SerialRxPending(), 5u);
+  SerialDrain();
+  EXPECT_EQ(pair_.far->ReadAll(), "");
+  SerialFlushInput();
+
+  pair_.far->Write("\x01TXT7");
+  AwaitReceived(5);
+  EXPECT_FALSE(HostPollNotices());
+  vt::ClockAdvance(kFiveSecondsTicks);
+  EXPECT_FALSE(HostPollNotices());
+  EXPECT_TRUE(Eventually([&] { return pair_.far->Pending() >= 5; }));
+  EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b\b\b");
+
+  // Input thrown away takes the held part with it.
+  pair_.far->Write("\x01TXT7");
+  AwaitReceived(5);
+  EXPECT_FALSE(HostPollNotices());
+  ASSERT_TRUE(HostLinkNotices().Holding());
+  HostDiscardInput();
+  EXPECT_FALSE(HostLinkNotices().Holding());
 }
 
 TEST_F(HostWindows, IdleByteHeldBackWhileACaptureRuns) {
   HostSession.captureRunning = true;
-  EXPECT_EQ(HostPollNotices(), 0);
+  EXPECT_FALSE(HostPollNotices());
   SerialDrain();
   EXPECT_EQ(pair_.far->ReadAll(), "");
   HostSession.captureRunning = false;
-  EXPECT_EQ(HostPollNotices(), 0);
+  EXPECT_FALSE(HostPollNotices());
   EXPECT_TRUE(Eventually([&] { return pair_.far->Pending() >= 1; }));
   EXPECT_EQ(pair_.far->ReadAll(), "\xff");
 }
@@ -364,17 +428,14 @@ TEST_F(HostWindows, IdleByteHeldBackWhileACaptureRuns) {
 TEST_F(HostWindows, TextWithoutFrameIsErasedWithBackspaces) {
   pair_.far->Write("abc");
   AwaitReceived(3);
-  EXPECT_EQ(HostPollNotices(), 0);
+  EXPECT_FALSE(HostPollNotices());
   EXPECT_TRUE(Eventually([&] { return pair_.far->Pending() >= 3; }));
   EXPECT_EQ(pair_.far->ReadAll(), "\b\b\b");
 }
 
 // Past 64 KiB the byte total and the counter go on (no 16-bit wrap).
 TEST_F(HostWindows, ACaptureOverSixtyFourKilobytesCountsOn) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vantrel-big-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  const std::filesystem::path dir = WorkDir("big");
   std::string listing;
   for (int i = 0; i < 1400; ++i) listing += std::string(70, 'x') + "\r\n";  // 100,800 bytes
   PlayedHost& host = Host();
@@ -407,14 +468,10 @@ TEST_F(HostWindows, ACaptureOverSixtyFourKilobytesCountsOn) {
   ASSERT_TRUE(runUntil([&] { return stored != 0; }));
   host.Stop();
   EXPECT_EQ(stored, listing.size());
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HostWindows, ACaptureClosedBeforeItsEndLeavesNoFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vantrel-cut-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  const std::filesystem::path dir = WorkDir("cut");
   PlayedHost& host = Host();
   host.Start([&](const std::string& all, size_t fresh) -> std::string {
     if (NewEndsWith(all, fresh, "LIST")) return "LIST";
@@ -439,14 +496,10 @@ TEST_F(HostWindows, ACaptureClosedBeforeItsEndLeavesNoFile) {
   screen_->Run();
   host.Stop();
   EXPECT_FALSE(std::filesystem::exists(file));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vantrel-capture-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::strcpy(Config.workDir, (dir.string() + "/").c_str());
+  const std::filesystem::path dir = WorkDir("capture");
   // The host echoes the command and "NS", and answers the CR after the command with
   // the listing's first part: a line far over the limit (kept whole), then 1023 bytes in all.
   std::string first = "\r" + std::string(100, 'a') + "\r\n";
@@ -472,29 +525,21 @@ TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   spec.openViewer = [&](uint16_t bytes) { stored = bytes; };
   ASSERT_NE(HostCapture(spec), nullptr);
   const std::string file = dir.string() + "/LIST.$$$";
-  auto runUntil = [&](const std::function<bool()>& cond) {
-    for (int i = 0; i < 2000 && !cond(); ++i) {
-      screen_->Run();
-      vt::ClockSleepRealMillis(1);
-      screen_->RunTicks(1);
-    }
-    return cond();
-  };
   auto size = [&] {
     return std::filesystem::exists(file) ? static_cast<long>(std::filesystem::file_size(file))
                                          : -1L;
   };
-  ASSERT_TRUE(runUntil([&] { return size() == 1023; })) << size();
+  ASSERT_TRUE(RunUntil([&] { return size() == 1023; })) << size();
   EXPECT_TRUE(screen_->Find("Getting listing... Please wait..."));
   EXPECT_TRUE(screen_->Find("  0 k")) << screen_->Text();  // 1023 bytes: no whole kilobyte
   pair_.far->Write("e\r\n");
-  ASSERT_TRUE(runUntil([&] { return screen_->Find("  1 k"); }));
+  ASSERT_TRUE(RunUntil([&] { return screen_->Find("  1 k"); }));
   // An unknown prompt is shown and the capture goes on; 196 is answered, 396 ends it.
   pair_.far->Write("\x01TXT777\x02\x01TXT196\x02");
-  ASSERT_TRUE(runUntil([&] { return screen_->Find("unexpected prompt 777."); }));
-  ASSERT_TRUE(runUntil([&] { return host.Received().find("NS\r") != std::string::npos; }));
+  ASSERT_TRUE(RunUntil([&] { return screen_->Find("unexpected prompt 777."); }));
+  ASSERT_TRUE(RunUntil([&] { return host.Received().find("NS\r") != std::string::npos; }));
   pair_.far->Write("last\r\n\x01TXT396\x02");
-  ASSERT_TRUE(runUntil([&] { return stored >= 0; }));
+  ASSERT_TRUE(RunUntil([&] { return stored >= 0; }));
   host.Stop();
   EXPECT_EQ(stored, 1023 + 3 + 6);
   std::ifstream in(file, std::ios::binary);
@@ -503,7 +548,44 @@ TEST_F(HostWindows, CaptureKeepsLongLinesWholeAndCountsWholeKilobytes) {
   EXPECT_EQ(text.substr(102, 72), std::string(70, 'b') + "\r\n");
   EXPECT_EQ(text.substr(text.size() - 6), "last\r\n");
   EXPECT_EQ(text.find('\x01'), std::string::npos);
-  std::filesystem::remove_all(dir);
+}
+
+// "~Cancel" sends four Ctrl-K; a host silent after it ends the capture there (nothing
+// asked again, no viewer, no file), unless the window waits on: then the prompt is asked
+// for and the listing's end opens the viewer.
+TEST_F(HostWindows, ACancelledCaptureMeetingSilenceClosesUnlessItWaitsOn) {
+  for (const bool waits : {false, true}) {
+    SCOPED_TRACE(waits ? "waits after the cancel" : "closes");
+    const std::filesystem::path dir = WorkDir("cancel");
+    PlayedHost& host = Host();
+    host.Start([&](const std::string& all, size_t fresh) -> std::string {
+      if (NewEndsWith(all, fresh, "LIST")) return "LIST";
+      if (NewEndsWith(all, fresh, "LIST\r")) return "\r\nfirst line\r\n";
+      if (NewEndsWith(all, fresh, kRequestPrompt)) return "\x01TXT396\x02";
+      return {};
+    });
+    bool viewed = false, gone = false;
+    CaptureSpec spec;
+    spec.command = "LIST";
+    spec.fileName = "CANCEL.$$$";
+    spec.title = "Listing";
+    spec.openViewer = [&](uint32_t) { viewed = true; };
+    CaptureLook look;
+    look.waitsAfterCancel = waits;
+    auto* w = screen_->Windows().Open<CaptureWindow>(spec, look);
+    w->WhenDestroyed([&] { gone = true; });
+    w->Start();
+    const std::filesystem::path file = dir / "CANCEL.$$$";
+    ASSERT_TRUE(RunUntil(
+        [&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) > 0; }));
+    screen_->Alt('C');
+    ASSERT_TRUE(RunUntil([&] { return gone; }));
+    host.Stop();
+    EXPECT_EQ(Count(host.Received(), "\x0b"), 4u);
+    EXPECT_EQ(Count(host.Received(), kRequestPrompt), waits ? 1u : 0u);
+    EXPECT_EQ(viewed, waits);
+    EXPECT_EQ(std::filesystem::exists(file), waits);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "hostlink/HostCapture.h"
 #include "hostlink/SystemInfoWindow.h"
 #include "session/HostLink.h"
+#include "session/HostNoticeReader.h"
 #include "terminal/TerminalWindow.h"
 
 namespace {
@@ -126,6 +127,21 @@ TEST_F(SessionRoad, ChatFrameAloneReusesTheLastCaller) {
   ASSERT_TRUE(RunUntil([] { return WindowRegistry[kWarningSlot] != nullptr; }));
   EXPECT_THAT(Shown(Slot(kWarningSlot)), HasSubstr("BUSY BEE wants to chat with you!"));
   EXPECT_THAT(Shown(Slot(kWarningSlot)), HasSubstr("enter node number 7."));
+}
+
+// A notice that comes in two pieces holds nothing up: the menu answers the user while
+// the rest is on its way, and the second piece completes the notice.
+TEST_F(SessionRoad, ANoticeInTwoPiecesLeavesTheMenuAnswering) {
+  host->SendRaw("\x01TXT76\x03");
+  ASSERT_TRUE(RunUntil([] { return HostLinkNotices().Holding(); }));
+  screen->Alt('O');
+  screen->Run();
+  EXPECT_TRUE(screen->Find("Internode Chat"));
+  screen->Key(ui::key::kEsc);
+  screen->Run();
+  host->SendRaw("9\x02");
+  ASSERT_TRUE(RunUntil([] { return WindowRegistry[kWarningSlot] != nullptr; }));
+  EXPECT_THAT(Shown(Slot(kWarningSlot)), HasSubstr("WARNING!  You have 9 minutes remaining!"));
 }
 
 TEST_F(SessionRoad, SysopBreakingInOpensTheChatTerminal) {

@@ -6,8 +6,9 @@
 
 #include <random>
 
-#include "YmodemPeer.h"
+#include "SimFixture.h"
 #include "support/TempDir.h"
+#include "support/YmodemPeer.h"
 
 namespace hostsim {
 namespace {
@@ -15,6 +16,48 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+using PeerFile = peer::File;
+
+// The line between the host and a peer: what the host sends goes to the peer and its
+// answers back, the test clock moved while both are quiet.
+class PeerLine {
+ public:
+  explicit PeerLine(Sim& sim) : sim_(sim) {}
+  void Put(const std::string& bytes) {
+    sent += bytes;
+    sim_.host.Feed(bytes, sim_.now);
+  }
+  // True when the receiver took the batch to its closing header; false when it gave up
+  // or the host fell silent for `maxTicks`.
+  bool Run(peer::Receiver& r, int maxTicks = 1200) {
+    Put(r.Begin());
+    Pump(r, maxTicks);
+    return r.done;
+  }
+  // True when the sender's closing header was taken.
+  bool Run(peer::Sender& s, int maxTicks = 1200) {
+    Pump(s, maxTicks);
+    return s.done;
+  }
+  std::string sent;  // everything the peer wrote
+
+ private:
+  template <class Peer>
+  void Pump(Peer& p, int maxTicks) {
+    for (int quiet = 0; !p.Over() && quiet < maxTicks;) {
+      const std::string in = sim_.Take();
+      if (in.empty()) {
+        sim_.Advance(1);
+        ++quiet;
+        continue;
+      }
+      quiet = 0;
+      Put(p.Feed(in));
+    }
+  }
+  Sim& sim_;
+};
 
 std::string Random(size_t n, unsigned seed) {
   std::mt19937 gen(seed);
@@ -34,7 +77,7 @@ struct Board {
     mkdir((dir.Path() + "/files").c_str(), 0755);
     mkdir((dir.Path() + "/files/t").c_str(), 0755);
     for (const PeerFile& f : files) {
-      TempDir::Write(dir.Path() + "/files/t/" + f.name, f.bytes);
+      TempDir::Write(dir.Path() + "/files/t/" + f.name, f.data);
       d->files.push_back({"t", f.name, "01-01-95", "a test file", "", 0});
     }
     d->uploadFolder = Uploads();
@@ -100,17 +143,18 @@ TEST(HostSimYmodem, SendsABatchByteForByteWhateverTheReceiverAsksWith) {
     TerminalCall call(Batch(), "", "SZ EMPTY.BIN ONE.BIN K1.BIN T2500.BIN BIG.BIN");
     Sim& sim = call.sim;
     EXPECT_THAT(call.said, HasSubstr("Sending 5 file(s), 103525 bytes"));
-    PeerReceiver peer(sim, ask);
-    ASSERT_TRUE(peer.Run()) << peer.why;
+    PeerLine line(sim);
+    peer::Receiver peer(ask);
+    ASSERT_TRUE(line.Run(peer));
     ASSERT_EQ(peer.files.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
       EXPECT_EQ(peer.files[i].name, Lower(Batch()[i].name));
-      EXPECT_TRUE(peer.files[i].bytes == Batch()[i].bytes) << Batch()[i].name;
+      EXPECT_TRUE(peer.files[i].data == Batch()[i].data) << Batch()[i].name;
     }
     EXPECT_TRUE(peer.blockSizes[0].empty());  // an empty file is its header and EOT
     EXPECT_THAT(peer.blockSizes[3], ElementsAre(1024, 1024, 128, 128, 128, 128));
     // The caller's program sends a CR after the batch: it is not taken as a command.
-    peer.line.Put("\r");
+    line.Put("\r");
     sim.Advance(20);
     std::string after = sim.Take();
     EXPECT_THAT(after, HasSubstr("Transfer complete: 5 file(s)."));
@@ -123,29 +167,32 @@ TEST(HostSimYmodem, SendsABatchByteForByteWhateverTheReceiverAsksWith) {
 TEST(HostSimYmodem, FullLastBlockEndsAFileInAPadded1024ByteBlock) {
   TerminalCall call(Batch(), "fullLastBlock=1", "SZ T2500.BIN");
   Sim& sim = call.sim;
-  PeerReceiver peer(sim, 'C');
-  ASSERT_TRUE(peer.Run()) << peer.why;
+  PeerLine line(sim);
+  peer::Receiver peer('C');
+  ASSERT_TRUE(line.Run(peer));
   EXPECT_THAT(peer.blockSizes[0], ElementsAre(1024, 1024, 1024));
-  EXPECT_TRUE(peer.files[0].bytes == Batch()[3].bytes);
+  EXPECT_TRUE(peer.files[0].data == Batch()[3].data);
 }
 
 TEST(HostSimYmodem, ReceivesABatchIntoTheUploadFolder) {
   struct Case {
     const char* command;
-    bool shortTail;
-  } cases[] = {{"RZ", true}, {"RZ", false}, {"RZ G", true}};
+    bool shortTail, streaming;
+  } cases[] = {{"RZ", true, false}, {"RZ", false, false}, {"RZ G", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + (c.shortTail ? " 128-byte tail" : " padded end"));
     TerminalCall call({}, "", c.command);
     Sim& sim = call.sim;
     const Board& board = call.board;
     EXPECT_THAT(call.said, HasSubstr("Start your upload now"));
-    PeerSender peer(sim);
+    PeerLine line(sim);
+    peer::Sender peer(Batch());
     peer.shortTail = c.shortTail;
-    ASSERT_TRUE(peer.Run(Batch())) << peer.why;
+    peer.streaming = c.streaming;
+    ASSERT_TRUE(line.Run(peer));
     for (const PeerFile& f : Batch()) {
       ASSERT_TRUE(board.Exists(board.Uploads() + "/" + f.name)) << f.name;
-      EXPECT_TRUE(board.Uploaded(f.name) == f.bytes) << f.name;
+      EXPECT_TRUE(board.Uploaded(f.name) == f.data) << f.name;
     }
     sim.Advance(20);
     EXPECT_THAT(sim.Take(), HasSubstr("Transfer complete: 5 file(s)."));
@@ -156,11 +203,13 @@ TEST(HostSimYmodem, ReceivesABatchIntoTheUploadFolder) {
 TEST(HostSimYmodem, ARefusedBlockAndARefusedEotAreSentAgain) {
   TerminalCall call(Batch(), "", "SZ T2500.BIN");
   Sim& sim = call.sim;
-  PeerReceiver peer(sim, 'C');
-  peer.refuse = [](int, int block) { return block == 2 || block == 5; };
+  PeerLine line(sim);
+  peer::Receiver peer('C');
+  peer.nakOnce = {2, 5};
   peer.nakFirstEot = true;
-  ASSERT_TRUE(peer.Run()) << peer.why;
-  EXPECT_TRUE(peer.files[0].bytes == Batch()[3].bytes);
+  ASSERT_TRUE(line.Run(peer));
+  EXPECT_EQ(std::count(line.sent.begin(), line.sent.end(), '\x15'), 3);
+  EXPECT_TRUE(peer.files[0].data == Batch()[3].data);
 }
 
 TEST(HostSimYmodem, TwoCanFromTheReceiverStopTheHost) {
@@ -168,10 +217,12 @@ TEST(HostSimYmodem, TwoCanFromTheReceiverStopTheHost) {
     SCOPED_TRACE(std::string("asked with ") + ask);
     TerminalCall call(Batch(), "", "SZ BIG.BIN");
     Sim& sim = call.sim;
-    PeerReceiver peer(sim, ask);
+    PeerLine line(sim);
+    peer::Receiver peer(ask);
     peer.cancelAfter = 3;
-    EXPECT_FALSE(peer.Run());
-    EXPECT_EQ(peer.why, "cancelled");
+    EXPECT_FALSE(line.Run(peer));
+    EXPECT_TRUE(peer.gaveUp);
+    EXPECT_TRUE(peer.files.empty());
     sim.Advance(40);
     std::string after = sim.Take();
     EXPECT_THAT(after, HasSubstr("Transfer aborted: cancelled by the receiver."));
@@ -183,9 +234,11 @@ TEST(HostSimYmodem, TwoCanFromTheReceiverStopTheHost) {
 TEST(HostSimYmodem, TwoCanFromTheSenderRemoveThePartialUpload) {
   TerminalCall call({}, "", "RZ");
   Sim& sim = call.sim;
-  PeerSender peer(sim);
-  peer.cancelMidFile = true;
-  EXPECT_FALSE(peer.Run({{"PART.BIN", Random(5000, 4)}}));
+  PeerLine line(sim);
+  peer::Sender peer({{"PART.BIN", Random(5000, 4)}});
+  peer.shortTail = true;
+  peer.cancelAt = 2;
+  EXPECT_FALSE(line.Run(peer));
   EXPECT_FALSE(call.board.Exists(call.board.Uploads() + "/PART.BIN"));
   EXPECT_EQ(sim.host.LastTransfer().reason, "cancelled by the sender");
 }
@@ -212,7 +265,7 @@ TEST(HostSimYmodem, ASilentReceiverGetsBoundedRetriesThenACancel) {
         "C",
         sim.now);
     std::string out = sim.Take();
-    const std::string block1 = PeerBlock(1, Batch()[2].bytes, 1024);
+    const std::string block1 = peer::Frame(1, Batch()[2].data);
     for (int i = 0; i < 12; ++i) {
       sim.Advance(182);
       out += sim.Take();
@@ -233,21 +286,23 @@ TEST(HostSimYmodem, CorruptBlocksAreDamagedOnceSoYmodemRecoversAndYmodemGStops) 
     SCOPED_TRACE("Ymodem");
     TerminalCall call(Batch(), "corruptBlocks=0,2,3", "SZ T2500.BIN K1.BIN");
     Sim& sim = call.sim;
-    PeerReceiver peer(sim, 'C');
-    ASSERT_TRUE(peer.Run()) << peer.why;
-    EXPECT_TRUE(peer.files[0].bytes == Batch()[3].bytes);
-    EXPECT_TRUE(peer.files[1].bytes == Batch()[2].bytes);
+    PeerLine line(sim);
+    peer::Receiver peer('C');
+    ASSERT_TRUE(line.Run(peer));
+    EXPECT_TRUE(peer.files[0].data == Batch()[3].data);
+    EXPECT_TRUE(peer.files[1].data == Batch()[2].data);
     // Header, block 2 and block 3 of the first file, and the second file's header.
-    EXPECT_EQ(std::count(peer.line.sent.begin(), peer.line.sent.end(), '\x15'), 4);
+    EXPECT_EQ(std::count(line.sent.begin(), line.sent.end(), '\x15'), 4);
   }
   {
     SCOPED_TRACE("Ymodem-G");
     TerminalCall call(Batch(), "corruptBlocks=2", "SZ BIG.BIN");
     Sim& sim = call.sim;
-    PeerReceiver peer(sim, 'G');
-    EXPECT_FALSE(peer.Run());
-    EXPECT_EQ(peer.why, "bad block in a stream");
-    peer.line.Put(std::string(8, '\x18'));
+    PeerLine line(sim);
+    peer::Receiver peer('G');
+    EXPECT_FALSE(line.Run(peer));
+    // The peer gives up on the damaged block with CAN CAN of its own.
+    EXPECT_TRUE(peer.gaveUp);
     sim.Advance(40);
     EXPECT_EQ(sim.host.LastTransfer().reason, "cancelled by the receiver");
   }
@@ -309,8 +364,10 @@ TEST(HostSimYmodem, AnUploadNeverTouchesAnExistingEntry) {
     Sim sim({}, board.data);
     ToTerminal(sim);
     sim.Command("RZ");
-    PeerSender peer(sim);
-    EXPECT_FALSE(peer.Run({{c.name, "new bytes"}}));
+    PeerLine line(sim);
+    peer::Sender peer({{c.name, "new bytes"}});
+    peer.shortTail = true;
+    EXPECT_FALSE(line.Run(peer));
     sim.Advance(40);
     EXPECT_EQ(sim.host.LastTransfer().reason, c.why);
   }
@@ -320,8 +377,10 @@ TEST(HostSimYmodem, AnUploadNeverTouchesAnExistingEntry) {
   Sim sim({}, board.data);
   ToTerminal(sim);
   sim.Command("RZ");
-  PeerSender peer(sim);
-  ASSERT_TRUE(peer.Run({{"../escape.txt", "in"}})) << peer.why;
+  PeerLine line(sim);
+  peer::Sender peer({{"../escape.txt", "in"}});
+  peer.shortTail = true;
+  ASSERT_TRUE(line.Run(peer));
   EXPECT_EQ(board.Uploaded("escape.txt"), "in");
   EXPECT_FALSE(board.Exists(board.dir.Path() + "/escape.txt"));
 }
@@ -338,12 +397,15 @@ TEST(HostSimYmodem, UploadCommandReceivesThenTakesDescriptionsAndChecksEachFile)
     sim.Advance(50);  // the caller waits 2 s and clears its input: no ask yet
     out += sim.Take();
     EXPECT_EQ(out.find_first_of("CG"), std::string::npos);
-    PeerSender peer(sim);
     const std::vector<PeerFile> files = {{"FIRST.TXT", "first file\r\n"},
                                          {"SECOND.BIN", Random(3000, 5)}};
-    ASSERT_TRUE(peer.Run(files)) << peer.why;
-    EXPECT_EQ(board.Uploaded("FIRST.TXT"), files[0].bytes);
-    EXPECT_TRUE(board.Uploaded("SECOND.BIN") == files[1].bytes);
+    PeerLine line(sim);
+    peer::Sender peer(files);
+    peer.shortTail = true;
+    peer.streaming = std::string(protocol) == "G";
+    ASSERT_TRUE(line.Run(peer));
+    EXPECT_EQ(board.Uploaded("FIRST.TXT"), files[0].data);
+    EXPECT_TRUE(board.Uploaded("SECOND.BIN") == files[1].data);
     sim.Advance(20);
     // Each file's description: lines up to an empty one, with no frame between them.
     EXPECT_THAT(sim.Take(), HasSubstr(FrameOf(161, "FIRST.TXT")));
@@ -386,8 +448,9 @@ TEST(HostSimYmodem, SilenceAndDropFaultsTakeEffectInTheTransfer) {
     SCOPED_TRACE("dropAt=transfer after 3 blocks");
     TerminalCall call(Batch(), "dropAt=transfer,transferFaultBlock=3", "SZ BIG.BIN");
     Sim& sim = call.sim;
-    PeerReceiver peer(sim, 'C');
-    EXPECT_FALSE(peer.Run());
+    PeerLine line(sim);
+    peer::Receiver peer('C');
+    EXPECT_FALSE(line.Run(peer));
     EXPECT_TRUE(sim.hungUp);
     EXPECT_EQ(sim.host.CurrentStep(), Step::Transfer);
   }
@@ -395,9 +458,10 @@ TEST(HostSimYmodem, SilenceAndDropFaultsTakeEffectInTheTransfer) {
     SCOPED_TRACE("silentAt=transfer");
     TerminalCall call(Batch(), "silentAt=transfer", "SZ ONE.BIN");
     Sim& sim = call.sim;
-    PeerReceiver peer(sim, 'C');
-    EXPECT_FALSE(peer.Run());
-    EXPECT_EQ(peer.why, "no header");
+    PeerLine line(sim);
+    peer::Receiver peer('C');
+    EXPECT_FALSE(line.Run(peer));
+    EXPECT_EQ(line.sent, "C");  // the ask, never answered
   }
 }
 

@@ -470,13 +470,11 @@ TEST_F(MessageEnterRoad, AHostSilentToTheRequestIsAskedThreeTimes) {
   SaveWithoutTheHostsEditor("ignoreRequests=2", 3);
 }
 
-TEST_F(MessageEnterRoad, ASilentHostIsAskedFourTimesThenTheWindowStopsWaiting) {
+// The silence bound itself is the dialogue engine's (HostDialogueTest).
+TEST_F(MessageEnterRoad, ASilentHostEndsTheWaitWithANoteAndEscCancels) {
   Start("silentAt=command");
   Choose('M', 'E');
   ASSERT_TRUE(RunUntilShown("The host does not answer.", 6000));
-  int requests = 0;
-  for (const std::string& r : host->Requests()) requests += r == "2t";
-  EXPECT_EQ(requests, 4);
   EXPECT_FALSE(ui::Windows().Busy());
   // Esc is the window's Cancel: the message is given up, the line stays.
   screen->Key(ui::key::kEsc);

@@ -331,3 +331,21 @@ TEST(PrefixExpansion, NetworkAddressesAreNotExpanded) {
 }
 
 }  // namespace
+
+// SSH, rlogin and raw links keep the login's case; the Orvalis logins (modem numbers,
+// telnet hosts) do not.
+TEST(PhoneBookNumber, OnlyLinksBeyondTheOrvalisLoginKeepTheLoginsCase) {
+  const struct {
+    const char* number;
+    bool keeps;
+  } cases[] = {{"ssh://bbs.example", true},
+               {"SSH://alice@bbs", true},
+               {"rlogin://host:513", true},
+               {"Raw://127.0.0.1:4000", true},
+               {"telnet://bbs.example", false},
+               {"bbs.example:23", false},
+               {"555-1234", false},
+               {"sshx://host", false},
+               {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(NumberKeepsLoginCase(c.number), c.keeps) << c.number;
+}

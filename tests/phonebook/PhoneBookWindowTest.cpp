@@ -6,18 +6,23 @@
 #include <cstring>
 #include <functional>
 
+#include "phonebook/HostKeyWindow.h"
 #include "phonebook/PhoneBookWindow.h"
 #include "phonebook/PhoneBookWindows.h"
 #include "platform/clock/Clock.h"
+#include "platform/line/LineDialAgent.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
+#include "platform/line/VirtualModem.h"
 #include "platform/ui/HotKeyClash.h"
 #include "platform/ui/Ui.h"
 #include "serial/Serial.h"
 #include "services/Configuration.h"
 #include "services/Globals.h"
 #include "services/WindowRegistry.h"
+#include "support/LayoutCheck.h"
 #include "support/ProgramReset.h"
+#include "support/SshTestServer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -43,6 +48,16 @@ class PhoneBookWindowTest : public TempDirTest {
     vt::LineUseDevice(nullptr);
     ProgramRestore();
     TempDirTest::TearDown();
+  }
+  // Replaces what the editor's field under `label` holds with `text`, as typed.
+  void TypeInto(const char* label, const std::string& text) {
+    int col, row;
+    ASSERT_TRUE(screen->Find(label, &col, &row)) << label;
+    screen->Click(col + 12, row);
+    screen->Key(ui::key::kEnd);
+    for (int i = 0; i < 64; ++i) screen->Key(ui::key::kBackspace);
+    screen->Type(text);
+    screen->Run();
   }
   // Entry 0's editor, with the icon list opened from it by Alt-I; null without an editor.
   ui::Window* EditorWithIconList(PhoneBookWindow* pb) {
@@ -609,6 +624,139 @@ TEST_F(PhoneBookWindowTest, NumberKeepsTheCaseOfAnAddressAfterItsScheme) {
   screen->Type("t5551234");
   screen->Run();
   EXPECT_TRUE(screen->Find("T5551234")) << screen->Text();
+}
+
+}  // namespace
+
+namespace {
+
+// The login of an SSH entry reaches the host as typed, through the editor, the file and
+// the dial; a modem entry's is upper case, as the Orvalis login has it.
+TEST_F(PhoneBookWindowTest, SshEntryKeepsTheCaseOfItsLoginAndAModemEntryUpperCasesIt) {
+  SshTestServer server;
+  SshTestServer::Logins logins;
+  logins.user = "MixedCase";
+  logins.password = "MixedCase";
+  server.SetLogins(logins);
+  std::filesystem::create_directory("keys");
+  vt::LineSetKnownHostsFile("known");
+  vt::LineSetKeyFolder("keys");
+  SerialClose();
+  vt::LineUseDevice(std::make_shared<vt::VirtualModem>());
+  SerialOpen(4, 0x3F8, 9600, 8);
+
+  StoreBook({{0, "SSH"}, {1, "MODEM"}});
+  PhoneBookWindow* pb = Open();
+  const struct {
+    int slot;
+    std::string number;
+    const char* stored;
+  } cases[] = {{0, "ssh://" + server.Address(), "MixedCase"}, {1, "5551234", "MIXEDCASE"}};
+  for (const auto& c : cases) {
+    pb->OpenEditor(c.slot);
+    screen->Run();
+    ASSERT_NE(pb->Editor(c.slot), nullptr);
+    TypeInto("Number", c.number);
+    TypeInto("User Name", "MixedCase");
+    TypeInto("Password", "MixedCase");
+    screen->Key(ui::KeyAlt('O'));
+    screen->Run();
+    ASSERT_EQ(pb->Editor(c.slot), nullptr) << c.number;
+  }
+  pb->Exit();
+  screen->Run();
+  PhoneBook stored{};
+  ASSERT_TRUE(PhoneBookLoad(stored, "work/"));
+  for (const auto& c : cases) {
+    EXPECT_STREQ(stored.entries[c.slot].userName, c.stored) << c.number;
+    EXPECT_STREQ(stored.entries[c.slot].password, c.stored) << c.number;
+  }
+
+  // Loaded again and dialled: the SSH host takes the name and the password as they are.
+  ASSERT_NE(Open("SSH"), nullptr);
+  for (int i = 0; i < 3000 && server.Saw().method.empty(); ++i) {
+    screen->RunTicks(1);
+    if (screen->Find("Unknown Host Key")) screen->Alt('A');
+    vt::ClockSleepRealMillis(2);
+  }
+  EXPECT_EQ(server.Saw().user, "MixedCase");
+  EXPECT_EQ(server.Saw().method, "password");
+  screen->Windows().CloseAll();
+  SerialClose();
+  vt::LineSetKnownHostsFile("VANTREL.SSH");
+  vt::LineSetKeyFolder("");
+  vt::LineDialSetCredentials({});
+}
+
+}  // namespace
+
+namespace {
+
+// A login typed while the number was an SSH address, then the number made a telephone
+// number again: the entry stores the login upper case, as every modem entry has it.
+TEST_F(PhoneBookWindowTest, ALoginTypedForSshIsUpperCaseOnceTheNumberIsAPhoneNumber) {
+  StoreBook({{0, "ONE"}});
+  PhoneBookWindow* pb = Open();
+  pb->OpenEditor(0);
+  screen->Run();
+  TypeInto("Number", "ssh://bbs.example");
+  TypeInto("User Name", "MixedCase");
+  TypeInto("Password", "MixedCase");
+  EXPECT_TRUE(screen->Find("MixedCase"));
+  TypeInto("Number", "5551234");
+  screen->Key(ui::KeyAlt('O'));
+  screen->Run();
+  ASSERT_EQ(pb->Editor(0), nullptr);
+  EXPECT_STREQ(pb->Book().entries[0].userName, "MIXEDCASE");
+  EXPECT_STREQ(pb->Book().entries[0].password, "MIXEDCASE");
+}
+
+// The windows of the phone book, opened one after the other on a large screen and left
+// open, on a screen that shrinks to the smallest size, to one too small to draw on, and
+// grows again: each stays whole on the screen.
+TEST_F(PhoneBookWindowTest, EveryWindowFollowsAResizedScreen) {
+  ui::Windows().SetResizeHook([](const ui::ScreenMetrics&) { ScreenMetricsCompute(); });
+  screen->Display().Resize(132, 43);
+  screen->Run();
+  StoreBook({{0, "ONE"}, {1, "TWO"}});
+  PhoneBookWindow* pb = Open();
+  ASSERT_NE(pb, nullptr);
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } cases[] = {
+      {"Vantrel(tm) Phone Book", [] {}},
+      {"Find Phone Book Text", [&] { screen->Alt('F'); }},
+      {"Prefix Code Editor", [&] { screen->Alt('R'); }},
+      {"Vantrel(tm) Phone Book Printer", [&] { screen->Alt('P'); }},
+      {"Phone Book Editor", [&] { pb->OpenEditor(0); }},
+      {"ONE Parameters",
+       [&] {
+         pb->OpenEditor(0);
+         screen->Run();
+         screen->Alt('A');
+       }},
+      {"Icon List", [&] { EditorWithIconList(pb); }},
+      {"Vantrel(tm) Dialer", [&] { pb->Dial(); }},
+      {"Call Refused",
+       [] {
+         // Wider than the smallest screen when it opens on the large one.
+         vt::LineDialPostNotice("The host refused the password of " + std::string(70, 'B') + ".");
+         DialerServeLineQuestions();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen->Display().Resize(132, 43);
+    screen->Run();
+    ui::Windows().BringToFront(pb);
+    screen->Run();
+    c.open();
+    screen->Run();
+    ASSERT_EQ(ui::Windows().Front()->Title(), c.name);
+    EXPECT_EQ(ResizeFaults(*screen), "") << screen->Text();
+    screen->Run();
+  }
 }
 
 }  // namespace

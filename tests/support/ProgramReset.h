@@ -27,6 +27,8 @@
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "session/HostClock.h"
+#include "session/HostLink.h"
+#include "session/HostNoticeReader.h"
 #include "session/HostSession.h"
 #include "terminal/TerminalTransferMenu.h"
 #include "transfer/TransferWindow.h"
@@ -36,11 +38,11 @@
 // each wait the program blocks in.
 enum class TestTime { Stepped, AutoAdvance };
 
-// No flags, an empty registry, the application's openers, a zeroed configuration,
-// session and prompt scratch, the file layer's state as at start-up, a closed serial
-// port, a fresh machine, the test clock from `startTick`, and the metrics of the test
-// screen if there is one. Call once the test screen exists and before the serial port
-// opens. ProgramResetTest lists what it covers.
+// No flags, an empty registry, the application's openers, a zeroed configuration and
+// session, no notice held by the idle poll and no chat caller known, the file layer's
+// state as at start-up, a closed serial port, a fresh machine, the test clock from
+// `startTick`, and the metrics of the test screen if there is one. Call once the test
+// screen exists and before the serial port opens. ProgramResetTest lists what it covers.
 inline void ProgramReset(TestTime time, uint32_t startTick = 0) {
   SerialReset();
   vt::PcReset();
@@ -53,7 +55,7 @@ inline void ProgramReset(TestTime time, uint32_t startTick = 0) {
   OpenersInstall();
   std::memset(&Config, 0, sizeof Config);
   std::memset(&HostSession, 0, sizeof HostSession);
-  std::memset(PromptScratch, 0, sizeof PromptScratch);
+  HostLinkNotices().Reset();
   FileLastError = {};
   FileRetryLimit = 0xFFFF;
   FileAbortRequested = false;

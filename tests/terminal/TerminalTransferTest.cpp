@@ -3,9 +3,10 @@
 #include "TerminalFixture.h"
 #include "platform/ui/Keys.h"
 #include "services/Configuration.h"
+#include "services/Kinds.h"
 #include "services/Openers.h"
 #include "support/TempDir.h"
-#include "transfer/YmodemPeer.h"
+#include "support/YmodemPeer.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class TerminalTransferTest : public TerminalWindowTest {
     TerminalWindowTest::SetUp();
     Config = {};
     std::snprintf(Config.downloadDir, sizeof Config.downloadDir, "%s/", dir.Path().c_str());
-    Config.transferType = 6;
+    Config.transferType = kTransferYmodem;
   }
   // Opens the terminal, then lets the far end play `feed` and brings the menu forward.
   template <class Peer>

@@ -5,6 +5,7 @@
 #include "TerminalFixture.h"
 #include "platform/line/LineDialAgent.h"
 #include "platform/ui/Keys.h"
+#include "services/Broadcast.h"
 #include "session/HostLink.h"
 
 namespace {
@@ -105,6 +106,28 @@ TEST_F(TerminalWindowTest, DoorEndsOnSequenceEndingInT) {
   EXPECT_FALSE(TheScreenWriter().DoorwayActive());
   EXPECT_TRUE(screen->Find("Press OK to continue."));
   EXPECT_EQ(AreaRow(0), "Door screen");
+}
+
+// The news the terminal subscribes to reaches it while it is open, and only then.
+TEST_F(TerminalWindowTest, HearsTheHostsTextAfterATransferAndTheMainMenuOnlyWhileOpen) {
+  TerminalWindow* w = Open(TerminalMode::DoorwayMode);
+  Publish(HostTextAfterTransfer{"after the session"});
+  Tick();
+  EXPECT_EQ(AreaRow(0), "after the session");
+  // The host main menu opened: the door is over, which the next bytes show.
+  Publish(HostMainMenuOpened{});
+  EXPECT_FALSE(TheScreenWriter().DoorwayActive());
+  HostSends("x");
+  Tick();
+  EXPECT_TRUE(w->Ended());
+
+  pair.far->SetDcd(false);
+  ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0; }));
+  screen->Windows().Close(w);
+  EXPECT_EQ(SubscriberCount<HostTextAfterTransfer>() + SubscriberCount<HostMainMenuOpened>(), 0u);
+  TheScreenWriter().SetDoorwayActive(true);
+  Publish(HostMainMenuOpened{});
+  EXPECT_TRUE(TheScreenWriter().DoorwayActive());
 }
 
 // What the host sends after the door's end in the same read is its dialogue again.

@@ -7,6 +7,7 @@
 
 #include "hostlink/RoadFixture.h"
 #include "services/Dialogs.h"
+#include "services/Kinds.h"
 #include "services/ListingViewer.h"
 #include "transfer/Downloads.h"
 #include "transfer/TransferWindow.h"
@@ -30,7 +31,7 @@ class DownloadRoad : public RoadTest {
     RoadTest::SetUp();
     std::filesystem::create_directory("down");
     std::strcpy(Config.downloadDir, "down/");
-    Config.transferType = 6;
+    Config.transferType = kTransferYmodem;
   }
   void Start(const std::string& faults = "") {
     Call(faults);
@@ -183,14 +184,13 @@ TEST_F(DownloadRoad, OnlyRefusedNamesGiveNoValidFiles) {
   EXPECT_TRUE(Idle());
 }
 
-TEST_F(DownloadRoad, ASilentHostIsAskedEveryFiveSecondsDuringTheCheck) {
+// The silence bound itself is the dialogue engine's (HostDialogueTest).
+TEST_F(DownloadRoad, ASilentHostDuringTheCheckEndsInTheNoAnswerNotice) {
   Start("silentAt=check");
   DownloadListAdd("README.TXT");
   BatchCheckOpen();
   ASSERT_TRUE(RunUntilShown("The host does not answer.", 6000));
-  int requests = 0;
-  for (const std::string& r : host->Requests()) requests += r == "2t";
-  EXPECT_EQ(requests, 4);
+  EXPECT_TRUE(screen->Find("Nothing was downloaded."));
   screen->Alt('O');
   ASSERT_TRUE(RunUntil([&] { return !Slot(kBatchCheckSlot) && !ui::Windows().Busy(); }));
 }
@@ -277,7 +277,7 @@ TEST_F(DownloadRoad, TheStreamingKindAsksWithItsLetterAndASorryClosesTheDialog) 
   };
   // The command without the name first; the host's question is answered with a bare CR.
   ASSERT_LT(at("D G"), static_cast<long>(lines.size())) << testing::PrintToString(lines);
-  EXPECT_EQ(Config.transferType, 7);
+  EXPECT_EQ(Config.transferType, kTransferYmodemG);
   EXPECT_EQ(lines[at("D G") + 1], "");
   EXPECT_EQ(lines[at("D G") + 2], "D SAMPLE.BIN G");
   // A refused command: "Sorry!", and its Ok closes the dialog.

@@ -17,7 +17,6 @@
 
 #include "MemoryLink.h"
 #include "RecordingView.h"
-#include "YmodemPeer.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
@@ -25,8 +24,10 @@
 #include "serial/Serial.h"
 #include "serial/Timers.h"
 #include "services/Configuration.h"
+#include "services/Kinds.h"
 #include "support/FaultInjector.h"
 #include "support/PlayedHost.h"
+#include "support/YmodemPeer.h"
 
 struct FaultOutcome {
   bool completed = false;  // the engine reported the whole transfer done
@@ -54,7 +55,7 @@ class FaultSeries {
     FaultInjector down(seed * 2 + 2, rate_, carrierRate_);
     Fresh();
     const bool download = choose.Below(2) == 0;
-    const int kind = choose.Below(3) == 0 ? 7 : 6;
+    const int kind = choose.Below(3) == 0 ? kTransferYmodemG : kTransferYmodem;
     std::vector<peer::File> files;
     const uint32_t count = download ? 1 + choose.Below(3) : 1;
     for (uint32_t i = 0; i < count; ++i) {
@@ -67,7 +68,7 @@ class FaultSeries {
     FaultOutcome out;
     if (download) {
       peer::Sender sender(files);
-      sender.streaming = kind == 7;
+      sender.streaming = kind == kTransferYmodemG;
       Relay(up, down, [&](const std::string& b) { return sender.Feed(b); });
       engine.Receive(nullptr, kind);
       RunSteps(engine, view, 200000);
@@ -76,7 +77,7 @@ class FaultSeries {
     } else {
       const std::string source = dir_ + "/far/" + files[0].name;
       WriteFile(source, files[0].data);
-      peer::Receiver receiver(kind == 7 ? 'G' : 'C');
+      peer::Receiver receiver(kind == kTransferYmodemG ? 'G' : 'C');
       Relay(up, down, [&](const std::string& b) { return receiver.Feed(b); });
       StartOnFirstWait(receiver.Begin(), down);
       engine.Send(source.c_str(), kind);

@@ -9,6 +9,7 @@
 #include "RandomData.h"
 #include "RecordingView.h"
 #include "services/Configuration.h"
+#include "services/Kinds.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -97,7 +98,8 @@ TEST_F(LrzszTest, DownloadsEveryFileOfABatchByteForByte) {
     std::vector<std::string> command;
     int kind;
   };
-  const Case all[] = {{{"sb"}, 6}, {{"sb", "-k"}, 6}, {{"sb"}, 7}};
+  const Case all[] = {
+      {{"sb"}, kTransferYmodem}, {{"sb", "-k"}, kTransferYmodem}, {{"sb"}, kTransferYmodemG}};
   const std::vector<Case> cases(std::begin(all), std::end(all));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command.back() + " kind " + std::to_string(c.kind));
@@ -120,11 +122,12 @@ TEST_F(LrzszTest, DownloadsEveryFileOfABatchByteForByte) {
 
 // Each file on its own, since the terminal's upload sends one file.
 TEST_F(LrzszTest, UploadsEachFileByteForByte) {
-  for (const int kind : {6, 7}) {
+  for (const int kind : {kTransferYmodem, kTransferYmodemG}) {
     for (size_t i = 0; i < std::size(kSizes); ++i) {
       // lrzsz's receiver never asks for streaming: kind 7 falls back to answered blocks,
       // shown on a few sizes.
-      if (kind == 7 && kSizes[i] != 0 && kSizes[i] != 1025 && kSizes[i] != (1 << 20)) continue;
+      if (kind == kTransferYmodemG && kSizes[i] != 0 && kSizes[i] != 1025 && kSizes[i] != (1 << 20))
+        continue;
       SCOPED_TRACE("kind " + std::to_string(kind) + " size " + std::to_string(kSizes[i]));
       const std::string data = Random(kSizes[i], static_cast<unsigned>(i + 7));
       const std::string source = Near() + "/" + NameOf(i);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "YmodemPeer.h"
+#include "support/YmodemPeer.h"
 #include "transfer/TransferProtocol.h"
 
 TEST(BlockCheck, CrcIsXmodemAndZeroOverItsOwnBytes) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "TransferFixture.h"
+#include "services/Kinds.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST_F(TransferTest, ReceivesABatchByteForByte) {
   peer::Sender sender(batch);
   Play(sender);
   TransferEngine engine(view_);
-  engine.Receive(nullptr, 6);
+  engine.Receive(nullptr, kTransferYmodem);
   Run(engine);
   EXPECT_TRUE(view_.closed);
   EXPECT_EQ(view_.statuses.back(), "Transfer Completed!");
@@ -41,7 +42,7 @@ TEST_F(TransferTest, StreamingReceiveOfYmodemG) {
   sender.streaming = true;
   Play(sender);
   TransferEngine engine(view_);
-  engine.Receive(nullptr, 7);
+  engine.Receive(nullptr, kTransferYmodemG);
   Run(engine);
   EXPECT_EQ(Downloaded("BIG.DAT"), Random(300000, 7));
   EXPECT_EQ(view_.statuses.back(), "Transfer Completed!");
@@ -52,7 +53,7 @@ TEST_F(TransferTest, SenderThatStartsOnlyOnCIsAskedBothWays) {
   sender.onlyOnC = true;
   Play(sender);
   TransferEngine engine(view_);
-  engine.Receive(nullptr, 6);
+  engine.Receive(nullptr, kTransferYmodem);
   Run(engine);
   EXPECT_EQ(Downloaded("C.TXT"), "hello");
 }
@@ -63,7 +64,7 @@ TEST_F(TransferTest, BadBlocksAreRetriedInYmodemAndRepeatsAcknowledged) {
   sender.loseAckOnce = {3, 5};
   Play(sender);
   TransferEngine engine(view_);
-  engine.Receive(nullptr, 6);
+  engine.Receive(nullptr, kTransferYmodem);
   Run(engine);
   EXPECT_EQ(Downloaded("R.BIN"), Random(5000, 3));
   EXPECT_EQ(engine.totalErrors, 2);
@@ -81,9 +82,9 @@ TEST_F(TransferTest, DamagedStreamsAbortAndLeaveNoPartialFile) {
     int skip;
     bool eotEarly;
   };
-  const Case cases[] = {{"bad block in Ymodem-G", 7, true, 2, 0, false},
-                        {"missing block", 6, false, 0, 2, false},
-                        {"early EOT", 6, false, 0, 0, true}};
+  const Case cases[] = {{"bad block in Ymodem-G", kTransferYmodemG, true, 2, 0, false},
+                        {"missing block", kTransferYmodem, false, 0, 2, false},
+                        {"early EOT", kTransferYmodem, false, 0, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     view_ = {};
@@ -111,7 +112,7 @@ TEST_F(TransferTest, ExistingNameIsKeptSkippedInABatchRefusedByName) {
   peer::Sender sender({{"a.txt", "first"}, {"keep.txt", Random(3000, 9)}, {"c.txt", "third"}});
   Play(sender);
   TransferEngine engine(view_);
-  engine.Receive(nullptr, 6);
+  engine.Receive(nullptr, kTransferYmodem);
   Run(engine);
   EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "File exists - skipped"),
             view_.statuses.end());
@@ -129,7 +130,7 @@ TEST_F(TransferTest, ExistingNameIsKeptSkippedInABatchRefusedByName) {
   peer::Sender named({{"keep.txt", "theirs"}});
   Play(named);
   TransferEngine byName(view_);
-  byName.Receive("KEEP.TXT", 6);
+  byName.Receive("KEEP.TXT", kTransferYmodem);
   Run(byName);
   ASSERT_GE(view_.statuses.size(), 2u);
   EXPECT_EQ(view_.statuses[view_.statuses.size() - 2], "File already exists!- Block #0");
@@ -143,7 +144,7 @@ TEST_F(TransferTest, SymlinkAtTheNameIsNeverFollowed) {
   peer::Sender sender({{"link.txt", "payload"}});
   Play(sender);
   TransferEngine engine(view_);
-  engine.Receive(nullptr, 6);
+  engine.Receive(nullptr, kTransferYmodem);
   Run(engine);
   EXPECT_FALSE(Exists(target));
   EXPECT_EQ(view_.statuses.back(), "Transfer Completed!");
@@ -157,7 +158,7 @@ TEST_F(TransferTest, NamesOf12And13Characters) {
     peer::Sender sender({{name, "x"}});
     Play(sender);
     TransferEngine engine(view_);
-    engine.Receive(nullptr, 6);
+    engine.Receive(nullptr, kTransferYmodem);
     Run(engine);
     const bool accepted = name.size() == 12;
     EXPECT_EQ(view_.statuses.back(), accepted ? "Transfer Completed!" : "Transfer Aborted!");
@@ -171,14 +172,14 @@ TEST_F(TransferTest, OneCanAbortsAndTenTimeoutsEndYmodemG) {
     return all.size() == fresh ? std::string("\x18") : std::string();
   });
   TransferEngine engine(view_);
-  engine.Receive(nullptr, 6);
+  engine.Receive(nullptr, kTransferYmodem);
   Run(engine);
   EXPECT_EQ(view_.statuses.back(), "Transfer Aborted!");
 
   host_ = std::make_unique<PlayedHost>(pair_.far);
   view_ = {};
   TransferEngine silent(view_);
-  silent.Receive(nullptr, 7);
+  silent.Receive(nullptr, kTransferYmodemG);
   Run(silent);
   EXPECT_EQ(silent.totalErrors, 10);
   EXPECT_EQ(view_.statuses.back(), "Transfer Aborted!");
@@ -214,7 +215,7 @@ TEST_F(TransferTest, BlockWritesSendNoInBandPause) {
   Play(sender);
   Config.useCtsRts = 0;
   TransferEngine engine(view_);
-  engine.Receive(nullptr, 6);
+  engine.Receive(nullptr, kTransferYmodem);
   Run(engine);
   EXPECT_EQ(Downloaded("Q.BIN"), Random(4000, 12));
   for (const char c : host_->Received()) {

@@ -35,7 +35,7 @@ class RecordingView : public TransferView {
     return TransferFirstUpload(entry);
   }
   void TransferDownloadDone(const std::string& name) override { downloaded.push_back(name); }
-  void TransferOpenDescription(bool) override { description = true; }
+  void TransferOpenDescription(bool, const std::string&) override { description = true; }
   void TransferHostAfter(TransferEnd end) override { ends.push_back(end); }
 
   std::deque<int> queue;

@@ -13,9 +13,10 @@
 #include "RandomData.h"
 #include "RecordingView.h"
 #include "ScriptedIo.h"
-#include "YmodemPeer.h"
 #include "services/Configuration.h"
+#include "services/Kinds.h"
 #include "support/TempDir.h"
+#include "support/YmodemPeer.h"
 #include "transfer/TransferIoSerial.h"
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(ScriptedPeerTest, ReceiverAnswersToEachBlock) {
     peer::Receiver receiver('C');
     receiver.answerOnce[c.block] = c.answer;
     Attach(receiver);
-    SendFile(data, 6, "C");
+    SendFile(data, kTransferYmodem, "C");
     const bool whole = receiver.files.size() == 1 && receiver.files[0].data == data;
     EXPECT_TRUE(whole || !Completed());
     EXPECT_EQ(whole, c.whole);
@@ -138,17 +139,17 @@ TEST_F(ScriptedPeerTest, ReceiverCancelAtEachPoint) {
                         {"at block 4", 4, false},
                         {"at the EOT", -1, false},
                         {"at the closing header", -3, true}};
-  for (const int kind : {6, 7}) {
+  for (const int kind : {kTransferYmodem, kTransferYmodemG}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + " kind " + std::to_string(kind));
       io_ = {};
       view_ = {};
-      peer::Receiver receiver(kind == 7 ? 'G' : 'C');
+      peer::Receiver receiver(kind == kTransferYmodemG ? 'G' : 'C');
       receiver.answerOnce[c.block] = "\x18\x18";
       Attach(receiver);
-      SendFile(Random(6000, 4), kind, kind == 7 ? "G" : "C");
+      SendFile(Random(6000, 4), kind, kind == kTransferYmodemG ? "G" : "C");
       // In streaming the answer to a block comes late: the sender stops at its next look.
-      if (kind == 7 && c.block > 0) {
+      if (kind == kTransferYmodemG && c.block > 0) {
         EXPECT_FALSE(Completed());
         continue;
       }
@@ -174,7 +175,7 @@ TEST_F(ScriptedPeerTest, TenRefusalsAbortASend) {
     receiver.nakOnce.insert(2);
     return out;
   };
-  SendFile(Random(4000, 5), 6, "C");
+  SendFile(Random(4000, 5), kTransferYmodem, "C");
   EXPECT_FALSE(Completed());
   EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
 }
@@ -182,13 +183,14 @@ TEST_F(ScriptedPeerTest, TenRefusalsAbortASend) {
 // Whatever the receiving side prints before its start byte (a shell's echo, a banner)
 // is skipped.
 TEST_F(ScriptedPeerTest, StrayBytesBeforeTheStartAreSkipped) {
-  for (const int kind : {6, 7}) {
+  for (const int kind : {kTransferYmodem, kTransferYmodemG}) {
     io_ = {};
     view_ = {};
-    peer::Receiver receiver(kind == 7 ? 'G' : 'C');
+    peer::Receiver receiver(kind == kTransferYmodemG ? 'G' : 'C');
     Attach(receiver);
     const std::string data = Random(3000, 6);
-    SendFile(data, kind, std::string("rb: ready\r\n\x06*") + (kind == 7 ? "G" : "C"));
+    SendFile(data, kind,
+             std::string("rb: ready\r\n\x06*") + (kind == kTransferYmodemG ? "G" : "C"));
     ASSERT_EQ(receiver.files.size(), 1u);
     EXPECT_EQ(receiver.files[0].data, data);
     EXPECT_TRUE(Completed());
@@ -203,7 +205,7 @@ TEST_F(ScriptedPeerTest, UserCancelMidSendTellsTheReceiver) {
   TempDir::Write(path, Random(20000, 7));
   Start("C");
   TransferEngine engine(view_, io_, TransferDiskFiles());
-  engine.Send(path.c_str(), 6);
+  engine.Send(path.c_str(), kTransferYmodem);
   for (int steps = 0; steps < 5000 && engine.blockNumber < 4; ++steps) {
     const int event = view_.queue.front();
     view_.queue.pop_front();
@@ -223,7 +225,7 @@ TEST_F(ScriptedPeerTest, UserCancelMidSendTellsTheReceiver) {
 TEST_F(ScriptedPeerTest, FiguresOfA183ByteFileIn128ByteBlocks) {
   peer::Receiver receiver('C');
   Attach(receiver);
-  SendFile(Random(183, 8), 6, "C");  // a short tail goes in 128-byte blocks
+  SendFile(Random(183, 8), kTransferYmodem, "C");  // a short tail goes in 128-byte blocks
   EXPECT_TRUE(Completed());
   EXPECT_EQ(view_.fields[TransferField::BlockNumber], "2");
   EXPECT_EQ(view_.fields[TransferField::BlockNumberOf], "2");
@@ -251,7 +253,7 @@ TEST_F(ScriptedPeerTest, HeaderSizes) {
     peer::Sender sender({{"p.bin", data}});
     sender.sizeText = c.size;
     Attach(sender);
-    ReceiveBatch(6);
+    ReceiveBatch(kTransferYmodem);
     const std::string want = std::string(c.size) == "50" ? data.substr(0, 50) : data;
     if (c.complete) {
       EXPECT_EQ(TempDir::Read(Folder() + "/P.BIN"), want);
@@ -266,16 +268,16 @@ TEST_F(ScriptedPeerTest, HeaderSizes) {
 // A sender that stops after block N while the line stays up: the receive ends by itself
 // within its ten silent periods, tells the sender and keeps nothing.
 TEST_F(ScriptedPeerTest, SilentSenderEndsTheReceive) {
-  for (const int kind : {6, 7}) {
+  for (const int kind : {kTransferYmodem, kTransferYmodemG}) {
     SCOPED_TRACE(kind);
     io_ = {};
     view_ = {};
     peer::Sender sender({{"q.bin", Random(10000, 10)}});
     sender.silentAfter = 3;
-    sender.streaming = kind == 7;
-    if (kind == 7) sender.skipBlock = 4;  // the streamed blocks stop after block 3
+    sender.streaming = kind == kTransferYmodemG;
+    if (kind == kTransferYmodemG) sender.skipBlock = 4;  // the streamed blocks stop after block 3
     Attach(sender);
-    if (kind == 7) {
+    if (kind == kTransferYmodemG) {
       io_.peer = [&sender](const std::string& fresh) {
         std::string out = sender.Feed(fresh);
         const size_t eot = out.rfind('\x04');
@@ -288,7 +290,7 @@ TEST_F(ScriptedPeerTest, SilentSenderEndsTheReceive) {
     }
     ReceiveBatch(kind);
     EXPECT_EQ(view_.statuses.back(), "Transfer Aborted!");
-    EXPECT_TRUE(Has(view_.statuses, "Sender not responding!") || kind == 7);
+    EXPECT_TRUE(Has(view_.statuses, "Sender not responding!") || kind == kTransferYmodemG);
     EXPECT_EQ(Entries(Folder()), std::vector<std::string>{});
     EXPECT_NE(io_.written.find(std::string(8, '\x18')), std::string::npos);
     EXPECT_LT(io_.now, 60u * 182 / 10);  // within a minute
@@ -303,8 +305,11 @@ TEST_F(ScriptedPeerTest, FirstStartByteByMode) {
     int kind;
     char first;
   };
-  const Case cases[] = {
-      {true, 6, 'C'}, {true, 7, 'G'}, {false, 6, 'U'}, {true, 2, '\x15'}, {true, 3, 'C'}};
+  const Case cases[] = {{true, kTransferYmodem, 'C'},
+                        {true, kTransferYmodemG, 'G'},
+                        {false, kTransferYmodem, 'U'},
+                        {true, 2, '\x15'},
+                        {true, 3, 'C'}};
   for (const Case& c : cases) {
     io_ = {};
     view_ = {};
@@ -324,7 +329,7 @@ TEST_F(ScriptedPeerTest, StandardSenderStartsAtOnceInTerminalMode) {
   peer::Sender sender({{"c.bin", Random(2000, 11)}});
   sender.onlyOnC = true;
   Attach(sender);
-  ReceiveBatch(6);
+  ReceiveBatch(kTransferYmodem);
   EXPECT_EQ(TempDir::Read(Folder() + "/C.BIN"), Random(2000, 11));
   EXPECT_LT(io_.now, 18u);  // the first block within a second
 }
@@ -428,7 +433,7 @@ TEST_F(ScriptedPeerTest, SilenceAfterABadHeaderAsksWithTheStartByteAgain) {
     header[5] ^= 0x40;
     return header;
   };
-  ReceiveBatch(6);
+  ReceiveBatch(kTransferYmodem);
   EXPECT_EQ(io_.written.substr(0, 3),
             "C\x15"
             "C");
@@ -474,7 +479,7 @@ TEST_F(ScriptedPeerTest, TtySenderStartsEachFileOnlyOnTheStartByte) {
         out = "\r" + out;
       return out;
     };
-    ReceiveBatch(6);
+    ReceiveBatch(kTransferYmodem);
     std::string said;
     for (const std::string& st : view_.statuses) said += "[" + st + "]";
     EXPECT_EQ(view_.statuses.back(), "Transfer Completed!") << said;
@@ -521,7 +526,7 @@ TEST_F(ScriptedPeerTest, ExistingFileAskedForByName) {
     peer::Sender sender({{"keep.txt", "theirs"}});
     Attach(sender);
     TransferEngine engine(view, io_, TransferDiskFiles());
-    engine.Receive("KEEP.TXT", 6);
+    engine.Receive("KEEP.TXT", kTransferYmodem);
     RunSteps(engine, view);
     ASSERT_EQ(view.asked, "KEEP.TXT");
     ASSERT_TRUE(engine.AwaitingChoice());

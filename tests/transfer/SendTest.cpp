@@ -1,4 +1,5 @@
 #include "TransferFixture.h"
+#include "services/Kinds.h"
 
 TEST_F(TransferTest, SendsFilesOfEverySizeIncludingEmpty) {
   for (const size_t size :
@@ -11,7 +12,7 @@ TEST_F(TransferTest, SendsFilesOfEverySizeIncludingEmpty) {
     peer::Receiver receiver('C');
     Play(receiver);
     TransferEngine engine(view_);
-    engine.Send((dir_.Path() + "/UP.BIN").c_str(), 6);
+    engine.Send((dir_.Path() + "/UP.BIN").c_str(), kTransferYmodem);
     Run(engine);
     EXPECT_TRUE(view_.closed);
     EXPECT_EQ(view_.statuses.back(), "Transfer completed!");
@@ -34,7 +35,7 @@ TEST_F(TransferTest, TailOf128ByteBlocksCarriesPadding) {
   });
   StartOnFirstWait(receiver.Begin());
   TransferEngine engine(view_);
-  engine.Send((dir_.Path() + "/T.BIN").c_str(), 6);
+  engine.Send((dir_.Path() + "/T.BIN").c_str(), kTransferYmodem);
   EXPECT_EQ(engine.blockCount, 6);
   EXPECT_EQ(engine.tailStartBlock, 3);
   Run(engine);
@@ -55,7 +56,7 @@ TEST_F(TransferTest, RefusedBlocksAreSentAgainAndAFirstEotNakIsAnswered) {
   receiver.nakFirstEot = true;
   Play(receiver);
   TransferEngine engine(view_);
-  engine.Send((dir_.Path() + "/N.BIN").c_str(), 6);
+  engine.Send((dir_.Path() + "/N.BIN").c_str(), kTransferYmodem);
   Run(engine);
   ASSERT_EQ(receiver.files.size(), 1u);
   EXPECT_EQ(receiver.files[0].data, Random(4000, 2));
@@ -68,7 +69,7 @@ TEST_F(TransferTest, TenRefusalsAbortYmodemAndOneAbortsYmodemG) {
     char start;
     int errors;
   };
-  for (const Case c : {Case{6, 'C', 10}, Case{7, 'G', 1}}) {
+  for (const Case c : {Case{kTransferYmodem, 'C', 10}, Case{kTransferYmodemG, 'G', 1}}) {
     SCOPED_TRACE(c.kind);
     view_ = {};
     host_ = std::make_unique<PlayedHost>(pair_.far);
@@ -105,7 +106,7 @@ TEST_F(TransferTest, TwoCansCancelOneIsIgnored) {
   });
   StartOnFirstWait("C");
   TransferEngine engine(view_);
-  engine.Send((dir_.Path() + "/C.BIN").c_str(), 6);
+  engine.Send((dir_.Path() + "/C.BIN").c_str(), kTransferYmodem);
   Run(engine);
   EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "Have cancel!"),
             view_.statuses.end());
@@ -116,7 +117,7 @@ TEST_F(TransferTest, TwoCansCancelOneIsIgnored) {
 TEST_F(TransferTest, SilentReceiverIsNotReady) {
   TempDir::Write(dir_.Path() + "/S.BIN", "data");
   TransferEngine engine(view_);
-  engine.Send((dir_.Path() + "/S.BIN").c_str(), 6);
+  engine.Send((dir_.Path() + "/S.BIN").c_str(), kTransferYmodem);
   Run(engine);
   EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "Receiver Not Ready"),
             view_.statuses.end());
@@ -132,7 +133,8 @@ TEST_F(TransferTest, ReceiversStartByteChoosesAnsweredOrStreamedBlocks) {
     char start;
     const char* label;
   };
-  for (const Case c : {Case{7, 'C', "Ymodem"}, Case{6, 'G', "Ymodem-G"}}) {
+  for (const Case c :
+       {Case{kTransferYmodemG, 'C', "Ymodem"}, Case{kTransferYmodem, 'G', "Ymodem-G"}}) {
     SCOPED_TRACE(c.kind);
     view_ = {};
     host_ = std::make_unique<PlayedHost>(pair_.far);
@@ -163,7 +165,7 @@ TEST_F(TransferTest, CancelAnsweringTheEotAbortsTheSend) {
   });
   StartOnFirstWait(receiver.Begin());
   TransferEngine engine(view_);
-  engine.Send((dir_.Path() + "/E.BIN").c_str(), 6);
+  engine.Send((dir_.Path() + "/E.BIN").c_str(), kTransferYmodem);
   Run(engine);
   EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "Have cancel!"),
             view_.statuses.end());
@@ -180,7 +182,7 @@ TEST_F(TransferTest, AbortOutsideTheTerminalCancelsAndHandsTheHostBack) {
   host_->Start(RefusingStreamReceiver());
   StartOnFirstWait("G");
   TransferEngine engine(view_);
-  engine.Send((dir_.Path() + "/X.BIN").c_str(), 7);
+  engine.Send((dir_.Path() + "/X.BIN").c_str(), kTransferYmodemG);
   Run(engine);
   EXPECT_EQ(view_.statuses.back(), "Transfer aborted!");
   ASSERT_EQ(view_.ends.size(), 1u);

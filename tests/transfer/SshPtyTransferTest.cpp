@@ -16,6 +16,7 @@
 #include "platform/line/LineDialAgent.h"
 #include "serial/Serial.h"
 #include "services/Configuration.h"
+#include "services/Kinds.h"
 #include "support/OpenSshServer.h"
 #include "support/TempDir.h"
 
@@ -98,7 +99,7 @@ TEST_F(SshPtyTransferTest, BatchFromSbTypedIntoTheShellArrivesWhole) {
   RecordingView view;
   TransferEngine engine(view);
   const auto start = std::chrono::steady_clock::now();
-  engine.Receive(nullptr, 6);
+  engine.Receive(nullptr, kTransferYmodem);
   RunSteps(engine, view);
   const auto took = std::chrono::steady_clock::now() - start;
   std::string said;

@@ -12,6 +12,7 @@
 #include "RecordingView.h"
 #include "platform/line/LineDialAgent.h"
 #include "services/Configuration.h"
+#include "services/Kinds.h"
 #include "support/SshTestServer.h"
 #include "support/TempDir.h"
 
@@ -70,12 +71,12 @@ const std::string kAllFf(3000, '\xFF');
 TEST_F(SshTransferTest, FileOfFfBytesArrivesWholeBothWays) {
   TempDir::Write(Far() + "/ff.bin", kAllFf);
   // Ymodem-G (kind 7) streams the file; the upload (kind 6) is answered block by block.
-  RecordingView down = Transfer({"sb", "ff.bin"}, 7, nullptr);
+  RecordingView down = Transfer({"sb", "ff.bin"}, kTransferYmodemG, nullptr);
   EXPECT_EQ(down.statuses.back(), "Transfer Completed!");
   EXPECT_EQ(TempDir::Read(Near() + "/FF.BIN"), kAllFf) << TempDir::Read(Far() + "/command.log");
 
   TempDir::Write(Near() + "/up.bin", kAllFf);
-  RecordingView up = Transfer({"rb"}, 6, (Near() + "/up.bin").c_str());
+  RecordingView up = Transfer({"rb"}, kTransferYmodem, (Near() + "/up.bin").c_str());
   EXPECT_EQ(up.statuses.back(), "Transfer completed!");
   EXPECT_EQ(TempDir::Read(Far() + "/up.bin"), kAllFf) << TempDir::Read(Far() + "/command.log");
   EXPECT_EQ(server_.Saw().calls, 2);

@@ -6,6 +6,7 @@
 #include "UploadFixture.h"
 #include "services/Configuration.h"
 #include "services/Globals.h"
+#include "services/Kinds.h"
 #include "services/WindowRegistry.h"
 #include "transfer/TransferWindow.h"
 
@@ -58,7 +59,7 @@ TEST_F(TransferCancel, CancelDuringASilentWaitEndsItAtOnceAndTellsTheSender) {
       WindowRegistryOpen<StatusSpy>(kTransferSlot, SlotTaken::BringForward, "Download", nullptr);
   ASSERT_NE(w, nullptr);
   CancelInTheWait();
-  w->Engine().Receive(nullptr, 6);
+  w->Engine().Receive(nullptr, kTransferYmodem);
   screen->Run();
   ASSERT_TRUE(typed_);
   // The first wait for the sender was cut short: no time-out came before the abort.

@@ -14,7 +14,6 @@
 #include "MemoryLink.h"
 #include "RandomData.h"
 #include "RecordingView.h"
-#include "YmodemPeer.h"
 #include "platform/clock/Clock.h"
 #include "platform/line/LineSelect.h"
 #include "platform/line/MemoryLine.h"
@@ -24,6 +23,7 @@
 #include "services/Configuration.h"
 #include "support/PlayedHost.h"
 #include "support/TempDir.h"
+#include "support/YmodemPeer.h"
 #include "transfer/TransferEngine.h"
 
 class TransferTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "TransferFixture.h"
 #include "platform/ui/TestScreen.h"
 #include "services/Globals.h"
+#include "services/Kinds.h"
 #include "services/Openers.h"
 #include "services/WindowRegistry.h"
 #include "transfer/FileAllocationWindow.h"
@@ -31,7 +32,7 @@ class TransferWindowTest : public TransferTest {
     Openers.terminalReturn = [] { ++terminalReturns; };
     terminalReturns = 0;
     TerminalModeActive = true;
-    Config.transferType = 6;
+    Config.transferType = kTransferYmodem;
     TransferTerminalKindSet(0);  // no protocol chosen in the terminal yet
   }
   void TearDown() override {
@@ -199,7 +200,7 @@ TEST_F(TransferWindowTest, OutsideTerminalModeTheTerminalIsNotAskedBack) {
   // The host's prompts after the batch never come: the reads give up with their default.
   TransferWindow* w = TransferWindowOpen("Download", nullptr);
   ASSERT_NE(w, nullptr);
-  w->Engine().Receive("a.txt", 6);
+  w->Engine().Receive("a.txt", kTransferYmodem);
   screen_->Run();
   EXPECT_EQ(Window(), nullptr);
   EXPECT_EQ(terminalReturns, 0);
@@ -220,7 +221,7 @@ TEST_F(TransferWindowTest, AbortOutsideTheTerminalReadsTheHostsPrompts) {
     StartOnFirstWait("G");
     TransferWindow* w = TransferWindowOpen("Upload", nullptr);
     ASSERT_NE(w, nullptr);
-    w->Engine().Send((dir_.Path() + "/X.BIN").c_str(), 7);
+    w->Engine().Send((dir_.Path() + "/X.BIN").c_str(), kTransferYmodemG);
     screen_->Run();
     EXPECT_EQ(WindowRegistry[kUploadDescriptionSlot] != nullptr, answer == 161);
     EXPECT_EQ(Window() == nullptr, answer == 396);
@@ -283,7 +284,7 @@ TEST_F(TransferWindowTest, ExistingFileOffersOverwriteRenameSkip) {
     Play(sender);
     TransferWindow* w = TransferWindowOpen("Download", nullptr);
     ASSERT_NE(w, nullptr);
-    w->Engine().Receive("a.txt", 6);
+    w->Engine().Receive("a.txt", kTransferYmodem);
     for (int i = 0; i < 200 && !w->Engine().AwaitingChoice(); ++i) screen_->Run(1);
     ui::Refresh();
     ASSERT_TRUE(screen_->Find("File exists"));

@@ -45,9 +45,8 @@ class UploadDescriptionTest : public UploadTest {
   // The transfer that just ended, and the host's question about its first file.
   ui::Window* Open(const std::string& title) {
     transfer = TransferWindowOpen("Upload", nullptr);
-    HostSetScratch(title);
     described.clear();
-    UploadDescriptionOpen(true, [this](const std::string& file, const std::string& text) {
+    UploadDescriptionOpen(true, title, [this](const std::string& file, const std::string& text) {
       described.emplace_back(file, text);
     });
     screen->Run();

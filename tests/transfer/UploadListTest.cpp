@@ -10,6 +10,7 @@
 #include "platform/ui/Keys.h"
 #include "services/Configuration.h"
 #include "services/Dialogs.h"
+#include "services/Kinds.h"
 #include "services/Openers.h"
 #include "session/HostSession.h"
 #include "transfer/UploadChoice.h"
@@ -254,12 +255,12 @@ TEST_F(UploadListTest, TheProtocolChoiceOffersYmodemGOnlyOnAnErrorFreeConnection
     const char* button;
     int after;
   } cases[] = {
-      {false, 7, nullptr, "Ok", 7},  // nothing marked: unchanged
-      {false, 7, " Standard ", "Ok", 6},
-      {true, 6, nullptr, "Ok", 6},
-      {true, 6, " Error Free Modem ", "Ok", 7},
-      {true, 7, " Standard ", "Ok", 6},
-      {true, 6, " Error Free Modem ", "Cancel", 6},
+      {false, kTransferYmodemG, nullptr, "Ok", kTransferYmodemG},  // nothing marked: unchanged
+      {false, kTransferYmodemG, " Standard ", "Ok", kTransferYmodem},
+      {true, kTransferYmodem, nullptr, "Ok", kTransferYmodem},
+      {true, kTransferYmodem, " Error Free Modem ", "Ok", kTransferYmodemG},
+      {true, kTransferYmodemG, " Standard ", "Ok", kTransferYmodem},
+      {true, kTransferYmodem, " Error Free Modem ", "Cancel", kTransferYmodem},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.errorFree) + " " + (c.click ? c.click : "-") + c.button);

@@ -1,6 +1,7 @@
 // The host's upload preamble before the receiver starts: what the host echoes of it
 // late is not taken for the receiver's answer.
 #include "TransferFixture.h"
+#include "services/Kinds.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST_F(TransferTest, TheEchoOfThePreamblesLineEndIsNoAnswerOfTheReceiver) {
     return true;
   });
   TransferEngine engine(view_);
-  engine.Send((dir_.Path() + "/up.bin").c_str(), 6);
+  engine.Send((dir_.Path() + "/up.bin").c_str(), kTransferYmodem);
   vt::ClockRemoveBusySource(source);
   EXPECT_TRUE(sent);
   EXPECT_EQ(view_.fields[TransferField::Protocol], "Ymodem");

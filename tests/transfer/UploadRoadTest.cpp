@@ -6,6 +6,7 @@
 #include "hostlink/RoadFixture.h"
 #include "hostsim/BbsData.h"
 #include "platform/ui/Keys.h"
+#include "services/Kinds.h"
 #include "transfer/UploadDescription.h"
 #include "transfer/UploadList.h"
 
@@ -33,7 +34,7 @@ class UploadRoad : public RoadTest {
     o.data = data;
     Call(o);
     ToHostMainMenu();
-    Config.transferType = 6;
+    Config.transferType = kTransferYmodem;
   }
   void DoubleClickOn(const std::string& text) {
     int col = 0, row = 0;

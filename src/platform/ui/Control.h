@@ -24,6 +24,15 @@ struct MouseInput {
   int col, row;
 };
 
+// How a control follows its window's client area when a screen resize changes the
+// window's size: by default it keeps its place from the top left.
+enum ControlAnchor : unsigned {
+  kFollowRight = 1u << 0,   // keeps its distance from the right edge
+  kFollowBottom = 1u << 1,  // keeps its distance from the bottom edge
+  kGrowWidth = 1u << 2,     // keeps both distances: the width changes
+  kGrowHeight = 1u << 3,
+};
+
 class Control {
  public:
   Control(int col, int row, int width, int height = 1);
@@ -70,6 +79,9 @@ class Control {
   int Height() const { return height_; }
   void MoveTo(int col, int row);
   void Resize(int width, int height);
+  // ControlAnchor flags, applied by the window when its client area changes size.
+  void SetAnchor(unsigned anchor) { anchor_ = anchor; }
+  unsigned Anchor() const { return anchor_; }
   // The control's rectangle in window-client coordinates (containers applied).
   Rect ClientRect() const;
   bool Visible() const;  // itself and its containers shown and not scrolled away
@@ -94,6 +106,7 @@ class Control {
   bool visible_ = true;
   bool enabled_ = true;
   int waitRole_ = 0;
+  unsigned anchor_ = 0;
 };
 
 // A control that holds other controls placed relative to its content origin. The

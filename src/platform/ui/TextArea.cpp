@@ -32,8 +32,10 @@ void TextArea::SetCursorOffset(size_t offset) {
 }
 
 void TextArea::Layout() const {
-  if (layoutValid_) return;
+  // A resize changes the width: the text wraps again.
+  if (layoutValid_ && layoutWidth_ == Width()) return;
   lines_ = WrapText(text_, Width());
+  layoutWidth_ = Width();
   layoutValid_ = true;
 }
 

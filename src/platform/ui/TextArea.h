@@ -60,6 +60,7 @@ class TextArea : public Control, public Scrollable {
   int top_ = 0;
   mutable std::vector<TextLine> lines_;
   mutable bool layoutValid_ = false;
+  mutable int layoutWidth_ = 0;
 };
 
 }  // namespace ui

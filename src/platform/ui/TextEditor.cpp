@@ -27,8 +27,10 @@ TextEditor::TextEditor(int col, int row, int width, int height, size_t maxLength
     : Control(col, row, width, height), maxLength_(maxLength) {}
 
 const std::vector<TextLine>& TextEditor::Lines() const {
-  if (!layoutValid_) {
+  // A resize changes the width: the text wraps again.
+  if (!layoutValid_ || layoutWidth_ != Width()) {
     lines_ = WrapText(text_, Width());
+    layoutWidth_ = Width();
     layoutValid_ = true;
   }
   return lines_;

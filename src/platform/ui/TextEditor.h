@@ -77,6 +77,7 @@ class TextEditor : public Control, public Scrollable {
   bool refused_ = false;
   mutable std::vector<TextLine> lines_;
   mutable bool layoutValid_ = false;
+  mutable int layoutWidth_ = 0;
 };
 
 }  // namespace ui

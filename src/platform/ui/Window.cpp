@@ -293,6 +293,7 @@ void Window::SetMinimized(bool m) {
 void Window::SetMaximized(bool m) {
   if (m == maximized_) return;
   Invalidate();
+  const Rect client = ClientRect();
   if (m) {
     restoreBounds_ = bounds_;
     ScreenMetrics sm = KitInstalled() ? Metrics() : ScreenMetrics{};
@@ -302,6 +303,7 @@ void Window::SetMaximized(bool m) {
   }
   maximized_ = m;
   if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
+  FollowClient(client);
 }
 
 void Window::SetFlags(unsigned flags) {
@@ -370,24 +372,87 @@ void Window::OnActivated(bool first) {
   if (c) Focus(c, false);
 }
 
+namespace {
+
+// One axis of a window without a rule of its own (see OnScreenResized).
+void FollowAxis(int& pos, int& size, int screenBefore, int screenAfter, int centreShift,
+                bool nearEdge) {
+  if (pos == 0 && size == screenBefore) {
+    size = screenAfter;
+  } else if (pos > 0 && pos + size == screenBefore) {
+    pos = screenAfter - size;
+  } else if (!nearEdge) {
+    pos += centreShift;
+  }
+}
+
+Rect KeepOnScreen(Rect r, const ScreenMetrics& m) {
+  r.width = std::max(1, std::min(r.width, m.columns));
+  r.height = std::max(1, std::min(r.height, m.rows));
+  r.col = std::max(0, std::min(r.col, m.columns - r.width));
+  r.row = std::max(0, std::min(r.row, m.rows - r.height));
+  return r;
+}
+
+}  // namespace
+
+Rect PlaceFullScreen(const ScreenMetrics& m) {
+  return {0, 0, m.columns, m.rows};
+}
+
 void Window::OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& after) {
+  const Rect client = ClientRect();
+  auto follow = [&](Rect r) {
+    if (placement_) return KeepOnScreen(placement_(after), after);
+    FollowAxis(r.col, r.width, before.columns, after.columns,
+               after.centreColumn - before.centreColumn, anchorLeft_);
+    FollowAxis(r.row, r.height, before.rows, after.rows, after.centreRow - before.centreRow,
+               anchorTop_);
+    return KeepOnScreen(r, after);
+  };
+  Invalidate();
   if (maximized_) {
-    bounds_ = {0, 0, after.columns, after.rows};
-    return;
+    restoreBounds_ = follow(restoreBounds_);
+    bounds_ = PlaceFullScreen(after);
+  } else {
+    bounds_ = restoreBounds_ = follow(bounds_);
   }
-  if (placement_) {
-    bounds_ = placement_(after);
-    restoreBounds_ = bounds_;
-    if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
-    return;
+  if (menuBar_) menuBar_->Resize(ClientRect().width, 1);
+  FollowClient(client);
+  CutControlsToClient();
+}
+
+void Window::CutControlsToClient() {
+  const Rect now = ClientRect();
+  for (auto& c : controls_) {
+    Control* k = c.get();
+    if (k->parent_ || k == menuBar_ || k->col_ >= now.width || k->row_ >= now.height) continue;
+    const int width = std::min(k->width_, now.width - std::max(k->col_, 0));
+    const int height = std::min(k->height_, now.height - std::max(k->row_, 0));
+    if (width != k->width_ || height != k->height_) k->Resize(width, height);
   }
-  int col = bounds_.col, row = bounds_.row;
-  if (!anchorLeft_) col += after.centreColumn - before.centreColumn;
-  if (!anchorTop_) row += after.centreRow - before.centreRow;
-  col = std::max(0, std::min(col, after.columns - bounds_.width));
-  row = std::max(0, std::min(row, after.rows - bounds_.height));
-  bounds_.col = col;
-  bounds_.row = row;
+}
+
+void Window::AnchorRowsFrom(int row, unsigned anchor) {
+  for (auto& c : controls_)
+    if (!c->parent_ && c.get() != menuBar_ && c->row_ >= row) c->anchor_ = anchor;
+}
+
+void Window::FollowClient(const Rect& was) {
+  const Rect now = ClientRect();
+  const int dw = now.width - was.width, dh = now.height - was.height;
+  if (dw == 0 && dh == 0) return;
+  for (auto& c : controls_) {
+    Control* k = c.get();
+    const unsigned a = k->anchor_;
+    if (!a || k->parent_ || k == menuBar_) continue;
+    int col = k->col_ + ((a & kFollowRight) ? dw : 0);
+    int row = k->row_ + ((a & kFollowBottom) ? dh : 0);
+    int width = k->width_ + ((a & kGrowWidth) ? dw : 0);
+    int height = k->height_ + ((a & kGrowHeight) ? dh : 0);
+    k->MoveTo(col, row);
+    k->Resize(std::max(1, width), std::max(1, height));
+  }
 }
 
 bool Window::HandleEvent(const Event& ev) {

@@ -58,14 +58,23 @@ class Window {
   void WhenDestroyed(std::function<void()> hook) { destroyedHooks_.push_back(std::move(hook)); }
   // Custom drawing of the client area, after the background and before the controls.
   virtual void DrawClient(Painter&) {}
-  // Screen size changed: the default keeps the window where it was relative to the
-  // centre (an edge-anchored axis, position 0, stays at the edge).
+  // Screen size changed. The default places the window by its rule (SetPlacement), or,
+  // without one, on each axis by where it stands: spanning the screen it spans it again,
+  // against the far edge it stays there, built against the near edge (position 0) it
+  // stays there, anywhere else it keeps its place from the centre (so a centred dialog
+  // is centred again). The frame never leaves the screen. Controls then follow the
+  // client area's change by their anchors (Control::SetAnchor), and one that reaches past
+  // the client area (of a window cut to the screen) is cut to it.
   virtual void OnScreenResized(const ScreenMetrics& before, const ScreenMetrics& after);
   // A window whose place and size follow from the screen's metrics gives the rule here:
   // a resize lays it out by the rule again (as a fresh window at that size would be).
   void SetPlacement(std::function<Rect(const ScreenMetrics&)> rule) {
     placement_ = std::move(rule);
   }
+
+  // Gives `anchor` to every control added so far whose row is `row` or below (a window's
+  // row of buttons that keeps to its bottom edge).
+  void AnchorRowsFrom(int row, unsigned anchor);
 
   // Controls: created in place, owned by the window; focus order is the order of adding.
   template <class T, class... Args>
@@ -185,6 +194,10 @@ class Window {
   bool MoveInGroup(bool forward);
   void DropFocusOf(Control* c);
   void RunDestroyedHooks();
+  // Moves and sizes the anchored controls by the client area's change from `was`.
+  void FollowClient(const Rect& was);
+  // A window cut to a smaller screen cuts the controls that reach past its client area.
+  void CutControlsToClient();
   bool HoldsTextInput() const;
   // F10 in a window without a menu bar: the nearest window behind that has one comes
   // forward with its bar active.
@@ -224,5 +237,8 @@ T* Container::Add(Args&&... args) {
   T* raw = owned.get();
   return Adopt(std::move(owned)) ? raw : nullptr;
 }
+
+// A placement rule for SetPlacement: the whole screen.
+Rect PlaceFullScreen(const ScreenMetrics& m);
 
 }  // namespace ui

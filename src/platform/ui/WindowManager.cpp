@@ -9,6 +9,7 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/MenuBar.h"
+#include "platform/ui/TextWrap.h"
 
 namespace ui {
 
@@ -265,8 +266,9 @@ void WindowManager::HandleResize(int columns, int rows) {
   ScreenMetrics before = metrics_;
   metrics_ = ScreenMetrics::For(screenColumns_, screenRows_);
   if (before.columns == metrics_.columns && before.rows == metrics_.rows) return;
-  for (auto& w : windows_) w->OnScreenResized(before, metrics_);
+  // The program's own copies of the metrics first: windows lay themselves out by them.
   if (resizeHook_) resizeHook_(metrics_);
+  for (auto& w : windows_) w->OnScreenResized(before, metrics_);
 }
 
 void WindowManager::DeleteClosed() {
@@ -325,15 +327,20 @@ void WindowManager::SetScreenText(int col, int row, std::string text, uint8_t at
 }
 
 void WindowManager::DrawTooSmall() {
-  frame_.Fill({0, 0, frame_.Columns(), frame_.Rows()}, {' ', 0x07});
-  std::string lines[2] = {"Please make the terminal at least " + std::to_string(kMinColumns) +
-                              " x " + std::to_string(kMinRows) + ".",
-                          "It is now " + std::to_string(frame_.Columns()) + " x " +
-                              std::to_string(frame_.Rows()) + "."};
-  Painter p(frame_, {0, 0, frame_.Columns(), frame_.Rows()}, 0, 0);
-  for (int i = 0; i < 2; ++i) {
-    int col = std::max(0, (frame_.Columns() - static_cast<int>(lines[i].size())) / 2);
-    p.Text(col, frame_.Rows() / 2 - 1 + i, lines[i], 0x0F);
+  const int cols = frame_.Columns(), rows = frame_.Rows();
+  frame_.Fill({0, 0, cols, rows}, {' ', 0x07});
+  // On a narrow screen the request wraps, so that it is read whole.
+  const std::string text = "Please make the terminal at least " + std::to_string(kMinColumns) +
+                           " x " + std::to_string(kMinRows) + ".\nIt is now " +
+                           std::to_string(cols) + " x " + std::to_string(rows) + ".";
+  std::vector<TextLine> lines = WrapText(text, std::max(cols, 1));
+  const int count = static_cast<int>(lines.size());
+  Painter p(frame_, {0, 0, cols, rows}, 0, 0);
+  for (int i = 0; i < count; ++i) {
+    std::string line = text.substr(lines[i].start, lines[i].length);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    const int col = std::max(0, (cols - static_cast<int>(line.size())) / 2);
+    p.Text(col, std::max(0, (rows - count) / 2) + i, line, 0x0F);
   }
 }
 

@@ -101,7 +101,7 @@ class WindowManager {
   // The screen is below 80 x 24: only a request for a larger terminal is drawn and keys
   // and mouse input are ignored.
   bool TooSmall() const;
-  // Called after the screen size changed and the windows were moved.
+  // Called when the screen size changed, before the windows lay themselves out again.
   void SetResizeHook(std::function<void(const ScreenMetrics&)> hook) {
     resizeHook_ = std::move(hook);
   }

@@ -1,8 +1,10 @@
 // A small Ymodem sender and receiver for the far end of the line, written from the
-// protocol itself (not from the engine), with faults on demand. Each is fed what the
-// program sent and returns its answer, so a PlayedHost can run it.
+// protocol itself (neither from the program's engine nor from the simulated host's), with
+// faults on demand. Each is fed what the other side sent and returns its answer, so a
+// PlayedHost or a driver of the simulated host can run it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -58,10 +60,14 @@ class Receiver {
   // header, -3 the closing header, -1 the EOT): the block is dropped as if damaged.
   std::map<int, std::string> answerOnce;
   bool nakFirstEot = false;
+  int cancelAfter = 0;  // after taking this many data blocks: CAN CAN, nothing more read
   std::vector<File> files;
+  std::vector<std::vector<size_t>> blockSizes;  // the data sizes of each kept file's blocks
   bool done = false;
-  bool gaveUp = false;  // a streamed block was bad: cancelled, nothing more is read
+  bool gaveUp = false;  // a streamed block was bad, or cancelAfter: cancelled, nothing more read
   int naks = 0;
+
+  bool Over() const { return done || gaveUp; }
 
   std::string Feed(const std::string& fresh) {
     if (gaveUp) return {};
@@ -83,7 +89,10 @@ class Receiver {
         }
         sawEot_ = false;
         // A file whose blocks did not add up to its size is not kept.
-        if (static_cast<long>(current_.data.size()) == size_) files.push_back(current_);
+        if (static_cast<long>(current_.data.size()) == size_) {
+          files.push_back(current_);
+          blockSizes.push_back(sizes_);
+        }
         out += '\x06';
         out += start_;
         inFile_ = false;
@@ -132,6 +141,7 @@ class Receiver {
           continue;
         }
         current_ = {std::string(data.c_str()), {}};
+        sizes_.clear();
         size_ = std::strtol(data.c_str() + current_.name.size() + 1, nullptr, 10);
         expected_ = 1;
         inFile_ = true;
@@ -149,8 +159,14 @@ class Receiver {
         continue;
       }
       current_.data += data;
+      sizes_.push_back(data.size());
       if (static_cast<long>(current_.data.size()) > size_) current_.data.resize(size_);
       ++expected_;
+      if (cancelAfter > 0 && ++taken_ >= cancelAfter) {
+        gaveUp = true;
+        buffer_.clear();
+        return out + "\x18\x18";
+      }
       if (start_ != 'G') out += '\x06';
     }
     return out;
@@ -160,14 +176,17 @@ class Receiver {
   char start_;
   std::string buffer_;
   File current_;
+  std::vector<size_t> sizes_;
   long size_ = 0;
+  int taken_ = 0;
   int expected_ = 1;
   bool inFile_ = false;
   bool sawEot_ = false;
 };
 
 // Sends a batch of files when asked with 'C', 'G' or 'U' (or only on 'C', as standard
-// senders do), in 1024-byte blocks padded with 0x1A.
+// senders do), in 1024-byte blocks padded with 0x1A (with shortTail a file's last part
+// under 1024 bytes in 128-byte blocks).
 class Sender {
  public:
   explicit Sender(std::vector<File> batch) : batch_(std::move(batch)) {}
@@ -180,8 +199,12 @@ class Sender {
   bool eotEarly = false;           // EOT after the first block
   int silentAfter = 0;             // after this data block the sender says nothing more
   const char* sizeText = nullptr;  // the header's size as given ("" none), not the real one
+  bool shortTail = false;
+  int cancelAt = 0;  // in place of this data block 8 CAN and 8 BS, then nothing more
   bool done = false;
   int cans = 0;
+
+  bool Over() const { return state_ == State::Done; }
 
   std::string Feed(const std::string& fresh) {
     std::string out;
@@ -207,16 +230,30 @@ class Sender {
     return Frame(0, HeaderData(batch_[file_].name, static_cast<long>(batch_[file_].data.size())));
   }
 
+  size_t Size() const { return batch_[file_].data.size(); }
+  // Whole 1024-byte blocks: every block but a short tail's.
+  size_t LongBlocks() const { return shortTail ? Size() / 1024 : (Size() + 1023) / 1024; }
+
   std::string Block(int n) {
-    const std::string& d = batch_[file_].data;
-    std::string data = d.substr(static_cast<size_t>(n - 1) * 1024, 1024);
-    data.resize(1024, '\x1A');
+    if (n == cancelAt) {
+      state_ = State::Done;
+      return std::string(8, '\x18') + std::string(8, '\b');
+    }
+    const size_t at = static_cast<size_t>(n - 1);
+    const size_t size = at < LongBlocks() ? 1024 : 128;
+    const size_t from =
+        at < LongBlocks() ? at * 1024 : LongBlocks() * 1024 + (at - LongBlocks()) * 128;
+    std::string data = batch_[file_].data.substr(from, size);
+    data.resize(size, '\x1A');
     std::string f = Frame(n, data);
     if (corruptOnce.erase(n) > 0) f[10] ^= 0x55;
     return f;
   }
 
-  int Blocks() const { return static_cast<int>((batch_[file_].data.size() + 1023) / 1024); }
+  int Blocks() const {
+    return static_cast<int>(LongBlocks() +
+                            (Size() - std::min(Size(), LongBlocks() * 1024) + 127) / 128);
+  }
 
   std::string Next() {
     if (block_ > Blocks() || (eotEarly && block_ > 1)) {
@@ -254,10 +291,11 @@ class Sender {
         block_ = 1;
         if (streaming) {
           std::string all;
-          while (block_ <= Blocks()) {
+          while (block_ <= Blocks() && state_ != State::Done) {
             if (block_ != skipBlock) all += Block(block_);
             ++block_;
           }
+          if (state_ == State::Done) return all;
           state_ = State::WantEotAck;
           return all + "\x04";
         }
