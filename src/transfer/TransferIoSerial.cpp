@@ -32,7 +32,8 @@ class SerialLine final : public TransferIo {
 
   bool TransferWrite(const uint8_t* bytes, size_t size) override {
     while (size > 0) {
-      const uint16_t n = static_cast<uint16_t>(size > 1024 ? 1024 : size);
+      // A block in one piece: the driver splits only what its ring cannot take.
+      const uint16_t n = static_cast<uint16_t>(size > 2047 ? 2047 : size);
       SerialWrite(bytes, n);
       bytes += n;
       size -= n;

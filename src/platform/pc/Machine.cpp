@@ -285,9 +285,9 @@ struct Machine {
       if (k == 0) break;
       put += k;
     }
+    // The cable reaches the device on the pass after the handler, so the runs of one
+    // burst (the ring's end, then its start) go out in one write.
     ShiftOutLocked();
-    while (WriteDeviceLocked()) {
-    }
     return put;
   }
 
