@@ -15,6 +15,13 @@ enum class TerminalMode {
 // What message entry writes.
 enum MessageEntryMode : int { kEnterNewMessage = 0, kEnterComment = 1, kEnterReply = 2 };
 
-// The transfer protocols as the configuration keeps them (`transferType`).
+// The transfer protocols as the configuration keeps them (`transferType`, 0: none chosen);
+// Zmodem is the protocol choice's own number beside them.
+constexpr uint8_t kTransferAscii = 1;
+constexpr uint8_t kTransferXmodem = 2;  // checksum
+constexpr uint8_t kTransferXmodemCrc = 3;
+constexpr uint8_t kTransferXmodem1K = 4;
+constexpr uint8_t kTransferXmodem1KG = 5;
 constexpr uint8_t kTransferYmodem = 6;
 constexpr uint8_t kTransferYmodemG = 7;
+constexpr uint8_t kTransferZmodem = 8;

@@ -211,7 +211,7 @@ class TransferEngine {
   void ReceiveOpen(const std::string& name);
   bool WriteReceived(const uint8_t* bytes, size_t size);
   void HeaderAccepted();
-  bool XmodemKind() const { return kind >= 2 && kind <= 5; }
+  bool XmodemKind() const { return kind >= kTransferXmodem && kind <= kTransferXmodem1KG; }
   // The line, through the seam.
   uint64_t After(uint32_t ticks) { return io_.TransferNow() + ticks; }
   // A byte before `deadline`: -1 when the time ran out, -2 when the line is gone or the

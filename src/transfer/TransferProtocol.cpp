@@ -10,10 +10,13 @@
 namespace {
 
 constexpr TransferKind kKinds[] = {
-    {1, "Ascii", kXferCr, CheckMode::None, 0},  {2, "Xmodem-Checksum", kXferNak, CheckMode::Sum, 1},
-    {3, "Xmodem-CRC", 'C', CheckMode::Crc, 1},  {4, "Xmodem-1K", 'C', CheckMode::Crc, 1},
-    {5, "Xmodem-1K-G", 'G', CheckMode::Crc, 0}, {6, "Ymodem", 'U', CheckMode::Crc, 1},
-    {7, "Ymodem-G", 'G', CheckMode::Crc, 0},
+    {kTransferAscii, "Ascii", kXferCr, CheckMode::None, 0},
+    {kTransferXmodem, "Xmodem-Checksum", kXferNak, CheckMode::Sum, 1},
+    {kTransferXmodemCrc, "Xmodem-CRC", 'C', CheckMode::Crc, 1},
+    {kTransferXmodem1K, "Xmodem-1K", 'C', CheckMode::Crc, 1},
+    {kTransferXmodem1KG, "Xmodem-1K-G", 'G', CheckMode::Crc, 0},
+    {kTransferYmodem, "Ymodem", 'U', CheckMode::Crc, 1},
+    {kTransferYmodemG, "Ymodem-G", 'G', CheckMode::Crc, 0},
 };
 
 // The CRC register's change for each value of its top byte XORed with a data byte: the
@@ -34,7 +37,7 @@ constexpr auto kCrcTable = [] {
 }  // namespace
 
 int TransferKindEffective(int kind) {
-  return kind >= 2 && kind <= 7 ? kind : 6;
+  return kind >= kTransferXmodem && kind <= kTransferYmodemG ? kind : kTransferYmodem;
 }
 
 const TransferKind& TransferKindFor(int kind) {

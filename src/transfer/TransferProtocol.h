@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "services/Kinds.h"
+
 constexpr uint8_t kXferSoh = 0x01;
 constexpr uint8_t kXferStx = 0x02;
 constexpr uint8_t kXferEot = 0x04;

@@ -9,7 +9,8 @@
 namespace {
 
 // Zmodem first: hosts offer it first.
-constexpr int kChoices[] = {kZmodemKind, 2, 3, 4, 6, 7};
+constexpr int kChoices[] = {kZmodemKind,       kTransferXmodem, kTransferXmodemCrc,
+                            kTransferXmodem1K, kTransferYmodem, kTransferYmodemG};
 
 class TransferProtocolChoice : public ui::Window {
  public:
@@ -50,7 +51,7 @@ class TransferProtocolChoice : public ui::Window {
     }
     if (kind == 0) return;
     std::string name;
-    if (download_ && kind >= 2 && kind <= 5) {
+    if (download_ && kind >= kTransferXmodem && kind <= kTransferXmodem1KG) {
       name = name_->Text();
       if (!TransferNameValid(name)) {
         ShowNotice(40, "Xmodem download",

@@ -6,6 +6,7 @@
 
 #include "services/BusyPointer.h"
 #include "services/Dialogs.h"
+#include "services/Kinds.h"
 #include "transfer/TransferEngine.h"
 #include "transfer/TransferTiming.h"
 
@@ -31,14 +32,15 @@ struct StartMode {
 // The modes a receiver's start byte selects for a kind; false where the pair is not listed.
 bool ModesFor(int kind, int byte, StartMode* mode) {
   // A receiver that asks with NAK knows sums only, and sums go in 128-byte blocks.
-  if (byte == kXferNak && kind >= 2 && kind <= 4) {
+  if (byte == kXferNak && kind >= kTransferXmodem && kind <= kTransferXmodem1K) {
     *mode = {CheckMode::Sum, 1, 128, "Xmodem-Checksum"};
-  } else if (byte == 'C' && (kind == 2 || kind == 3)) {
+  } else if (byte == 'C' && (kind == kTransferXmodem || kind == kTransferXmodemCrc)) {
     *mode = {CheckMode::Crc, 1, 128, "Xmodem-CRC"};
-  } else if ((byte == 'C' || byte == 'U') && (kind == 4 || kind == 6)) {
-    *mode = {CheckMode::Crc, 1, 1024, kind == 4 ? "Xmodem-1K" : "Ymodem"};
-  } else if (byte == 'G' && (kind == 5 || kind == 7)) {
-    *mode = {CheckMode::Crc, 0, 1024, kind == 5 ? "Xmodem-1K G" : "Ymodem-G"};
+  } else if ((byte == 'C' || byte == 'U') &&
+             (kind == kTransferXmodem1K || kind == kTransferYmodem)) {
+    *mode = {CheckMode::Crc, 1, 1024, kind == kTransferXmodem1K ? "Xmodem-1K" : "Ymodem"};
+  } else if (byte == 'G' && (kind == kTransferXmodem1KG || kind == kTransferYmodemG)) {
+    *mode = {CheckMode::Crc, 0, 1024, kind == kTransferXmodem1KG ? "Xmodem-1K G" : "Ymodem-G"};
   } else {
     return false;
   }
@@ -51,8 +53,10 @@ bool ModesFor(int kind, int byte, StartMode* mode) {
 int KindAskedFor(int kind, int byte) {
   const bool streaming = byte == 'G';
   if (!streaming && byte != 'C' && byte != 'U') return kind;
-  if (kind == 4 || kind == 5) return streaming ? 5 : 4;
-  if (kind == 6 || kind == 7) return streaming ? 7 : 6;
+  if (kind == kTransferXmodem1K || kind == kTransferXmodem1KG)
+    return streaming ? kTransferXmodem1KG : kTransferXmodem1K;
+  if (kind == kTransferYmodem || kind == kTransferYmodemG)
+    return streaming ? kTransferYmodemG : kTransferYmodem;
   return kind;
 }
 

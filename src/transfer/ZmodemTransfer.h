@@ -11,8 +11,7 @@
 #include "transfer/TransferEngine.h"
 #include "transfer/ZmodemEngine.h"
 
-// The protocol choice's number for Zmodem (beside the block protocols' 1 to 7).
-constexpr int kZmodemKind = 8;
+constexpr int kZmodemKind = kTransferZmodem;
 constexpr const char kZmodemLabel[] = "Zmodem";
 // The window's event for one engine step.
 constexpr int kZmodemStepEvent = 10140;

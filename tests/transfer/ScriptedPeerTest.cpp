@@ -308,14 +308,14 @@ TEST_F(ScriptedPeerTest, FirstStartByteByMode) {
   const Case cases[] = {{true, kTransferYmodem, 'C'},
                         {true, kTransferYmodemG, 'G'},
                         {false, kTransferYmodem, 'U'},
-                        {true, 2, '\x15'},
-                        {true, 3, 'C'}};
+                        {true, kTransferXmodem, '\x15'},
+                        {true, kTransferXmodemCrc, 'C'}};
   for (const Case& c : cases) {
     io_ = {};
     view_ = {};
     view_.terminal = c.terminal;
     TransferEngine engine(view_, io_, TransferDiskFiles());
-    engine.Receive(c.kind <= 5 ? "x.bin" : nullptr, c.kind);
+    engine.Receive(c.kind <= kTransferXmodem1KG ? "x.bin" : nullptr, c.kind);
     const int event = view_.queue.front();
     view_.queue.pop_front();
     engine.Step(event);
@@ -351,7 +351,7 @@ TEST_F(ScriptedPeerTest, XmodemReceiveFallsBackToSums) {
     return f;
   };
   TransferEngine engine(view_, io_, TransferDiskFiles());
-  engine.Receive("Mine.Bin", 3);
+  engine.Receive("Mine.Bin", kTransferXmodemCrc);
   RunSteps(engine, view_);
   EXPECT_EQ(io_.written.substr(0, 4), "CCC\x15");
   EXPECT_EQ(TempDir::Read(Folder() + "/Mine.Bin"), data);
