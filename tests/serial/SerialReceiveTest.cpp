@@ -183,8 +183,11 @@ TEST_F(SerialTest, AQuietLineLeavesTheHardwareThreadAsleep) {
   pair.far->SetDcd(true);
   ASSERT_TRUE(Eventually([] { return SerialCarrier() == 0x80; }));
   uint64_t seen = vt::PcLineWakeups();
-  for (int i = 0; i < 20; ++i) {  // settled once two looks 50 ms apart agree
-    vt::ClockSleepRealMillis(50);
+  // Settled once two looks agree that lie further apart than the hardware thread leaves
+  // the line to a program thread after it served it (133 ms at 9600 bit/s): that thread
+  // looks once more when the hold ends.
+  for (int i = 0; i < 10; ++i) {
+    vt::ClockSleepRealMillis(200);
     uint64_t now = vt::PcLineWakeups();
     if (now == seen) break;
     seen = now;
