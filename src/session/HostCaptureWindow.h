@@ -31,7 +31,7 @@ class CaptureWindow : public CaptureProgressWindow {
  protected:
   // Before each engine poll.
   virtual void OnEachPoll() {}
-  // A prompt the spec does not list (only with spec.noticeUnknown).
+  // A prompt the capture's table does not list (only with noticeUnknown set).
   virtual void OnUnknownPrompt(int number);
   // The listing ended refused (a Sorry step): before the window closes.
   virtual void OnRefused() {}

@@ -55,6 +55,20 @@ class VirtualModemTest : public ::testing::Test {
     if (fd >= 0) fds.push_back(fd);
     return fd;
   }
+  // Dials the endpoint "TestPoint" (a socket pair) and returns the far end of the call,
+  // or -1 when it did not connect. The test closes it and unregisters the endpoint.
+  int DialEndpoint() {
+    int far = -1;
+    VirtualModemRegisterEndpoint("TestPoint", [&far] {
+      int sv[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+      far = sv[1];
+      return sv[0];
+    });
+    Type(modem, "ATDT testpoint\r");
+    if (Collect(modem, "V42\r\n").find("CONNECT") == std::string::npos) return -1;
+    return far;
+  }
   VirtualModem modem;
   std::vector<int> fds;
 };
@@ -169,15 +183,7 @@ TEST_F(VirtualModemTest, NumericResultsAndEchoOffThroughTheDevice) {
 }
 
 TEST_F(VirtualModemTest, EndpointIsDialledByNameWithoutTelnet) {
-  int far = -1;
-  VirtualModemRegisterEndpoint("TestPoint", [&far] {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
-    far = sv[1];
-    return sv[0];
-  });
-  Type(modem, "ATDT testpoint\r");
-  EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos);
+  const int far = DialEndpoint();
   ASSERT_GE(far, 0);
   fds.push_back(far);
   Type(modem, Bytes({'h', 0xFF, '\r'}));
@@ -196,15 +202,7 @@ TEST_F(VirtualModemTest, EndpointIsDialledByNameWithoutTelnet) {
 // the far end sends, and one Read takes the run. A hang-up nobody reads towards still
 // drops the carrier, with the bytes before it kept for the reader.
 TEST_F(VirtualModemTest, EndpointBytesWakeTheReaderAndAHangUpFollowsThem) {
-  int far = -1;
-  VirtualModemRegisterEndpoint("TestPoint", [&far] {
-    int sv[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
-    far = sv[1];
-    return sv[0];
-  });
-  Type(modem, "ATDT testpoint\r");
-  EXPECT_NE(Collect(modem, "V42\r\n").find("CONNECT"), std::string::npos);
+  const int far = DialEndpoint();
   ASSERT_GE(far, 0);
   EXPECT_FALSE(Signalled(modem));
   const std::string run(3000, 'x');
